@@ -1,0 +1,489 @@
+// The type 3 packet reader and the processing loop, on small packet files.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "packet_files.h"
+#include "packet_loop.h"
+#include "packet_reader.h"
+
+namespace {
+
+const std::string SIGNATURE = lines("3ASCII");
+// A valid packet header: From, To, Creator, Password, Area, empty line.
+const std::string PACKET_HEADER =
+    SIGNATURE + lines("Sysop@testnet#2:250/10", "testnet#2:250/20", "Creator 1.0", "", "", "");
+
+// A message header with the given Date line and an empty line behind it.
+std::string message(const std::string& text, const std::string& date = "19900105083000") {
+  return lines("Alice@testnet#2:250/10", "Bob@testnet#2:250/20", "Hello", date, "", "0001abcd",
+               "", "") +
+         text + std::string(1, '\0');
+}
+
+class PacketFile : public ::testing::Test {
+ protected:
+  FileHandle open(const std::string& bytes) {
+    const std::string path = dir_.write("test.3kt", bytes);
+    PacketStatus status = PS_OK;
+    handle_ = pkt_open(NO_FILE, path.c_str(), &status);
+    EXPECT_NE(handle_, NO_FILE);
+    EXPECT_EQ(status, PS_OK);
+    return handle_;
+  }
+  std::int64_t position() const { return host_tell(handle_); }
+  void TearDown() override { handle_ = pkt_close(handle_); }
+
+  TempDir dir_;
+  FileHandle handle_ = NO_FILE;
+};
+
+// --- lines -------------------------------------------------------------
+
+TEST_F(PacketFile, LinesEndAtCrAndKeepLineFeeds) {
+  open("ab\rc\nd\r\rxyz");
+  char buffer[LINE_READ_SIZE + 1];
+  ASSERT_NE(pkt_read_line(buffer, LINE_READ_SIZE, handle_), nullptr);
+  EXPECT_STREQ(buffer, "ab");
+  EXPECT_EQ(position(), 3);
+  ASSERT_NE(pkt_read_line(buffer, LINE_READ_SIZE, handle_), nullptr);
+  EXPECT_STREQ(buffer, "c\nd");
+  ASSERT_NE(pkt_read_line(buffer, LINE_READ_SIZE, handle_), nullptr);
+  EXPECT_STREQ(buffer, "");
+  ASSERT_NE(pkt_read_line(buffer, LINE_READ_SIZE, handle_), nullptr);
+  EXPECT_STREQ(buffer, "xyz");
+  EXPECT_EQ(position(), 11);
+  EXPECT_EQ(pkt_read_line(buffer, LINE_READ_SIZE, handle_), nullptr);
+  EXPECT_STREQ(buffer, "");
+}
+
+TEST_F(PacketFile, LongLinesAreCutAfter256Characters) {
+  open(std::string(300, 'a') + "\r" + std::string(256, 'b') + "\rend\r");
+  char buffer[LINE_READ_SIZE + 1];
+  const std::vector<std::string> expected = {std::string(256, 'a'), std::string(44, 'a'),
+                                             std::string(256, 'b'), "", "end"};
+  for (const std::string& line : expected) {
+    ASSERT_NE(pkt_read_line(buffer, LINE_READ_SIZE, handle_), nullptr);
+    EXPECT_EQ(std::string(buffer), line);
+  }
+}
+
+TEST_F(PacketFile, NulEndsLineButFileStaysBehindTheWholeRead) {
+  open(std::string("ab\0cd\rrest", 10));
+  char buffer[LINE_READ_SIZE + 1];
+  ASSERT_NE(pkt_read_line(buffer, LINE_READ_SIZE, handle_), nullptr);
+  EXPECT_STREQ(buffer, "ab");
+  EXPECT_EQ(position(), 10);
+}
+
+// --- packet header -------------------------------------------------------
+
+TEST_F(PacketFile, HeaderWithEmptyToAndPassword) {
+  open(SIGNATURE + lines("Sysop@testnet#2:250/10", "", "Creator 1.0", "", "AREA1", ""));
+  PacketStatus status = PS_OK;
+  PacketHeaderPtr header = pkt_read_header(handle_, nullptr, &status);
+  ASSERT_TRUE(header);
+  EXPECT_EQ(status, PS_OK);
+  EXPECT_EQ(header->from, "Sysop@testnet#2:250/10");
+  EXPECT_FALSE(header->to);
+  EXPECT_EQ(header->creator, "Creator 1.0");
+  EXPECT_FALSE(header->password);
+  EXPECT_EQ(header->area, "AREA1");
+  EXPECT_FALSE(header->extensions);
+}
+
+struct HeaderCase {
+  const char* name;
+  std::string bytes;
+  PacketStatus status;
+};
+
+class RejectedHeader : public PacketFile, public ::testing::WithParamInterface<HeaderCase> {};
+
+TEST_P(RejectedHeader, IsNotAccepted) {
+  open(GetParam().bytes);
+  PacketStatus status = PS_OK;
+  EXPECT_FALSE(pkt_read_header(handle_, nullptr, &status));
+  EXPECT_EQ(status, GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RejectedHeader,
+    ::testing::Values(
+        HeaderCase{"EmptyFile", "", PS_NOT_TYPE3},
+        HeaderCase{"LowerCaseSignature", lines("3ascii", "a", "b", "c", "d", "e"), PS_NOT_TYPE3},
+        HeaderCase{"TrailingSpace", lines("3ASCII ", "a", "b", "c", "d", "e"), PS_NOT_TYPE3},
+        HeaderCase{"EmptyCreator", SIGNATURE + lines("f", "t", "", "", "a", ""),
+                   PS_BAD_PKT_HEADER},
+        HeaderCase{"NoToNoArea", SIGNATURE + lines("f", "", "c", "p", "", ""),
+                   PS_BAD_PKT_HEADER},
+        HeaderCase{"EndsBeforeArea", SIGNATURE + lines("f", "t", "c", "p"), PS_BAD_PKT_HEADER},
+        HeaderCase{"SignatureOnly", SIGNATURE, PS_BAD_PKT_HEADER}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PacketFile, SignatureFollowedByLineFeedPasses) {
+  open("3ASCII\r\nFrom\r\nTo\r\nCreator\r\n\r\n\r\n\r");
+  PacketStatus status = PS_OK;
+  PacketHeaderPtr header = pkt_read_header(handle_, nullptr, &status);
+  ASSERT_TRUE(header);
+  EXPECT_EQ(header->from, "\nFrom");
+  EXPECT_EQ(header->password, "\n");  // a line that looks empty holds the LF
+  EXPECT_TRUE(header->extensions);    // and so does the "empty" line
+}
+
+std::vector<std::pair<std::string, Text>> list_of(const ExtensionLine* line) {
+  std::vector<std::pair<std::string, Text>> list;
+  for (; line != nullptr; line = line->next.get()) list.emplace_back(line->name, line->value);
+  return list;
+}
+
+TEST_F(PacketFile, AdditionalLinesAreSplitAndFiltered) {
+  open(SIGNATURE + lines("f", "t", "c", "", "", "NAME", "SECOND  inner value  ",
+                         "TAB\tvalue", "X-Dropped yes", "x-dropped too", "LAST ", "") +
+       message("text"));
+  PacketStatus status = PS_OK;
+  PacketHeaderPtr header = pkt_read_header(handle_, nullptr, &status);
+  ASSERT_TRUE(header);
+  const std::vector<std::pair<std::string, Text>> expected = {
+      {"NAME", std::nullopt},
+      {"SECOND", "inner value  "},
+      {"TAB\tvalue", std::nullopt},
+      {"LAST", std::nullopt}};
+  EXPECT_EQ(list_of(header->extensions.get()), expected);
+  // The message behind the header is read next.
+  MessageHeaderPtr next = pkt_read_msg_header(handle_, nullptr, &status);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(status, PS_OK);
+}
+
+TEST_F(PacketFile, LineBeginningWithSpaceEndsAdditionalLines) {
+  open(SIGNATURE + lines("f", "t", "c", "", "", "ONE", " blank first", "TWO", ""));
+  PacketStatus status = PS_OK;
+  PacketHeaderPtr header = pkt_read_header(handle_, nullptr, &status);
+  ASSERT_TRUE(header);
+  EXPECT_EQ(list_of(header->extensions.get()),
+            (std::vector<std::pair<std::string, Text>>{{"ONE", std::nullopt}}));
+  char buffer[LINE_READ_SIZE + 1];
+  ASSERT_NE(pkt_read_line(buffer, LINE_READ_SIZE, handle_), nullptr);
+  EXPECT_STREQ(buffer, "TWO");
+}
+
+TEST_F(PacketFile, ManyAdditionalLinesKeepFileOrder) {
+  std::string bytes = SIGNATURE + lines("f", "t", "c", "", "");
+  for (int i = 0; i < 5; ++i) bytes += lines("L" + std::to_string(i) + " v");
+  open(bytes + lines(""));
+  PacketStatus status = PS_OK;
+  PacketHeaderPtr header = pkt_read_header(handle_, nullptr, &status);
+  ASSERT_TRUE(header);
+  const auto list = list_of(header->extensions.get());
+  ASSERT_EQ(list.size(), 5u);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(list[static_cast<std::size_t>(i)].first, "L" + std::to_string(i));
+}
+
+// --- message headers ---------------------------------------------------
+
+TEST_F(PacketFile, MessageHeaderFields) {
+  open(lines("From", "", "Subj", "19900105083000", "AREA", " 12ab", "REF", "PRIV", "") + "x" +
+       std::string(1, '\0'));
+  PacketStatus status = PS_OK;
+  MessageHeaderPtr header = pkt_read_msg_header(handle_, nullptr, &status);
+  ASSERT_TRUE(header);
+  EXPECT_EQ(status, PS_OK);
+  EXPECT_EQ(header->from, "From");
+  EXPECT_FALSE(header->to);
+  EXPECT_EQ(header->subject, "Subj");
+  EXPECT_EQ(header->date, "19900105083000");
+  EXPECT_EQ(header->area, "AREA");
+  EXPECT_EQ(header->id, " 12ab");
+  EXPECT_EQ(header->ref, "REF");
+  ASSERT_TRUE(header->extensions);
+  EXPECT_EQ(header->extensions->name, "PRIV");
+  char buffer[TEXT_CHUNK_SIZE + 1];
+  EXPECT_EQ(pkt_read_text(handle_, buffer, TEXT_CHUNK_SIZE, &status), 2);
+}
+
+TEST_F(PacketFile, EmptyFirstLineEndsThePacket) {
+  open(lines("") + message("hidden"));
+  PacketStatus status = PS_OK;
+  EXPECT_FALSE(pkt_read_msg_header(handle_, nullptr, &status));
+  EXPECT_EQ(status, PS_END_OF_PKT);
+}
+
+TEST_F(PacketFile, EndOfFileInsideMessageHeader) {
+  open(lines("From", "To", "Subj"));
+  PacketStatus status = PS_OK;
+  EXPECT_FALSE(pkt_read_msg_header(handle_, nullptr, &status));
+  EXPECT_EQ(status, PS_END_OF_PKT);
+}
+
+std::string damaged(int count) {
+  std::string bytes;
+  for (int i = 0; i < count; ++i) bytes += message("damaged " + std::to_string(i), "");
+  return bytes;
+}
+
+TEST_F(PacketFile, FifteenDamagedMessagesAreSteppedOver) {
+  open(damaged(15) + message("good"));
+  PacketStatus status = PS_OK;
+  MessageHeaderPtr header = pkt_read_msg_header(handle_, nullptr, &status);
+  ASSERT_TRUE(header);
+  EXPECT_EQ(status, PS_OK);
+  char buffer[TEXT_CHUNK_SIZE + 1];
+  ASSERT_EQ(pkt_read_text(handle_, buffer, TEXT_CHUNK_SIZE, &status), 5);
+  EXPECT_EQ(std::string(buffer, 4), "good");
+}
+
+TEST_F(PacketFile, SixteenthDamagedMessageStopsBehindItsNul) {
+  const std::string bytes = damaged(16);
+  open(bytes + message("good"));
+  PacketStatus status = PS_OK;
+  EXPECT_FALSE(pkt_read_msg_header(handle_, nullptr, &status));
+  EXPECT_EQ(status, PS_BAD_MSG_HEADER);
+  EXPECT_EQ(position(), static_cast<std::int64_t>(bytes.size()));
+}
+
+TEST_F(PacketFile, SkipRunsAcrossBlocks) {
+  const std::string text(10000, 't');
+  open(text + std::string(1, '\0') + "next");
+  PacketStatus status = PS_OK;
+  EXPECT_EQ(pkt_skip_message(handle_, &status), 10001);
+  EXPECT_EQ(status, PS_OK);
+  EXPECT_EQ(position(), 10001);
+  EXPECT_EQ(pkt_skip_message(handle_, &status), -1);
+  EXPECT_EQ(status, PS_END_OF_PKT);
+}
+
+// --- text chunks -------------------------------------------------------
+
+TEST_F(PacketFile, ChunksEndAtTheNulOrTheBlock) {
+  open(std::string(5000, 'a') + std::string(1, '\0') + "b" + std::string(1, '\0') + "tail");
+  char buffer[TEXT_CHUNK_SIZE + 1];
+  PacketStatus status = PS_READ_ERROR;
+  const std::vector<std::pair<std::int16_t, std::int64_t>> expected = {
+      {4096, 4096}, {905, 5001}, {2, 5003}, {4, 5007}, {0, 5007}};
+  for (const auto& [length, where] : expected) {
+    EXPECT_EQ(pkt_read_text(handle_, buffer, TEXT_CHUNK_SIZE, &status), length);
+    EXPECT_EQ(status, PS_OK);
+    EXPECT_EQ(position(), where);
+  }
+}
+
+// --- the processing loop -------------------------------------------------
+
+// Records what the hooks receive, through the loop's context pointer.
+struct Recorder {
+  std::vector<std::string> calls;
+  std::vector<std::string> texts;
+  int reject_message = 0;  // 1-based number of the message that the filter rejects
+  int filtered = 0;
+  std::int16_t start_result = 0;
+};
+
+Recorder& recorder(void* context) { return *static_cast<Recorder*>(context); }
+
+std::int16_t record_packet_header(void* context, const char*, const PacketHeader* header,
+                                  PacketStatus* status) {
+  recorder(context).calls.push_back("header " + header->creator.value_or("?"));
+  *status = PS_OK;
+  return 0;
+}
+
+std::int16_t record_filter(void* context, const MessageHeader* header, PacketStatus* status) {
+  Recorder& r = recorder(context);
+  r.calls.push_back("filter " + header->subject.value_or(""));
+  *status = PS_OK;
+  return ++r.filtered == r.reject_message ? 1 : 0;
+}
+
+std::int16_t record_start(void* context, const PacketHeader*, const MessageHeader*, char* text,
+                          std::int16_t length, PacketStatus* status) {
+  Recorder& r = recorder(context);
+  r.calls.push_back("start " + std::to_string(length));
+  r.texts.emplace_back(text, static_cast<std::size_t>(length));
+  *status = r.start_result;
+  return r.start_result;
+}
+
+std::int16_t record_text(void* context, const PacketHeader*, const MessageHeader*, char* text,
+                         std::int16_t length, PacketStatus* status) {
+  Recorder& r = recorder(context);
+  r.calls.push_back("text " + std::to_string(length));
+  r.texts.back().append(text, static_cast<std::size_t>(length));
+  *status = PS_OK;
+  return 0;
+}
+
+void record_end(void* context, const PacketHeader*, const MessageHeader*) {
+  recorder(context).calls.push_back("end");
+}
+
+constexpr PacketHooks RECORDING_HOOKS{record_packet_header, record_filter, record_start,
+                                      record_text, record_end};
+
+class Loop : public ::testing::Test {
+ protected:
+  std::int32_t run(const std::string& bytes, const PacketHooks& hooks = RECORDING_HOOKS) {
+    const std::string path = dir_.write("loop.3kt", bytes);
+    return pkt_process_with(hooks, &recorder_, path.c_str(), &status_);
+  }
+  std::string subject_message(const std::string& subject, const std::string& text) {
+    return lines("Alice@testnet#2:250/10", "", subject, "19900105083000", "", "1", "", "") +
+           text + std::string(1, '\0');
+  }
+
+  TempDir dir_;
+  Recorder recorder_;
+  PacketStatus status_ = PS_OK;
+};
+
+TEST_F(Loop, MissingFileCallsNoHook) {
+  EXPECT_EQ(pkt_process_with(RECORDING_HOOKS, &recorder_, "/nonexistent/packet.3kt", &status_),
+            0);
+  EXPECT_EQ(status_, PS_OPEN_ERROR);
+  EXPECT_TRUE(recorder_.calls.empty());
+}
+
+TEST_F(Loop, EmptyFileIsNotType3) {
+  EXPECT_EQ(run(""), 0);
+  EXPECT_EQ(status_, PS_NOT_TYPE3);
+  EXPECT_TRUE(recorder_.calls.empty());
+}
+
+TEST_F(Loop, HeaderOnlyPacket) {
+  EXPECT_EQ(run(PACKET_HEADER), 0);
+  EXPECT_EQ(status_, PS_END_OF_PKT);
+  EXPECT_EQ(recorder_.calls, std::vector<std::string>{"header Creator 1.0"});
+}
+
+TEST_F(Loop, ChunkLengthsOfThreeMessages) {
+  const std::string long_text(5000, 'z');
+  EXPECT_EQ(run(PACKET_HEADER + subject_message("a", std::string(10, 'x')) +
+                subject_message("b", "") + subject_message("c", long_text)),
+            3);
+  EXPECT_EQ(status_, PS_END_OF_PKT);
+  EXPECT_EQ(recorder_.calls,
+            (std::vector<std::string>{"header Creator 1.0", "filter a", "start 11", "end",
+                                      "filter b", "start 1", "end", "filter c", "start 4096",
+                                      "text 905", "end"}));
+  EXPECT_EQ(recorder_.texts[2], long_text + std::string(1, '\0'));
+}
+
+TEST_F(Loop, TextsAroundTheChunkSize) {
+  EXPECT_EQ(run(PACKET_HEADER + subject_message("short", std::string(4095, 'x')) +
+                subject_message("exact", std::string(4096, 'y'))),
+            2);
+  EXPECT_EQ(recorder_.calls,
+            (std::vector<std::string>{"header Creator 1.0", "filter short", "start 4096", "end",
+                                      "filter exact", "start 4096", "text 1", "end"}));
+}
+
+TEST_F(Loop, LastTextWithoutNulIsDeliveredWhole) {
+  const std::string text(4100, 'q');
+  const std::string bytes = PACKET_HEADER + subject_message("a", "") +
+                            lines("B@x#1:1/1", "", "last", "19900105083000", "", "2", "", "") +
+                            text;
+  EXPECT_EQ(run(bytes), 2);
+  EXPECT_EQ(status_, PS_END_OF_PKT);
+  EXPECT_EQ(recorder_.texts[1], text);
+  EXPECT_EQ(recorder_.calls.back(), "end");
+  EXPECT_EQ(recorder_.calls[recorder_.calls.size() - 2], "text 4");
+}
+
+TEST_F(Loop, HeaderAtTheVeryEndIsOnlyFiltered) {
+  EXPECT_EQ(run(PACKET_HEADER + subject_message("a", "t") +
+                lines("B@x#1:1/1", "", "last", "19900105083000", "", "2", "", "")),
+            1);
+  EXPECT_EQ(status_, PS_END_OF_PKT);
+  EXPECT_EQ(recorder_.calls, (std::vector<std::string>{"header Creator 1.0", "filter a",
+                                                       "start 2", "end", "filter last"}));
+}
+
+TEST_F(Loop, DamagedMessageBetweenGoodOnes) {
+  const std::string bad =
+      lines("Alice@x#1:1/1", "", "bad", "", "", "1", "", "") + "text" + std::string(1, '\0');
+  EXPECT_EQ(run(PACKET_HEADER + subject_message("a", "1") + bad + subject_message("c", "3")), 2);
+  EXPECT_EQ(status_, PS_END_OF_PKT);
+  EXPECT_EQ(recorder_.calls,
+            (std::vector<std::string>{"header Creator 1.0", "filter a", "start 2", "end",
+                                      "filter c", "start 2", "end"}));
+}
+
+TEST_F(Loop, SixteenDamagedMessagesStopTheProcessing) {
+  EXPECT_EQ(run(PACKET_HEADER + subject_message("a", "1") + damaged(16) +
+                subject_message("late", "2")),
+            1);
+  EXPECT_EQ(status_, PS_BAD_MSG_HEADER);
+}
+
+TEST_F(Loop, FifteenDamagedMessagesDoNot) {
+  EXPECT_EQ(run(PACKET_HEADER + damaged(15) + subject_message("late", "2")), 1);
+  EXPECT_EQ(status_, PS_END_OF_PKT);
+}
+
+TEST_F(Loop, EmptyLineEndsThePacket) {
+  EXPECT_EQ(run(PACKET_HEADER + subject_message("a", "1") + lines("") +
+                subject_message("never", "2")),
+            1);
+  EXPECT_EQ(status_, PS_END_OF_PKT);
+}
+
+TEST_F(Loop, RejectedShortMessageLeavesTheNextUntouched) {
+  recorder_.reject_message = 1;
+  EXPECT_EQ(run(PACKET_HEADER + subject_message("a", "short") + subject_message("b", "next")),
+            1);
+  EXPECT_EQ(recorder_.calls, (std::vector<std::string>{"header Creator 1.0", "filter a",
+                                                       "filter b", "start 5", "end"}));
+  EXPECT_EQ(recorder_.texts[0], std::string("next") + '\0');
+}
+
+TEST_F(Loop, RejectedLongMessageIsSkipped) {
+  recorder_.reject_message = 1;
+  EXPECT_EQ(run(PACKET_HEADER + subject_message("a", std::string(9000, 'l')) +
+                subject_message("b", "next")),
+            1);
+  EXPECT_EQ(recorder_.calls, (std::vector<std::string>{"header Creator 1.0", "filter a",
+                                                       "filter b", "start 5", "end"}));
+}
+
+TEST_F(Loop, StartHookStopsTheProcessing) {
+  recorder_.start_result = PS_BAD_PKT_HEADER;
+  EXPECT_EQ(run(PACKET_HEADER + subject_message("a", std::string(5000, 'x')) +
+                subject_message("b", "next")),
+            1);
+  EXPECT_EQ(status_, PS_BAD_PKT_HEADER);
+  EXPECT_EQ(recorder_.calls,
+            (std::vector<std::string>{"header Creator 1.0", "filter a", "start 4096"}));
+}
+
+TEST_F(Loop, NoEndHookIsCalledWhenNoneIsBound) {
+  PacketHooks hooks = RECORDING_HOOKS;
+  hooks.on_message_end = nullptr;
+  EXPECT_EQ(run(PACKET_HEADER + subject_message("a", "1"), hooks), 1);
+  EXPECT_EQ(recorder_.calls,
+            (std::vector<std::string>{"header Creator 1.0", "filter a", "start 2"}));
+}
+
+// --- the error report ---------------------------------------------------
+
+TEST(ErrorReport, KnownAndUnknownCodes) {
+  struct Case {
+    PacketStatus code;
+    int error_number;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {PS_READ_ERROR, 5, "\nERROR: Read error (errno = 5)\n"},
+      {PS_NOT_TYPE3, 0, "\nERROR: Not a type 3 ASCII pkt (errno = 0)\n"},
+      {10, 2, "\nERROR: Unknown (#10)\n"},
+      {-1, 2, "\nERROR: Unknown (#-1)\n"},
+  };
+  for (const Case& c : cases) {
+    ::testing::internal::CaptureStdout();
+    errno = c.error_number;
+    print_pkt_error(c.code);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.expected);
+  }
+}
+
+}  // namespace

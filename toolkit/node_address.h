@@ -1,0 +1,18 @@
+// Node addresses of the form [user@]Domain#Zone:Net/Node[.Point].
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int DOMAIN_SIZE = 9;  // 8 characters and a NUL
+
+struct NodeAddress {
+  std::uint16_t zone;
+  std::uint16_t net;
+  std::uint16_t node;
+  std::uint16_t point;
+  char domain[DOMAIN_SIZE];
+};
+
+// Parses `text` (nullptr for absent) into *address (OUT), which is cleared
+// first. 0 when the text is a valid address, -1 when it is not.
+std::int16_t pkt_parse_address(const char* text, NodeAddress* address) noexcept;

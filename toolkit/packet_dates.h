@@ -1,0 +1,36 @@
+// Conversion between the type 3 date text (YYYYMMDDHHMMSS) and the two
+// type 2 date texts, through a 32-bit count of seconds since 1970.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+inline constexpr int DATE_BUF_SIZE = 21;
+
+// A count of seconds since 1 January 1970 00:00:00, with no time zone; -1 is
+// no date.
+using PacketTime = std::int32_t;
+
+extern const std::array<const char*, 12> MONTH_NAMES;
+
+// The time of a type 3 date text, or -1.
+PacketTime pkt_parse_date3(const char* text) noexcept;
+
+// The type 2 date text of `time`: the weekday form "Fri  5 Jan 90 08:30" when
+// weekday_form is nonzero, else the seconds form "05 Jan 90  08:30:00". The
+// text lives in the operation's buffer until its next call.
+const char* pkt_format_date2(PacketTime time, std::int16_t weekday_form) noexcept;
+
+// The type 2 date text of a type 3 date text; 19 blanks when the date cannot
+// be shown. The text lives in pkt_format_date2's buffer.
+const char* pkt_date3_to_date2(const char* text, std::int16_t weekday_form) noexcept;
+
+// The time of a type 2 date text in either form (or dd-mm-yy hh:mm:ss), or -1.
+PacketTime pkt_parse_date2(const char* text) noexcept;
+
+// The 14-digit type 3 date text of `time`, in the operation's buffer.
+const char* pkt_format_date3(PacketTime time) noexcept;
+
+// The type 3 date text of a type 2 date text, or nullptr when it reads as no
+// date. The text lives in pkt_format_date3's buffer.
+const char* pkt_date2_to_date3(const char* text) noexcept;

@@ -1,0 +1,72 @@
+// The processing loop: one packet from open to close, through the hooks.
+#include "packet_loop.h"
+
+#include <memory>
+#include <new>
+
+#include "packet_reader.h"
+
+namespace {
+
+bool ends_message(const char* text, std::int16_t length) noexcept {
+  return length > 0 && text[length - 1] == '\0';
+}
+
+// Hands one message, whose first chunk is in `text`, to the hooks. False
+// when on_message_start stopped the processing.
+bool deliver_message(const PacketHooks& hooks, void* context, FileHandle handle,
+                     const PacketHeader* packet, const MessageHeader* message, char* text,
+                     std::int16_t length, PacketStatus* status) noexcept {
+  if (hooks.on_message_start(context, packet, message, text, length, status) != 0) return false;
+  while (length == TEXT_CHUNK_SIZE && !ends_message(text, length)) {
+    length = pkt_read_text(handle, text, TEXT_CHUNK_SIZE, status);
+    if (*status != PS_OK || length == 0) break;
+    if (hooks.on_message_text(context, packet, message, text, length, status) != 0) break;
+  }
+  if (hooks.on_message_end != nullptr) hooks.on_message_end(context, packet, message);
+  return true;
+}
+
+// Reads and hands over the messages until the packet ends or a hook or the
+// reader stops the processing; yields the count of messages delivered.
+std::int32_t process_messages(const PacketHooks& hooks, void* context, FileHandle handle,
+                              const PacketHeader* packet, char* text,
+                              PacketStatus* status) noexcept {
+  std::int32_t count = 0;
+  MessageHeaderPtr message;
+  for (;;) {
+    message = pkt_read_msg_header(handle, std::move(message), status);
+    if (*status != PS_OK || !message) return count;
+    const std::int16_t length = pkt_read_text(handle, text, TEXT_CHUNK_SIZE, status);
+    if (*status != PS_OK) return count;
+    if (hooks.filter_message(context, message.get(), status) != 0) {
+      *status = PS_OK;
+      if (!ends_message(text, length) && pkt_skip_message(handle, status) == -1) return count;
+      continue;
+    }
+    if (length == 0) continue;  // nothing was left in the file
+    ++count;
+    if (!deliver_message(hooks, context, handle, packet, message.get(), text, length, status))
+      return count;
+  }
+}
+
+}  // namespace
+
+std::int32_t pkt_process_with(const PacketHooks& hooks, void* context,
+                              const char* packet_name, PacketStatus* status) noexcept {
+  *status = PS_OK;
+  std::unique_ptr<char[]> text(new (std::nothrow) char[TEXT_CHUNK_SIZE + 1]);
+  if (!text) {
+    *status = PS_NO_MEMORY;
+    return 0;
+  }
+  FileHandle handle = pkt_open(NO_FILE, packet_name, status);
+  if (handle == NO_FILE) return 0;
+  std::int32_t count = 0;
+  PacketHeaderPtr packet = pkt_read_header(handle, nullptr, status);
+  if (packet && hooks.on_packet_header(context, packet_name, packet.get(), status) == 0)
+    count = process_messages(hooks, context, handle, packet.get(), text.get(), status);
+  handle = pkt_close(handle);
+  return count;
+}

@@ -1,0 +1,25 @@
+// The processing loop that reads a whole packet and hands it to the hooks.
+#pragma once
+
+#include <cstdint>
+
+#include "packet_hooks.h"
+
+// The hooks one loop calls; on_message_end may be nullptr (none is called).
+struct PacketHooks {
+  decltype(&::on_packet_header) on_packet_header;
+  decltype(&::filter_message) filter_message;
+  decltype(&::on_message_start) on_message_start;
+  decltype(&::on_message_text) on_message_text;
+  decltype(&::on_message_end) on_message_end;
+};
+
+// Processes the packet `packet_name` with the given hooks. The number of
+// messages handed to on_message_start; the final status in *status (OUT),
+// PS_END_OF_PKT after a packet read to its end.
+std::int32_t pkt_process_with(const PacketHooks& hooks, void* context,
+                              const char* packet_name, PacketStatus* status) noexcept;
+
+// pkt_process_with on the program's own hooks, bound by the loop binding
+// that the program links (with or without on_message_end).
+std::int32_t pkt_process(void* context, const char* packet_name, PacketStatus* status) noexcept;

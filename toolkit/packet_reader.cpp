@@ -1,0 +1,224 @@
+// The stream reader of type 3 ASCII packets.
+#include "packet_reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace {
+
+// A line buffer: LINE_READ_SIZE bytes and the terminator behind them.
+using LineBuffer = char[LINE_READ_SIZE + 1];
+
+bool read_header_line(LineBuffer& line, FileHandle handle) noexcept {
+  return pkt_read_line(line, LINE_READ_SIZE, handle) != nullptr;
+}
+
+bool is_dropped_name(const char* name) noexcept {
+  return (name[0] == 'X' || name[0] == 'x') && name[1] == '-';
+}
+
+// Turns one additional line into a list element; none when the element or
+// its name cannot be made (an empty name, or memory exhausted).
+std::unique_ptr<ExtensionLine> split_extension(char* line) noexcept {
+  const char* value = nullptr;
+  if (char* space = std::strchr(line, ' ')) {
+    *space = '\0';
+    value = space + 1;
+    value += std::strspn(value, " \t");
+  }
+  std::unique_ptr<ExtensionLine> element(new (std::nothrow) ExtensionLine);
+  if (!element) return nullptr;
+  Text name = pkt_strdup(line);
+  if (!name) return nullptr;
+  element->name = std::move(*name);
+  element->value = pkt_strdup(value);
+  return element;
+}
+
+// Reads the additional lines up to the empty line (or the end of the file)
+// and appends the stored ones to `list` in file order. Lines that cannot be
+// stored end the list, with success.
+void read_extensions(FileHandle handle, std::unique_ptr<ExtensionLine>& list) noexcept {
+  std::unique_ptr<ExtensionLine>* tail = &list;
+  while (*tail) tail = &(*tail)->next;
+  LineBuffer line;
+  while (read_header_line(line, handle) && line[0] != '\0') {
+    if (is_dropped_name(line)) continue;
+    std::unique_ptr<ExtensionLine> element = split_extension(line);
+    if (!element) return;
+    *tail = std::move(element);
+    tail = &(*tail)->next;
+  }
+}
+
+// Reads the fixed lines of a message header behind its From line. False as
+// soon as the message is damaged: a line missing, or Date or ID empty.
+bool read_message_lines(FileHandle handle, MessageHeader& header) noexcept {
+  struct Field {
+    Text MessageHeader::*member;
+    bool required;
+  };
+  static constexpr Field FIELDS[] = {
+      {&MessageHeader::to, false},   {&MessageHeader::subject, false},
+      {&MessageHeader::date, true},  {&MessageHeader::area, false},
+      {&MessageHeader::id, true},    {&MessageHeader::ref, false},
+  };
+  LineBuffer line;
+  for (const Field& field : FIELDS) {
+    if (!read_header_line(line, handle)) return false;
+    Text& text = header.*field.member;
+    text = pkt_strdup(line);
+    if (field.required && !text) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+FileHandle pkt_open(FileHandle previous, const char* packet_name, PacketStatus* status) noexcept {
+  pkt_close(previous);
+  const FileHandle handle = host_open_read(packet_name);
+  if (handle == NO_FILE) *status = PS_OPEN_ERROR;
+  return handle;
+}
+
+FileHandle pkt_close(FileHandle handle) noexcept {
+  if (handle != NO_FILE) host_close(handle);
+  return NO_FILE;
+}
+
+char* pkt_read_line(char* buffer, int size, FileHandle handle) noexcept {
+  buffer[0] = '\0';
+  if (size <= 0 || host_eof(handle) != 0) return nullptr;
+  const std::int64_t start = host_tell(handle);
+  const std::int64_t count = host_read(handle, buffer, static_cast<std::size_t>(size));
+  if (count <= 0) {
+    buffer[0] = '\0';
+    return nullptr;
+  }
+  buffer[count] = '\0';
+  const std::size_t end = std::strcspn(buffer, "\r");  // stops at a CR or the NUL
+  if (static_cast<std::int64_t>(end) < count && buffer[end] == '\r') {
+    buffer[end] = '\0';
+    // Without a known start the file stays where the read left it.
+    if (start >= 0) host_seek(handle, start + static_cast<std::int64_t>(end) + 1);
+  }
+  return buffer;
+}
+
+PacketHeaderPtr pkt_read_header(FileHandle handle, PacketHeaderPtr previous,
+                                PacketStatus* status) noexcept {
+  *status = PS_NOT_TYPE3;
+  if (previous) previous = pkt_free_header(std::move(previous));
+  LineBuffer line;
+  if (!read_header_line(line, handle) || std::strcmp(line, "3ASCII") != 0) return nullptr;
+
+  *status = PS_BAD_PKT_HEADER;
+  PacketHeaderPtr header = pkt_new_header();
+  if (!header) {
+    *status = PS_NO_MEMORY;
+    return nullptr;
+  }
+  Text PacketHeader::*const fixed_lines[] = {&PacketHeader::from, &PacketHeader::to,
+                                             &PacketHeader::creator, &PacketHeader::password,
+                                             &PacketHeader::area};
+  for (Text PacketHeader::*member : fixed_lines) {
+    if (!read_header_line(line, handle)) return pkt_free_header(std::move(header));
+    Text& text = (*header).*member;
+    text = pkt_strdup(line);
+    if (member == &PacketHeader::creator && !text) return pkt_free_header(std::move(header));
+  }
+  if (!header->area && !header->to) return pkt_free_header(std::move(header));
+  read_extensions(handle, header->extensions);
+  *status = PS_OK;
+  return header;
+}
+
+MessageHeaderPtr pkt_read_msg_header(FileHandle handle, MessageHeaderPtr previous,
+                                     PacketStatus* status) noexcept {
+  MessageHeaderPtr in_hand = std::move(previous);
+  for (int retries = 0;; ++retries) {
+    *status = PS_END_OF_PKT;
+    if (in_hand) in_hand = pkt_free_msg_header(std::move(in_hand));
+    LineBuffer line;
+    if (!read_header_line(line, handle) || line[0] == '\0') return nullptr;
+    MessageHeaderPtr header = pkt_new_msg_header();
+    if (!header) {
+      *status = PS_NO_MEMORY;
+      return nullptr;
+    }
+    *status = PS_BAD_MSG_HEADER;
+    header->from = pkt_strdup(line);
+    if (header->from && read_message_lines(handle, *header)) {
+      read_extensions(handle, header->extensions);
+      *status = PS_OK;
+      return header;
+    }
+    // Damaged: skip through this message's NUL and try the next one.
+    if (pkt_skip_message(handle, status) == -1) return pkt_free_msg_header(std::move(header));
+    if (retries == MSG_HEADER_RETRIES) {
+      *status = PS_BAD_MSG_HEADER;
+      return pkt_free_msg_header(std::move(header));
+    }
+    in_hand = std::move(header);
+  }
+}
+
+std::int64_t pkt_skip_message(FileHandle handle, PacketStatus* status) noexcept {
+  std::unique_ptr<char[]> block(new (std::nothrow) char[SKIP_BLOCK_SIZE]);
+  if (!block) {
+    *status = PS_NO_MEMORY;
+    return -1;
+  }
+  for (;;) {
+    if (host_eof(handle) != 0) {
+      *status = PS_END_OF_PKT;
+      return -1;
+    }
+    const std::int64_t start = host_tell(handle);
+    const std::int64_t count = host_read(handle, block.get(), SKIP_BLOCK_SIZE);
+    if (count < 0) {
+      *status = PS_READ_ERROR;
+      return -1;
+    }
+    if (count == 0) {
+      *status = PS_END_OF_PKT;
+      return -1;
+    }
+    const void* nul = std::memchr(block.get(), '\0', static_cast<std::size_t>(count));
+    if (nul != nullptr) {
+      const std::int64_t index = static_cast<const char*>(nul) - block.get();
+      // Without a known start the file stays where the read left it, and
+      // the skip still counts as done.
+      if (start < 0) return 0;
+      host_seek(handle, start + index + 1);
+      return start + index + 1;
+    }
+  }
+}
+
+std::int16_t pkt_read_text(FileHandle handle, char* buffer, std::int16_t size,
+                           PacketStatus* status) noexcept {
+  *status = PS_OK;
+  if (size <= 0 || host_eof(handle) != 0) return 0;
+  const std::int64_t length = host_length(handle);
+  const std::int64_t start = host_tell(handle);
+  if (length < 0 || start < 0) {
+    *status = PS_READ_ERROR;
+    return -1;
+  }
+  if (length <= start) return 0;
+  const std::int64_t wanted = std::min<std::int64_t>(size, length - start);
+  const std::int64_t count = host_read(handle, buffer, static_cast<std::size_t>(wanted));
+  if (count < 0) {
+    *status = PS_READ_ERROR;
+    return -1;
+  }
+  const void* nul = std::memchr(buffer, '\0', static_cast<std::size_t>(count));
+  if (nul == nullptr) return static_cast<std::int16_t>(count);
+  const std::int64_t chunk = static_cast<const char*>(nul) - buffer + 1;
+  host_seek(handle, start + chunk);
+  return static_cast<std::int16_t>(chunk);
+}

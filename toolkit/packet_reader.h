@@ -1,0 +1,48 @@
+// The stream reader of type 3 ASCII packets: opening, lines, packet and
+// message headers, skipping damaged messages, and text chunks.
+#pragma once
+
+#include <cstdint>
+
+#include "host_file.h"
+#include "packet_records.h"
+#include "packet_status.h"
+
+inline constexpr int TEXT_CHUNK_SIZE = 4096;    // largest chunk handed to a hook
+inline constexpr int LINE_READ_SIZE = 256;      // bytes read per header line
+inline constexpr int SKIP_BLOCK_SIZE = 4096;    // block read while skipping
+inline constexpr int MSG_HEADER_RETRIES = 15;   // damaged messages stepped over
+
+// Closes `previous` unless it is NO_FILE, then opens `packet_name` for
+// reading. The new handle, or NO_FILE with PS_OPEN_ERROR in *status (OUT).
+FileHandle pkt_open(FileHandle previous, const char* packet_name, PacketStatus* status) noexcept;
+
+// Closes the handle unless it is NO_FILE; yields NO_FILE.
+FileHandle pkt_close(FileHandle handle) noexcept;
+
+// Reads one CR-terminated line of at most `size` bytes into `buffer`, which
+// holds at least size + 1 bytes. The buffer, or nullptr (buffer empty) at the
+// end of the file or on a read failure.
+char* pkt_read_line(char* buffer, int size, FileHandle handle) noexcept;
+
+// Reads the signature and the packet header, releasing `previous` first.
+// The header with PS_OK, or none with PS_NOT_TYPE3, PS_BAD_PKT_HEADER or
+// PS_NO_MEMORY in *status (OUT).
+PacketHeaderPtr pkt_read_header(FileHandle handle, PacketHeaderPtr previous,
+                                PacketStatus* status) noexcept;
+
+// Reads the next good message header, releasing `previous` first and
+// stepping over up to MSG_HEADER_RETRIES damaged messages. The header with
+// PS_OK, or none with the reason in *status (OUT).
+MessageHeaderPtr pkt_read_msg_header(FileHandle handle, MessageHeaderPtr previous,
+                                     PacketStatus* status) noexcept;
+
+// Skips through the next NUL. The position behind it, or -1 with
+// PS_NO_MEMORY, PS_READ_ERROR or PS_END_OF_PKT in *status (OUT).
+std::int64_t pkt_skip_message(FileHandle handle, PacketStatus* status) noexcept;
+
+// Reads the next chunk of at most `size` bytes of a message text, ending
+// after the text's NUL. Its length, 0 at the end of the file, or -1 with
+// PS_READ_ERROR in *status (OUT).
+std::int16_t pkt_read_text(FileHandle handle, char* buffer, std::int16_t size,
+                           PacketStatus* status) noexcept;

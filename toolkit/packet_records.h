@@ -1,0 +1,60 @@
+// The heap records that hold a packet header, a message header and their
+// additional header lines.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+// A header text: absent, or a non-empty copy of (part of) a line.
+using Text = std::optional<std::string>;
+
+// One additional header line; the lines of a header form a singly linked list.
+struct ExtensionLine {
+  std::string name;  // never empty
+  Text value;
+  std::unique_ptr<ExtensionLine> next;
+
+  ExtensionLine() = default;
+  ExtensionLine(const ExtensionLine&) = delete;
+  ExtensionLine& operator=(const ExtensionLine&) = delete;
+  // Releases the rest of the list one element at a time, so that a header
+  // with a very long list cannot exhaust the stack.
+  ~ExtensionLine();
+};
+
+struct PacketHeader {
+  Text from;
+  Text to;
+  Text creator;  // never absent in a header that the reader returns
+  Text password;
+  Text area;
+  std::unique_ptr<ExtensionLine> extensions;
+};
+
+struct MessageHeader {
+  Text from;  // never absent in a header that the reader returns
+  Text to;
+  Text subject;
+  Text date;  // never absent in a header that the reader returns
+  Text area;
+  Text id;  // never absent in a header that the reader returns
+  Text ref;
+  std::unique_ptr<ExtensionLine> extensions;
+};
+
+using PacketHeaderPtr = std::unique_ptr<PacketHeader>;
+using MessageHeaderPtr = std::unique_ptr<MessageHeader>;
+
+// A new record with every field absent; none when memory is exhausted.
+PacketHeaderPtr pkt_new_header() noexcept;
+MessageHeaderPtr pkt_new_msg_header() noexcept;
+
+// Release a record (which must exist) with all its texts and its list;
+// yield none, which the caller stores in place of the record.
+PacketHeaderPtr pkt_free_header(PacketHeaderPtr header) noexcept;
+MessageHeaderPtr pkt_free_msg_header(MessageHeaderPtr header) noexcept;
+
+// A copy of `text` (nullptr for absent); absent when the text is absent or
+// empty, or when memory is exhausted.
+Text pkt_strdup(const char* text) noexcept;

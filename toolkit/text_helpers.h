@@ -1,0 +1,18 @@
+// Small clean-up helpers on texts.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int ID_TEXT_SIZE = 256;
+
+// Turns tabs into blanks and removes the control characters 0 to 30 but CR,
+// and the byte 0x8D, in place. `length` is the text's length; yields the
+// length after the clean-up.
+std::int16_t pkt_clean_text(char* text, std::int16_t length) noexcept;
+
+// Removes the CRs at the end of `text`, in place; yields `text`.
+char* pkt_strip_cr(char* text) noexcept;
+
+// Splits a message ID into its origin text and serial number (*serial, OUT).
+// The origin text in the operation's buffer, or nullptr.
+const char* pkt_split_id(const char* id, const char* address, std::int32_t* serial) noexcept;

@@ -1,0 +1,14 @@
+// Listing helpers shared by the viewer's hooks.
+#pragma once
+
+#include <cstdint>
+
+#include "packet_records.h"
+
+// Lists additional header lines: each as a newline, its name and, when it
+// has a value, a blank and the value.
+void print_extensions(const ExtensionLine* line) noexcept;
+
+// Lists a chunk of message text (length bytes, possibly ending with the
+// text's NUL) in display lines; writes a terminator at text[length].
+void list_text(char* text, std::int16_t length) noexcept;
