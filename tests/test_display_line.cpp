@@ -28,6 +28,8 @@ struct Case {
   std::vector<std::string> lines;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class DisplayLine : public ::testing::TestWithParam<Case> {};
 
 TEST_P(DisplayLine, CutsTheExpectedLines) { EXPECT_EQ(cut(GetParam().text), GetParam().lines); }

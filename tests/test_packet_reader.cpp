@@ -99,6 +99,8 @@ struct HeaderCase {
   PacketStatus status;
 };
 
+void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
+
 class RejectedHeader : public PacketFile, public ::testing::WithParamInterface<HeaderCase> {};
 
 TEST_P(RejectedHeader, IsNotAccepted) {

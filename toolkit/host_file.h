@@ -1,4 +1,7 @@
-// Handle-based file operations on raw bytes, on top of the system calls.
+// Handle-based file operations on raw bytes. Reads are served from a
+// read-ahead buffer and writes gathered in a write-back buffer, both behind a
+// logical position, so that small reads, writes and repositionings inside the
+// buffer cost no system call.
 #pragma once
 
 #include <cstddef>
@@ -26,7 +29,8 @@ int host_eof(FileHandle handle) noexcept;
 // The length of the file in bytes, or -1.
 std::int64_t host_length(FileHandle handle) noexcept;
 
-// Closes the handle; 0, or -1 when the close failed.
+// Flushes what is buffered and closes the handle; 0, or -1 when the flush or
+// the close failed.
 int host_close(FileHandle handle) noexcept;
 
 // The output side, used by the converter.
@@ -39,6 +43,15 @@ int host_delete(const char* name) noexcept;
 // place of the name is not followed (the create fails instead).
 FileHandle host_create(const char* name) noexcept;
 
-// Writes all `count` bytes; the count written, or -1 when not all of them
-// could be written.
+// Writes all `count` bytes at the position; the count written, or -1.
+// Writes reach the disk when the write-back buffer is flushed: by
+// host_commit once it has grown past its size, and by host_close.
 std::int64_t host_write(FileHandle handle, const void* buffer, std::size_t count) noexcept;
+
+// Marks a point at which the file on disk may be brought up to date: flushes
+// the write-back buffer if it has grown past its size. The whole buffer is
+// written, bytes behind the position included, so that the file on disk only
+// ever holds what it held at one of these points. When a flush fails, the
+// file is put back as it was after the last good flush. 0, or -1 when the
+// flush failed.
+int host_commit(FileHandle handle) noexcept;
