@@ -9,6 +9,9 @@
 // A header text: absent, or a non-empty copy of (part of) a line.
 using Text = std::optional<std::string>;
 
+// The characters of a text, or an empty text when it is absent; no copy.
+inline const char* pkt_text(const Text& text) noexcept { return text ? text->c_str() : ""; }
+
 // One additional header line; the lines of a header form a singly linked list.
 struct ExtensionLine {
   std::string name;  // never empty

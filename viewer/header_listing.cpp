@@ -27,7 +27,7 @@ std::int16_t on_packet_header(void*, const char* packet_name, const PacketHeader
     std::printf("To:  %s\n", header->to->c_str());
   else
     std::fputs("To:   (Broadcast mail)\n", stdout);
-  std::printf("Creator: %s\n", header->creator.value_or("").c_str());
+  std::printf("Creator: %s\n", pkt_text(header->creator));
   // The password is a secret: only its presence is shown.
   if (header->password) std::fputs("Password: ********\n", stdout);
   print_extensions(header->extensions.get());

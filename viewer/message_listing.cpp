@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "display_line.h"
 #include "packet_hooks.h"
@@ -13,15 +14,15 @@ namespace {
 std::int32_t message_number = 0;
 
 // The part of a text behind its first "@", or all of it when it holds none.
-const char* after_at(const std::string& text) noexcept {
-  const std::size_t at = text.find('@');
-  return text.c_str() + (at == std::string::npos ? 0 : at + 1);
+const char* after_at(const char* text) noexcept {
+  const char* at = std::strchr(text, '@');
+  return at != nullptr ? at + 1 : text;
 }
 
 // Prints the date text in pieces by position: YYYY/MM/DD HH:MM:SS, then
 // whatever follows the fourteenth character. A piece cut by the end of a
 // short text shows what exists of it.
-void print_date(const std::string& date) noexcept {
+void print_date(std::string_view date) noexcept {
   struct Piece {
     std::size_t offset;
     std::size_t width;
@@ -51,11 +52,11 @@ void print_addressee(const PacketHeader* packet, const MessageHeader* message) n
 }
 
 void print_message_header(const PacketHeader* packet, const MessageHeader* message) noexcept {
-  const std::string& from = message->from.value_or(std::string());
+  const char* from = pkt_text(message->from);
   std::printf("\n\n ** Message #%ld:\n", static_cast<long>(message_number));
-  std::printf("\nFrom: %s", from.c_str());
+  std::printf("\nFrom: %s", from);
   print_addressee(packet, message);
-  print_date(message->date.value_or(std::string()));
+  print_date(pkt_text(message->date));
   if (message->subject) std::printf("\nSubj: %s", message->subject->c_str());
   if (packet->area)
     std::printf("\nArea: %s", packet->area->c_str());
@@ -63,11 +64,11 @@ void print_message_header(const PacketHeader* packet, const MessageHeader* messa
     std::printf("\nArea: %s", message->area->c_str());
   else
     std::fputs("\n**Netmail", stdout);
-  const std::string& id = message->id.value_or(std::string());
-  if (!id.empty() && id[0] == ' ')
-    std::printf("\nID:   %s%s", after_at(from), id.c_str());
+  const char* id = pkt_text(message->id);
+  if (id[0] == ' ')
+    std::printf("\nID:   %s%s", after_at(from), id);
   else
-    std::printf("\nID:   %s", id.c_str());
+    std::printf("\nID:   %s", id);
   if (message->ref) std::printf("\nRef:  %s", message->ref->c_str());
   std::fputc('\n', stdout);
   print_extensions(message->extensions.get());
