@@ -1,0 +1,156 @@
+// The number reader and the parsing of node address texts.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "node_address.h"
+#include "number_reader.h"
+
+namespace {
+
+// --- number reader -------------------------------------------------------
+
+struct NumberCase {
+  std::string text;
+  int end;                 // characters the reader may look at; -1 for all
+  std::uint32_t value;
+  std::size_t stop;        // index of the first character not read
+};
+
+const NumberCase NUMBER_CASES[] = {
+    {"123", -1, 123, 3},
+    {"  \t 42x", -1, 42, 6},
+    {"+7", -1, 7, 2},
+    {"-1", -1, 4294967295u, 2},        // minus one is all bits set
+    {"- 5", -1, 0, 1},                  // no blank between sign and digits
+    {"--5", -1, 0, 1},                  // one sign only
+    {"\n5", -1, 0, 0},                  // only spaces and tabs are skipped
+    {"abc", -1, 0, 0},
+    {"", -1, 0, 0},
+    {"   ", -1, 0, 3},
+    {"4294967295", -1, 4294967295u, 10},
+    {"4294967296", -1, 0, 10},          // taken modulo 2^32
+    {"4294967297", -1, 1, 10},
+    {"-4294967297", -1, 4294967295u, 11},
+    {"12345", 2, 12, 2},                // `end` bounds the digits
+    {" 12345", 2, 1, 2},
+    {"  12", 2, 0, 2},                  // only blanks fit before the end
+    {"-12", 1, 0, 1},
+    {"99", 0, 0, 0},
+};
+
+TEST(NumberReader, ReadsBlanksSignAndDigits) {
+  for (const NumberCase& c : NUMBER_CASES) {
+    SCOPED_TRACE("text \"" + c.text + "\" end " + std::to_string(c.end));
+    const char* stop = nullptr;
+    const char* end = c.end < 0 ? nullptr : c.text.c_str() + c.end;
+    EXPECT_EQ(pkt_read_number(c.text.c_str(), end, &stop), c.value);
+    EXPECT_EQ(static_cast<std::size_t>(stop - c.text.c_str()), c.stop);
+  }
+}
+
+TEST(NumberReader, ManyDigitsWrapAround) {
+  // 10^20 - 1 modulo 2^32: 10^20 = 2^20 * 5^20 and 5^20 = 1585 modulo 2^12,
+  // so 10^20 = 1585 * 2^20 = 1661992960 modulo 2^32.
+  EXPECT_EQ(pkt_read_number(std::string(20, '9').c_str(), nullptr, nullptr), 1661992959u);
+}
+
+TEST(NumberReader, NoTextAndNoStop) {
+  const char* stop = "x";
+  EXPECT_EQ(pkt_read_number(nullptr, nullptr, &stop), 0u);
+  EXPECT_EQ(stop, nullptr);
+  EXPECT_EQ(pkt_read_number("17", nullptr, nullptr), 17u);
+}
+
+// --- addresses -----------------------------------------------------------
+
+struct AddressCase {
+  const char* text;
+  std::int16_t result;
+  NodeAddress address;  // the whole record, also after a failure
+};
+
+const AddressCase ADDRESS_CASES[] = {
+    {"testnet#1:2/3", 0, {1, 2, 3, 0, "testnet"}},
+    {"user@testnet#2:250/1.7", 0, {2, 250, 1, 7, "testnet"}},
+    {"abc.def#1:2/3", 0, {1, 2, 3, 0, "abc"}},
+    {"testnet#1:2/0", 0, {1, 2, 0, 0, "testnet"}},
+    {"testnet#1:2/3.x", 0, {1, 2, 3, 0, "testnet"}},
+    {"testnet# 1: 2/ 3. 4", 0, {1, 2, 3, 4, "testnet"}},
+    {"testnet#\t1:\t2/\t3.\t4", 0, {1, 2, 3, 4, "testnet"}},
+    {"testnet#1x:2/3", 0, {1, 2, 3, 0, "testnet"}},
+    {"testnet#-1:2/3", 0, {65535, 2, 3, 0, "testnet"}},
+    {"testnet#+1:2/3", 0, {1, 2, 3, 0, "testnet"}},
+    {"testnet#65537:2/65535.65536", 0, {1, 2, 65535, 0, "testnet"}},
+    {"abcdefgh#1:2/3", 0, {1, 2, 3, 0, "abcdefgh"}},
+    {"abcdefghi#1:2/3", 0, {1, 2, 3, 0, "abcdefgh"}},
+    {"abcdefghijklmno#1:2/3", 0, {1, 2, 3, 0, "abcdefgh"}},
+    {"abc.defghijk#1:2/3", 0, {1, 2, 3, 0, "abc"}},
+    {"TestNet#1:2/3", 0, {1, 2, 3, 0, "TestNet"}},
+    {"\xE9t\xE9#1:2/3", 0, {1, 2, 3, 0, "\xE9t\xE9"}},
+    {"a#b@testnet#1:2/3", 0, {1, 2, 3, 0, "testnet"}},
+    {"net#1 junk:2 junk/3 junk.4", 0, {1, 2, 3, 4, "net"}},
+    {"net#1:2/3.4.5", 0, {1, 2, 3, 4, "net"}},
+    {"#1:2/3", -1, {0, 0, 0, 0, ""}},
+    {"user@#1:2/3", -1, {0, 0, 0, 0, ""}},
+    {".net#1:2/3", -1, {0, 0, 0, 0, ""}},
+    {"testnet:1/2", -1, {0, 0, 0, 0, "testnet:"}},  // 8 characters, no "#" behind
+    {"abcdefghijk", -1, {0, 0, 0, 0, "abcdefgh"}},
+    {"testnet#1/2", -1, {1, 0, 0, 0, "testnet"}},
+    {"testnet#1:2", -1, {1, 2, 0, 0, "testnet"}},
+    {"testnet#0:2/3", -1, {0, 2, 3, 0, "testnet"}},
+    {"testnet#1:0/3", -1, {1, 0, 3, 0, "testnet"}},
+    {"testnet#65536:2/3", -1, {0, 2, 3, 0, "testnet"}},
+    {"testnet#:2/3", -1, {0, 2, 3, 0, "testnet"}},
+    {"testnet#\n1:2/3", -1, {0, 2, 3, 0, "testnet"}},  // a line feed is no blank
+    {"testnet#1:2/3@host", -1, {0, 0, 0, 0, "host"}},
+    {"", -1, {0, 0, 0, 0, ""}},
+};
+
+void expect_address(const NodeAddress& actual, const NodeAddress& expected) {
+  EXPECT_EQ(actual.zone, expected.zone);
+  EXPECT_EQ(actual.net, expected.net);
+  EXPECT_EQ(actual.node, expected.node);
+  EXPECT_EQ(actual.point, expected.point);
+  EXPECT_EQ(std::memcmp(actual.domain, expected.domain, DOMAIN_SIZE), 0)
+      << "domain \"" << std::string(actual.domain, sizeof actual.domain).c_str() << "\"";
+}
+
+// A record full of junk, to show that the parse clears all of it.
+NodeAddress dirty_address() {
+  NodeAddress address;
+  std::memset(&address, 0x5A, sizeof address);
+  return address;
+}
+
+TEST(NodeAddress, ParsesTheTable) {
+  for (const AddressCase& c : ADDRESS_CASES) {
+    SCOPED_TRACE(std::string("text \"") + c.text + "\"");
+    NodeAddress address = dirty_address();
+    EXPECT_EQ(pkt_parse_address(c.text, &address), c.result);
+    expect_address(address, c.address);
+  }
+}
+
+TEST(NodeAddress, NoTextFailsWithAClearedRecord) {
+  NodeAddress address = dirty_address();
+  EXPECT_EQ(pkt_parse_address(nullptr, &address), -1);
+  expect_address(address, NodeAddress{});
+}
+
+TEST(NodeAddress, NoRecordFails) {
+  EXPECT_EQ(pkt_parse_address("testnet#1:2/3", nullptr), -1);
+}
+
+TEST(NodeAddress, ReadsNothingBehindTheText) {
+  // An over-long domain that ends the text: the search for "#" starts at
+  // the NUL, not behind it.
+  const char text[] = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', '\0', '#', '1', ':', '2', '/', '3'};
+  NodeAddress address = dirty_address();
+  EXPECT_EQ(pkt_parse_address(text, &address), -1);
+  expect_address(address, NodeAddress{0, 0, 0, 0, "abcdefgh"});
+}
+
+}  // namespace

@@ -1,0 +1,341 @@
+// Parsing and formatting of the type 3 and type 2 date texts, with the
+// calendar arithmetic behind them.
+#include "packet_dates.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+#include "number_reader.h"
+
+const std::array<const char*, 12> MONTH_NAMES = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+namespace {
+
+constexpr std::array<const char*, 7> WEEKDAY_NAMES = {"Sun", "Mon", "Tue", "Wed",
+                                                      "Thu", "Fri", "Sat"};
+
+constexpr int MONTH_WORD_SIZE = 20;   // 19 characters of a month word and a NUL
+constexpr int DATE2_LENGTH = 19;      // both type 2 forms
+constexpr std::int64_t SECONDS_PER_DAY = 86400;
+constexpr std::int64_t TIME_MAX = std::numeric_limits<PacketTime>::max();
+
+char date2_buffer[DATE_BUF_SIZE];
+char date3_buffer[DATE_BUF_SIZE];
+
+// --- calendar ------------------------------------------------------------
+
+// A date and time as read from a text, each field unchecked. Held in 64
+// bits so that the carry of any 32-bit field cannot overflow.
+struct CalendarRecord {
+  std::int64_t year;
+  std::int64_t month;  // 1 is January
+  std::int64_t day;
+  std::int64_t hour;
+  std::int64_t minute;
+  std::int64_t second;
+};
+
+// A point in time broken into its parts, every part within its range.
+struct BrokenTime {
+  std::int64_t year;
+  int month;    // 1 to 12
+  int day;      // 1 to 31
+  int hour;
+  int minute;
+  int second;
+  int weekday;  // 0 is Sunday
+};
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b) noexcept {
+  return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0);
+}
+
+std::int64_t floor_mod(std::int64_t a, std::int64_t b) noexcept {
+  return a - floor_div(a, b) * b;
+}
+
+// Days from 1970-01-01 to the given date of the proleptic Gregorian
+// calendar (month 1 to 12, day 1 to 31). Counting from 1 March puts the leap
+// day at the end of the year, and 400 years are always 146097 days.
+std::int64_t days_from_civil(std::int64_t year, int month, int day) noexcept {
+  const std::int64_t y = month <= 2 ? year - 1 : year;
+  const std::int64_t era = floor_div(y, 400);
+  const std::int64_t year_of_era = y - era * 400;
+  const std::int64_t month_from_march = month > 2 ? month - 3 : month + 9;
+  const std::int64_t day_of_year = (153 * month_from_march + 2) / 5 + day - 1;
+  const std::int64_t day_of_era =
+      year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  return era * 146097 + day_of_era - 719468;
+}
+
+// The reverse of days_from_civil.
+void civil_from_days(std::int64_t days, BrokenTime* time) noexcept {
+  const std::int64_t z = days + 719468;
+  const std::int64_t era = floor_div(z, 146097);
+  const std::int64_t day_of_era = z - era * 146097;
+  const std::int64_t year_of_era =
+      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+  const std::int64_t day_of_year =
+      day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const std::int64_t month_from_march = (5 * day_of_year + 2) / 153;
+  time->day = static_cast<int>(day_of_year - (153 * month_from_march + 2) / 5 + 1);
+  time->month =
+      static_cast<int>(month_from_march < 10 ? month_from_march + 3 : month_from_march - 9);
+  time->year = year_of_era + era * 400 + (time->month <= 2 ? 1 : 0);
+}
+
+// Seconds since 1970 of a calendar record: a field beyond its range carries
+// into the next larger unit and a field below it borrows from it.
+std::int64_t record_seconds(const CalendarRecord& record) noexcept {
+  const std::int64_t months = record.month - 1;
+  const std::int64_t year = record.year + floor_div(months, 12);
+  const int month = static_cast<int>(floor_mod(months, 12)) + 1;
+  const std::int64_t days = days_from_civil(year, month, 1) + record.day - 1;
+  return days * SECONDS_PER_DAY + record.hour * 3600 + record.minute * 60 + record.second;
+}
+
+BrokenTime break_seconds(std::int64_t seconds) noexcept {
+  BrokenTime time{};
+  const std::int64_t days = floor_div(seconds, SECONDS_PER_DAY);
+  const std::int64_t of_day = seconds - days * SECONDS_PER_DAY;
+  civil_from_days(days, &time);
+  time.hour = static_cast<int>(of_day / 3600);
+  time.minute = static_cast<int>(of_day / 60 % 60);
+  time.second = static_cast<int>(of_day % 60);
+  time.weekday = static_cast<int>(floor_mod(days + 4, 7));  // 1970-01-01 was a Thursday
+  return time;
+}
+
+// The time value of a count of seconds, or -1 outside its range.
+PacketTime to_time(std::int64_t seconds) noexcept {
+  return seconds >= 0 && seconds <= TIME_MAX ? static_cast<PacketTime>(seconds) : -1;
+}
+
+// --- writing -------------------------------------------------------------
+
+char* put_digits(char* out, std::int64_t value, int count) noexcept {
+  for (int i = count - 1; i >= 0; --i) {
+    out[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  return out + count;
+}
+
+char* put_text(char* out, const char* text) noexcept {
+  while (*text != '\0') *out++ = *text++;
+  return out;
+}
+
+// Writes a type 2 date text; the year is shown within its century.
+const char* write_date2(const BrokenTime& time, std::int16_t weekday_form) noexcept {
+  char* out = date2_buffer;
+  const std::int64_t year = floor_mod(time.year, 100);
+  if (weekday_form != 0) {
+    // "%a %d %b %y %H:%M", the tens digit of the day blanked when it is 0
+    out = put_text(out, WEEKDAY_NAMES[static_cast<std::size_t>(time.weekday)]);
+    *out++ = ' ';
+    out = put_digits(out, time.day, 2);
+    *out++ = ' ';
+    out = put_text(out, MONTH_NAMES[static_cast<std::size_t>(time.month - 1)]);
+    *out++ = ' ';
+    out = put_digits(out, year, 2);
+    *out++ = ' ';
+    out = put_digits(out, time.hour, 2);
+    *out++ = ':';
+    out = put_digits(out, time.minute, 2);
+    if (date2_buffer[4] == '0') date2_buffer[4] = ' ';
+  } else {
+    // "%d %b %y  %H:%M:%S"
+    out = put_digits(out, time.day, 2);
+    *out++ = ' ';
+    out = put_text(out, MONTH_NAMES[static_cast<std::size_t>(time.month - 1)]);
+    *out++ = ' ';
+    out = put_digits(out, year, 2);
+    out = put_text(out, "  ");
+    out = put_digits(out, time.hour, 2);
+    *out++ = ':';
+    out = put_digits(out, time.minute, 2);
+    *out++ = ':';
+    out = put_digits(out, time.second, 2);
+  }
+  *out = '\0';
+  return date2_buffer;
+}
+
+// --- type 3 text ---------------------------------------------------------
+
+// Reads the six fields of a type 3 date text at their fixed places. Each is
+// read within its own characters; a text that ends early gives no
+// characters, and so 0, for the fields behind its end.
+CalendarRecord read_date3(const char* text) noexcept {
+  static constexpr int WIDTHS[5] = {4, 2, 2, 2, 2};
+  std::int64_t fields[6] = {};
+  const char* place = text;
+  for (int i = 0; i < 5; ++i) {
+    const char* end = place;
+    while (end - place < WIDTHS[i] && *end != '\0') ++end;
+    fields[i] = static_cast<std::int32_t>(pkt_read_number(place, end, nullptr));
+    place = end;
+  }
+  // The second takes all digits from its place on.
+  fields[5] = static_cast<std::int32_t>(pkt_read_number(place, nullptr, nullptr));
+  return CalendarRecord{fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]};
+}
+
+// --- type 2 text ---------------------------------------------------------
+
+// The fields that the three type 2 patterns fill; shared by all tries.
+struct Date2Fields {
+  std::int32_t day = 0;
+  std::int32_t month = 0;  // 0 while no pattern gave a month number
+  std::int32_t year = 0;
+  std::int32_t hour = 0;
+  std::int32_t minute = 0;
+  std::int32_t second = 0;
+  char month_word[MONTH_WORD_SIZE] = {};
+};
+
+// Where a pattern's conversion stores its field: a number for %d, the month
+// word for %s.
+struct Target {
+  std::int32_t* number;
+  char* word;
+};
+
+bool is_white(char c) noexcept {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
+
+const char* skip_white(const char* p) noexcept {
+  while (is_white(*p)) ++p;
+  return p;
+}
+
+// Matches `text` against `pattern`: a blank matches any run of white space,
+// also an empty one; %d reads an optionally signed decimal number and %s a
+// run of non-white characters, both after white space; any other character
+// matches itself. Stops at the first mismatch; the number of fields read.
+int scan_fields(const char* text, const char* pattern, const Target* targets) noexcept {
+  int count = 0;
+  const char* p = text;
+  for (const char* f = pattern; *f != '\0'; ++f) {
+    if (is_white(*f)) {
+      p = skip_white(p);
+    } else if (f[0] == '%' && f[1] == 'd') {
+      ++f;
+      p = skip_white(p);
+      const char* digits = *p == '+' || *p == '-' ? p + 1 : p;
+      if (!is_digit(*digits)) return count;
+      *targets[count].number = static_cast<std::int32_t>(pkt_read_number(p, nullptr, &p));
+      ++count;
+    } else if (f[0] == '%' && f[1] == 's') {
+      ++f;
+      p = skip_white(p);
+      if (*p == '\0') return count;
+      // The whole run is taken; only its first characters fit the field.
+      char* word = targets[count].word;
+      int length = 0;
+      for (; *p != '\0' && !is_white(*p); ++p) {
+        if (length < MONTH_WORD_SIZE - 1) word[length++] = *p;
+      }
+      word[length] = '\0';
+      ++count;
+    } else {
+      if (*p != *f) return count;
+      ++p;
+    }
+  }
+  return count;
+}
+
+char lower(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The month (1 is January) that a month word names by its first three
+// letters, or 0.
+std::int32_t month_of_word(const char* word) noexcept {
+  for (std::size_t m = 0; m < MONTH_NAMES.size(); ++m) {
+    const char* name = MONTH_NAMES[m];
+    int i = 0;
+    while (i < 3 && word[i] != '\0' && lower(word[i]) == lower(name[i])) ++i;
+    if (i == 3) return static_cast<std::int32_t>(m + 1);
+  }
+  return 0;
+}
+
+// Reads a type 2 date text by trying its three patterns; false when none of
+// them reads the 5 fields up to the minute.
+bool read_date2(const char* text, Date2Fields* fields) noexcept {
+  constexpr int ACCEPTED = 5;
+  const Target seconds_form[] = {{&fields->day, nullptr},  {nullptr, fields->month_word},
+                                 {&fields->year, nullptr}, {&fields->hour, nullptr},
+                                 {&fields->minute, nullptr}, {&fields->second, nullptr}};
+  const Target numeric_form[] = {{&fields->day, nullptr},  {&fields->month, nullptr},
+                                 {&fields->year, nullptr}, {&fields->hour, nullptr},
+                                 {&fields->minute, nullptr}, {&fields->second, nullptr}};
+  if (scan_fields(text, "%d %s %d %d:%d:%d", seconds_form) >= ACCEPTED) return true;
+  if (scan_fields(text, "%d-%d-%d %d:%d:%d", numeric_form) >= ACCEPTED) return true;
+  // The weekday form: its weekday and blank are skipped unread.
+  for (int i = 0; i < 4; ++i) {
+    if (text[i] == '\0') return false;
+  }
+  return scan_fields(text + 4, "%d %s %d %d:%d", seconds_form) >= ACCEPTED;
+}
+
+}  // namespace
+
+PacketTime pkt_parse_date3(const char* text) noexcept {
+  if (text == nullptr) return -1;
+  return to_time(record_seconds(read_date3(text)));
+}
+
+const char* pkt_format_date2(PacketTime time, std::int16_t weekday_form) noexcept {
+  return write_date2(break_seconds(time), weekday_form);
+}
+
+const char* pkt_date3_to_date2(const char* text, std::int16_t weekday_form) noexcept {
+  // A date outside the range of the time value is still shown when its year
+  // has four digits at most: messages may well be dated after 2038. For a
+  // date in the range this is the text of its time value.
+  if (text != nullptr) {
+    const BrokenTime time = break_seconds(record_seconds(read_date3(text)));
+    if (time.year >= 1 && time.year <= 9999) return write_date2(time, weekday_form);
+  }
+  for (int i = 0; i < DATE2_LENGTH; ++i) date2_buffer[i] = ' ';
+  date2_buffer[DATE2_LENGTH] = '\0';
+  return date2_buffer;
+}
+
+PacketTime pkt_parse_date2(const char* text) noexcept {
+  if (text == nullptr) return -1;
+  Date2Fields fields;
+  if (!read_date2(text, &fields)) return -1;
+  std::int64_t month = fields.month;
+  if (month == 0 && fields.month_word[0] != '\0') month = month_of_word(fields.month_word);
+  // A year up to 1900 counts years since 1900 (90 is 1990).
+  const std::int64_t year = fields.year > 1900 ? fields.year : std::int64_t{fields.year} + 1900;
+  const std::int64_t hour = fields.hour > 23 ? 0 : fields.hour;
+  // The seconds of the text are not taken.
+  return to_time(record_seconds(CalendarRecord{year, month, fields.day, hour, fields.minute, 0}));
+}
+
+const char* pkt_format_date3(PacketTime time) noexcept {
+  const BrokenTime broken = break_seconds(time);
+  char* out = date3_buffer;
+  out = put_digits(out, broken.year, 4);
+  out = put_digits(out, broken.month, 2);
+  out = put_digits(out, broken.day, 2);
+  out = put_digits(out, broken.hour, 2);
+  out = put_digits(out, broken.minute, 2);
+  out = put_digits(out, broken.second, 2);
+  *out = '\0';
+  return date3_buffer;
+}
+
+const char* pkt_date2_to_date3(const char* text) noexcept {
+  const PacketTime time = pkt_parse_date2(text);
+  return time == -1 ? nullptr : pkt_format_date3(time);
+}
