@@ -1,0 +1,136 @@
+// The viewer's processing with the Nth allocation or the Nth file operation
+// failing, for every N: each run ends with a documented status, with the
+// packet closed and nothing leaked.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "fault_control.h"
+#include "fault_packets.h"
+#include "packet_files.h"
+#include "packet_loop.h"
+
+namespace {
+
+struct Outcome {
+  PacketStatus status;
+  std::int32_t count;
+};
+
+class ViewerFaults : public ::testing::TestWithParam<FaultPacket> {
+ protected:
+  void SetUp() override {
+    path_ = dir_.write("packet.3kt", GetParam().bytes);
+    reference_ = run();
+    ASSERT_EQ(reference_.status, PS_END_OF_PKT);
+  }
+
+  // The listing itself is checked elsewhere; here it only has to be made.
+  Outcome run() {
+    SilencedStdout silenced;
+    Outcome outcome{PS_OK, 0};
+    outcome.count = pkt_process(nullptr, path_.c_str(), &outcome.status);
+    return outcome;
+  }
+
+  TempDir dir_;
+  std::string path_;
+  Outcome reference_{};
+};
+
+TEST_P(ViewerFaults, EveryAllocationFailure) {
+  const int descriptors = open_descriptors();
+  for (long nth = 1;; ++nth) {
+    SCOPED_TRACE("allocation " + std::to_string(nth));
+    const long live = live_allocations();
+    fail_allocation(nth);
+    const Outcome outcome = run();
+    const bool hit = allocation_failed();
+    fail_allocation(0);
+    EXPECT_EQ(live_allocations(), live);
+    EXPECT_EQ(open_descriptors(), descriptors);
+    if (!hit) {
+      EXPECT_EQ(outcome.status, reference_.status);
+      EXPECT_EQ(outcome.count, reference_.count);
+      EXPECT_GT(nth, 3) << "the runs allocate";
+      break;
+    }
+    // Lost records and buffers give PS_NO_MEMORY; a lost copy of a fixed
+    // line counts as an empty line (which may fail the packet header or
+    // damage a message); a lost additional line is no failure.
+    EXPECT_TRUE(outcome.status == PS_NO_MEMORY || outcome.status == PS_END_OF_PKT ||
+                outcome.status == PS_BAD_PKT_HEADER)
+        << outcome.status;
+    EXPECT_LE(outcome.count, reference_.count);
+  }
+}
+
+void expect_failure_outcome(const Outcome& outcome, HostOperation operation) {
+  switch (operation) {
+    case HostOperation::open:
+      EXPECT_EQ(outcome.status, PS_OPEN_ERROR);
+      EXPECT_EQ(outcome.count, 0);
+      break;
+    case HostOperation::close:
+      EXPECT_EQ(outcome.status, PS_END_OF_PKT);
+      break;
+    default:
+      EXPECT_TRUE(outcome.status == PS_NOT_TYPE3 || outcome.status == PS_BAD_PKT_HEADER ||
+                  outcome.status == PS_READ_ERROR || outcome.status == PS_END_OF_PKT ||
+                  outcome.status == PS_BAD_MSG_HEADER)
+          << outcome.status;
+  }
+}
+
+TEST_P(ViewerFaults, EveryFileOperationFailure) {
+  const int descriptors = open_descriptors();
+  for (bool persistent : {false, true}) {
+    for (long nth = 1;; ++nth) {
+      SCOPED_TRACE((persistent ? "from operation " : "operation ") + std::to_string(nth));
+      const long live = live_allocations();
+      fail_host_operation(nth, persistent);
+      const Outcome outcome = run();
+      const bool hit = host_operation_failed();
+      const HostOperation operation = failed_host_operation();
+      fail_host_operation(0);
+      EXPECT_EQ(live_allocations(), live);
+      EXPECT_EQ(open_descriptors(), descriptors);
+      if (!hit) {
+        EXPECT_EQ(outcome.status, reference_.status);
+        EXPECT_EQ(outcome.count, reference_.count);
+        break;
+      }
+      expect_failure_outcome(outcome, operation);
+    }
+  }
+}
+
+// A read failure in a message's first chunk stops the processing with
+// PS_READ_ERROR; one in a later chunk is overwritten by the next header read.
+TEST(ViewerChunkFailure, FirstAndLaterChunks) {
+  TempDir dir;
+  const std::string path = dir.write("p.3kt", fault_packets()[2].bytes);
+  std::vector<PacketStatus> statuses;
+  for (long nth = 1;; ++nth) {
+    fail_host_operation(nth);
+    PacketStatus status = PS_OK;
+    {
+      SilencedStdout silenced;
+      pkt_process(nullptr, path.c_str(), &status);
+    }
+    const bool hit = host_operation_failed();
+    const HostOperation operation = failed_host_operation();
+    fail_host_operation(0);
+    if (!hit) break;
+    if (operation == HostOperation::read) statuses.push_back(status);
+  }
+  // Reads served from the buffer still count as reads: the header lines, the
+  // first chunk, the second and third chunks.
+  EXPECT_NE(std::find(statuses.begin(), statuses.end(), PS_READ_ERROR), statuses.end());
+  EXPECT_NE(std::find(statuses.begin(), statuses.end(), PS_END_OF_PKT), statuses.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(Packets, ViewerFaults, ::testing::ValuesIn(fault_packets()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
