@@ -162,11 +162,16 @@ bool flush(HostFile& file) noexcept {
 
 FileHandle host_open_read(const char* name) noexcept {
   if (failed(HostOperation::open)) return NO_FILE;
-  const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+  // Not blocking: a FIFO without a writer reads as empty instead of hanging
+  // the open.
+  const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return NO_FILE;
   struct stat info {};
-  if (::fstat(fd, &info) != 0) {
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    // A directory opens, but holds no bytes to read: it is no file to open.
+    const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
     ::close(fd);
+    errno = error;
     return NO_FILE;
   }
   const FileHandle handle = adopt(fd, false);

@@ -11,7 +11,8 @@
 using FileHandle = std::int16_t;
 inline constexpr FileHandle NO_FILE = -1;
 
-// Opens an existing file for reading only; NO_FILE on failure.
+// Opens an existing file for reading only; NO_FILE on failure (a directory
+// fails with EISDIR).
 FileHandle host_open_read(const char* name) noexcept;
 
 // Reads up to `count` bytes; the count read (0 at the end), or -1.
