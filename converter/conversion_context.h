@@ -1,0 +1,22 @@
+// The converter's state for one run, handed to every converter hook.
+#pragma once
+
+#include <cstdint>
+
+#include "host_file.h"
+#include "node_address.h"
+#include "packet_status.h"
+
+struct ConversionContext {
+  FileHandle out_handle;      // the open output packet; NO_FILE while none is open
+  const char* out_name;       // the output's name, borrowed from the command line
+  NodeAddress dest_addr;      // the destination given on the command line
+  NodeAddress orig_addr;      // the packet's origin: the packet header's From
+  NodeAddress pkt_dest_addr;  // the packet's destination: its To, or dest_addr
+  // The first failed write or repositioning of the output (PS_WRITE_ERROR or
+  // PS_SEEK_ERROR), PS_OK while there was none; once set, nothing more is
+  // written and the run ends with it.
+  PacketStatus output_failure;
+  int output_errno;               // errno of that failure, for its report
+  std::int32_t messages_written;  // messages written whole, shown as progress
+};

@@ -1,0 +1,193 @@
+// on_message_start and on_message_text: the packed message record, its
+// leading lines and its text; and the converter's message filter.
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string_view>
+
+#include "conversion_context.h"
+#include "message_parts.h"
+#include "output_file.h"
+#include "packet_dates.h"
+#include "packet_hooks.h"
+#include "type2_bytes.h"
+
+namespace {
+
+constexpr std::uint16_t ATTR_PRIVATE = 0x0001;
+constexpr std::size_t USER_NAME_MAX = 35;
+constexpr std::size_t SUBJECT_MAX = 71;
+
+// The offsets of the PackedMessage record: 34 fixed bytes, then the three
+// NUL-terminated texts, each as long as it is.
+namespace PackedMessage {
+constexpr std::size_t msg_type = 0;
+constexpr std::size_t orig_node = 2;
+constexpr std::size_t dest_node = 4;
+constexpr std::size_t orig_net = 6;
+constexpr std::size_t dest_net = 8;
+constexpr std::size_t attribute = 10;
+constexpr std::size_t cost = 12;
+constexpr std::size_t date_time = 14;
+constexpr std::size_t DATE_WIDTH = 20;
+constexpr std::size_t to_user = 34;  // the texts follow one another from here
+constexpr std::size_t MAX_SIZE = to_user + (USER_NAME_MAX + 1) * 2 + SUBJECT_MAX + 1;
+}  // namespace PackedMessage
+
+// The record as it is built, ready to be written in one piece.
+struct RecordBytes {
+  std::array<unsigned char, PackedMessage::MAX_SIZE> bytes{};
+  std::size_t size = PackedMessage::to_user;
+
+  void append_text(std::string_view text) noexcept {
+    for (const char c : text) bytes[size++] = static_cast<unsigned char>(c);
+    bytes[size++] = 0;
+  }
+};
+
+// The name in front of the "@" of a From or To text, at most USER_NAME_MAX
+// characters; `fallback` when the text has no name (absent, an address
+// alone, or beginning with "@").
+std::string_view user_name(const Text& text, std::string_view fallback) noexcept {
+  if (!text || text->empty() || (*text)[0] == '@') return fallback;
+  const std::size_t at = text->find('@');
+  if (at == std::string::npos) return fallback;
+  return std::string_view(*text).substr(0, std::min(at, USER_NAME_MAX));
+}
+
+// Letter case of A to Z only, whatever the locale.
+bool equal_ignoring_case(std::string_view a, std::string_view b) noexcept {
+  const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+bool is_private(const MessageHeader* message) noexcept {
+  for (const ExtensionLine* line = message->extensions.get(); line; line = line->next.get())
+    if (equal_ignoring_case(line->name, "PRIV")) return true;
+  return false;
+}
+
+// The address in a message's From or To text, or `fallback` when it does
+// not parse.
+NodeAddress address_or(const Text& text, const NodeAddress& fallback) noexcept {
+  NodeAddress address{};
+  return pkt_parse_address(text_or_null(text), &address) == 0 ? address : fallback;
+}
+
+RecordBytes build_record(const ConversionContext* context, const MessageHeader* message) noexcept {
+  namespace M = PackedMessage;
+  RecordBytes record;
+  unsigned char* bytes = record.bytes.data();
+  const NodeAddress origin = address_or(message->from, context->orig_addr);
+  const NodeAddress destination = address_or(message->to, context->pkt_dest_addr);
+  put_u16(bytes, M::msg_type, 2);
+  put_u16(bytes, M::orig_node, origin.node);
+  put_u16(bytes, M::dest_node, destination.node);
+  put_u16(bytes, M::orig_net, origin.net);
+  put_u16(bytes, M::dest_net, destination.net);
+  put_u16(bytes, M::attribute, is_private(message) ? ATTR_PRIVATE : 0);
+  put_u16(bytes, M::cost, 0);
+  // 19 characters and the NUL, which the zero field supplies.
+  put_field(bytes, M::date_time, M::DATE_WIDTH - 1, pkt_date3_to_date2(message->date->c_str(), 1));
+  record.append_text(user_name(message->to, "All"));
+  record.append_text(user_name(message->from, "Sysop"));
+  const std::string_view subject = message->subject ? *message->subject : std::string_view();
+  record.append_text(subject.substr(0, SUBJECT_MAX));
+  return record;
+}
+
+bool write_line(ConversionContext* context, const char* opening, const char* text) noexcept {
+  return out_write_text(context, opening) && out_write_text(context, text) &&
+         out_write_text(context, "\r");
+}
+
+// The AREA line of conference mail, the MSGID and REPLY lines, and one
+// control line per additional header line.
+bool write_leading_lines(ConversionContext* context, const PacketHeader* packet,
+                         const MessageHeader* message) noexcept {
+  // The packet's area wins over the message's own.
+  const Text& area = packet->area ? packet->area : message->area;
+  if (area && !write_line(context, "AREA: ", area->c_str())) return false;
+
+  const std::string& id = *message->id;
+  if (id[0] == ' ') {
+    // An ID with a leading blank names no origin: the From text's address
+    // stands in front of it.
+    if (!out_write_text(context, "\x01MSGID: ") ||
+        !out_write_text(context, after_at(*message->from)) || !write_line(context, "", id.c_str()))
+      return false;
+  } else if (!write_line(context, "\x01MSGID: ", id.c_str())) {
+    return false;
+  }
+
+  if (message->ref && !write_line(context, "\x01REPLY: ", message->ref->c_str())) return false;
+
+  for (const ExtensionLine* line = message->extensions.get(); line; line = line->next.get()) {
+    if (!out_write_text(context, "\x01") || !out_write_text(context, line->name.c_str()))
+      return false;
+    if (line->value &&
+        (!out_write_text(context, ":") || !out_write_text(context, line->value->c_str())))
+      return false;
+    if (!out_write_text(context, "\r")) return false;
+  }
+  return true;
+}
+
+// The chunk's text: its bytes less the NUL of a chunk that ends the message.
+bool write_chunk(ConversionContext* context, const char* text, std::int16_t length) noexcept {
+  std::size_t size = length > 0 ? static_cast<std::size_t>(length) : 0;
+  if (size > 0 && text[size - 1] == '\0') --size;
+  return out_write(context, text, size);
+}
+
+std::int16_t stop_with_output_failure(const ConversionContext* context,
+                                      PacketStatus* status) noexcept {
+  *status = context->output_failure;
+  return context->output_failure;
+}
+
+}  // namespace
+
+std::int16_t filter_message(void*, const MessageHeader*, PacketStatus* status) {
+  *status = PS_OK;
+  return 0;
+}
+
+std::int16_t on_message_start(void* context_pointer, const PacketHeader* packet,
+                              const MessageHeader* message, char* text, std::int16_t length,
+                              PacketStatus* status) {
+  auto* context = static_cast<ConversionContext*>(context_pointer);
+  // After a failed write the conversion stops at the next message.
+  if (out_failed(context)) return stop_with_output_failure(context, status);
+  if (!message->from || !message->date || !message->id ||
+      (!message->to && !is_conference_mail(packet, message))) {
+    *status = PS_BAD_PKT_HEADER;
+    return PS_BAD_PKT_HEADER;
+  }
+  *status = PS_OK;
+
+  const RecordBytes record = build_record(context, message);
+  if (!out_write(context, record.bytes.data(), record.size) ||
+      !write_leading_lines(context, packet, message) || !write_chunk(context, text, length) ||
+      !out_end_packet(context, 2))
+    return stop_with_output_failure(context, status);
+
+  ++context->messages_written;
+  std::printf("%ld\r", static_cast<long>(context->messages_written));
+  return 0;
+}
+
+std::int16_t on_message_text(void* context_pointer, const PacketHeader*, const MessageHeader*,
+                             char* text, std::int16_t length, PacketStatus* status) {
+  auto* context = static_cast<ConversionContext*>(context_pointer);
+  *status = PS_OK;
+  // Over the NUL that ended the text so far.
+  if (!out_step_back(context, 1) || !write_chunk(context, text, length) ||
+      !out_end_packet(context, 2))
+    return stop_with_output_failure(context, status);
+  return 0;
+}

@@ -1,0 +1,29 @@
+// Writing and repositioning the output packet, recording the first failure.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "conversion_context.h"
+
+// True once a write or repositioning of the output has failed.
+bool out_failed(const ConversionContext* context) noexcept;
+
+// Writes `count` bytes at the current position. False when it failed, now or
+// before: after the first failure nothing more is written.
+bool out_write(ConversionContext* context, const void* bytes, std::size_t count) noexcept;
+
+// Writes a NUL-terminated text without its NUL; false as out_write.
+bool out_write_text(ConversionContext* context, const char* text) noexcept;
+
+// Moves the position back by `count` bytes; false as out_write.
+bool out_step_back(ConversionContext* context, std::int64_t count) noexcept;
+
+// Closes the open end of the packet: three zero bytes, then the position
+// moved back by `step_back` bytes; the packet being complete, the file on
+// disk may then be brought up to date. Every hook that writes ends with it.
+// False as out_write.
+bool out_end_packet(ConversionContext* context, std::int64_t step_back) noexcept;
+
+// Closes the output if it is open; a failed close counts as a failed write.
+void out_close(ConversionContext* context) noexcept;

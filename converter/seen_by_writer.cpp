@@ -1,0 +1,89 @@
+// on_message_end: the SEEN-BY line that closes the text of conference mail.
+#include <cstdio>
+
+#include "conversion_context.h"
+#include "message_parts.h"
+#include "output_file.h"
+#include "packet_hooks.h"
+
+namespace {
+
+// "\rSEEN-BY:", five items of at most 12 bytes (" 65535/65535"), "\r", NUL.
+constexpr std::size_t SEEN_BY_MAX = 9 + 5 * 12 + 1;
+
+// The items of the line, in the order they are written.
+class SeenByLine {
+ public:
+  // Tossers know the line only with its colon.
+  SeenByLine() noexcept { append("\rSEEN-BY:"); }
+
+  void add(const NodeAddress& address) noexcept {
+    char item[16];
+    std::snprintf(item, sizeof item, " %u/%u", static_cast<unsigned>(address.net),
+                  static_cast<unsigned>(address.node));
+    append(item);
+  }
+  void finish() noexcept { append("\r"); }
+
+  const char* text() const noexcept { return text_; }
+  std::size_t size() const noexcept { return size_; }
+
+ private:
+  void append(const char* piece) noexcept {
+    while (*piece != '\0' && size_ < SEEN_BY_MAX) text_[size_++] = *piece++;
+    text_[size_] = '\0';
+  }
+
+  char text_[SEEN_BY_MAX + 1] = {};
+  std::size_t size_ = 0;
+};
+
+// Only net and node count; zone, point and domain are not compared.
+bool same_pair(const NodeAddress& a, const NodeAddress& b) noexcept {
+  return a.net == b.net && a.node == b.node;
+}
+
+void add_origins(SeenByLine& line, const ConversionContext* context,
+                 const MessageHeader* message) noexcept {
+  NodeAddress origin{};
+  if (pkt_parse_address(text_or_null(message->from), &origin) != 0) {
+    line.add(context->orig_addr);
+    return;
+  }
+  line.add(origin);
+  if (!same_pair(context->orig_addr, origin)) line.add(context->orig_addr);
+}
+
+void add_destinations(SeenByLine& line, const ConversionContext* context,
+                      const MessageHeader* message) noexcept {
+  const NodeAddress& packet_destination = context->pkt_dest_addr;
+  const NodeAddress& command_line = context->dest_addr;
+  NodeAddress destination{};
+  if (pkt_parse_address(text_or_null(message->to), &destination) != 0) {
+    line.add(packet_destination);
+    if (!same_pair(command_line, packet_destination)) line.add(command_line);
+    return;
+  }
+  line.add(destination);
+  if (!same_pair(packet_destination, destination)) line.add(packet_destination);
+  if (!same_pair(command_line, packet_destination) && !same_pair(command_line, destination))
+    line.add(command_line);
+}
+
+}  // namespace
+
+void on_message_end(void* context_pointer, const PacketHeader* packet,
+                    const MessageHeader* message) {
+  auto* context = static_cast<ConversionContext*>(context_pointer);
+  if (!is_conference_mail(packet, message) || out_failed(context)) return;
+
+  SeenByLine line;
+  add_origins(line, context, message);
+  add_destinations(line, context, message);
+  line.finish();
+
+  // Over the NUL that ended the text; the line brings its own NUL and the
+  // end marker behind it.
+  if (out_step_back(context, 1) && out_write(context, line.text(), line.size()))
+    out_end_packet(context, 2);
+}

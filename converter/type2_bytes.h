@@ -1,0 +1,19 @@
+// Little-endian numbers and fixed-width texts placed into type 2 records.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Stores `value` at bytes[offset], least significant byte first.
+inline void put_u16(unsigned char* bytes, std::size_t offset, std::uint16_t value) noexcept {
+  bytes[offset] = static_cast<unsigned char>(value & 0xFFu);
+  bytes[offset + 1] = static_cast<unsigned char>(value >> 8);
+}
+
+// Copies at most `width` characters of `text` to bytes[offset]; the rest of
+// the field keeps its zero bytes, and a text of the full width has no NUL.
+inline void put_field(unsigned char* bytes, std::size_t offset, std::size_t width,
+                      const char* text) noexcept {
+  for (std::size_t i = 0; i < width && text[i] != '\0'; ++i)
+    bytes[offset + i] = static_cast<unsigned char>(text[i]);
+}

@@ -1,0 +1,711 @@
+// The converter tarvik, run as a program: whole type 2 output files and
+// whole standard output compared with bytes laid out by hand.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "packet_files.h"
+#include "test_converter_support.h"
+
+namespace {
+
+const std::string TARVIK = TARVIK_PATH;
+
+// Table cases show as their names in test listings.
+template <typename Case>
+requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+// --- type 3 input --------------------------------------------------------
+
+std::string type3_packet(const std::string& from, const std::string& to, const std::string& area,
+                         const std::string& password = "") {
+  return lines("3ASCII", from, to, "Test 1.0", password, area, "");
+}
+
+struct Type3Message {
+  std::string from = "Alice@testnet#2:250/10";
+  std::string to = "Bob@testnet#2:250/20";
+  std::string subject = "Hello";
+  std::string date = "19900105083000";
+  std::string area;
+  std::string id = "1";
+  std::string ref;
+  std::vector<std::string> extensions;
+  std::string text = "Hi\r";
+  bool nul = true;  // false: the text runs to the end of the file
+};
+
+std::string type3_message(const Type3Message& m) {
+  std::string bytes = lines(m.from, m.to, m.subject, m.date, m.area, m.id, m.ref);
+  for (const std::string& line : m.extensions) bytes += line + '\r';
+  bytes += '\r';
+  bytes += m.text;
+  if (m.nul) bytes += '\0';
+  return bytes;
+}
+
+// --- expected type 2 output ---------------------------------------------
+
+const Type2Address NODE_1{2, 250, 1, 0, "testnet"};
+const Type2Address NODE_10{2, 250, 10, 0, "testnet"};
+const Type2Address NODE_20{2, 250, 20, 0, "testnet"};
+const std::string DATE_19900105_0830 = "Fri  5 Jan 90 08:30";
+
+// The record of a message from 250/10 to 250/20 with the default names.
+PackedFields alice_to_bob() {
+  return {10, 20, 250, 250, 0, DATE_19900105_0830, "Bob", "Alice", "Hello"};
+}
+
+std::string banner(const std::string& input, const std::string& output) {
+  return "\ntarvik packet converter\n" + input + " -=> " + output + "\n";
+}
+
+std::string count_line(int count) {
+  return "\n\n ** Converted " + std::to_string(count) + " msgs\n";
+}
+
+std::string report(const std::string& text, const std::string& error_number = "N") {
+  return "\nERROR: " + text + " (errno = " + error_number + ")\n";
+}
+
+std::string text_of(std::size_t size) {
+  // Every byte but NUL, those from 0x80 on included.
+  std::string text;
+  for (std::size_t i = 0; i < size; ++i) text += static_cast<char>(i % 255 + 1);
+  return text;
+}
+
+#define EXPECT_BYTES(actual, expected)                                         \
+  EXPECT_TRUE((actual) == (expected))                                          \
+      << "actual " << (actual).size() << " bytes:\n"                           \
+      << hex_dump(actual) << "\nexpected " << (expected).size() << " bytes:\n" \
+      << hex_dump(expected)
+
+class Converter : public ::testing::Test {
+ protected:
+  // Converts `packet` with tarvik into out.pkt; the run, the output in out_.
+  ProgramRun convert(const std::string& packet, const std::string& address = "testnet#2:250/20",
+                     const RunOptions& options = {}) {
+    const std::string input = dir_.write("in.3kt", packet);
+    ProgramRun run = run_program(TARVIK, {input, output_path(), address}, options);
+    out_ = read_file(output_path());
+    return run;
+  }
+  std::string input_path() const { return dir_.path() + "/in.3kt"; }
+  std::string output_path() const { return dir_.path() + "/out.pkt"; }
+  std::string banner_line() const { return banner(input_path(), output_path()); }
+  bool output_exists() const { return std::filesystem::exists(output_path()); }
+
+  TempDir dir_;
+  std::string out_;
+};
+
+// --- the packet header ---------------------------------------------------
+
+TEST_F(Converter, PacketWithoutMessagesIsTheHeaderAndThreeZeroBytes) {
+  const ProgramRun run =
+      convert(type3_packet("Sysop@testnet#2:250/10.3", "", "TESTAREA"), "testnet#2:250/1");
+  const std::string expected(
+      "\x0A\x00\x01\x00\x03\x00\x00\x00"          // 0: nodes 10 and 1, points 3 and 0
+      "\x00\x00\x00\x00\x00\x00\x00\x00"          // 8: reserved
+      "\x02\x00\x02\x00\xFA\x00\xFA\x00\x00\x00"  // 16: version 2.2, nets 250, product
+      "\x00\x00\x00\x00\x00\x00\x00\x00"          // 26: no password
+      "\x02\x00\x02\x00"                          // 34: zones
+      "testnet\x00"                               // 38: origin domain
+      "testnet\x00"                               // 46: destination domain
+      "\x00\x00\x00\x00"                          // 54: product data
+      "\x00\x00\x00",                             // end marker and its surplus byte
+      61);
+  EXPECT_BYTES(out_, expected);
+  EXPECT_EQ(run.output, banner_line() + count_line(0));
+  EXPECT_EQ(run.exit_status, 9);
+}
+
+struct HeaderCase {
+  const char* name;
+  std::string from, to, area, password, address;
+  std::string expected_header;
+};
+
+class PacketHeaderFields : public Converter, public ::testing::WithParamInterface<HeaderCase> {};
+
+TEST_P(PacketHeaderFields, AreWrittenAtTheirOffsets) {
+  const HeaderCase& c = GetParam();
+  const ProgramRun run = convert(type3_packet(c.from, c.to, c.area, c.password), c.address);
+  EXPECT_BYTES(out_, c.expected_header + TEXT_END_AND_MARKER);
+  EXPECT_EQ(run.exit_status, 9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Converter, PacketHeaderFields,
+    ::testing::Values(
+        // A To line names the destination; the command line then has no say.
+        HeaderCase{"DestinationFromToLine", "Sysop@testnet#2:250/10", "testnet#1:2/3", "", "",
+                   "testnet#2:250/1", packet_header(NODE_10, {1, 2, 3, 0, "testnet"})},
+        HeaderCase{"DestinationFromCommandLine", "Sysop@testnet#2:250/10.3", "", "AREA", "",
+                   "othernet#3:40/5.6",
+                   packet_header({2, 250, 10, 3, "testnet"}, {3, 40, 5, 6, "othernet"})},
+        HeaderCase{"LongPasswordIsCutWithoutTerminator", "Sysop@testnet#2:250/10",
+                   "testnet#2:250/20", "", "ABCDEFGHIJ", "testnet#2:250/20",
+                   packet_header(NODE_10, NODE_20, "ABCDEFGH")},
+        HeaderCase{"ShortPasswordIsPadded", "Sysop@testnet#2:250/10", "testnet#2:250/20", "", "abc",
+                   "testnet#2:250/20", packet_header(NODE_10, NODE_20, "abc")},
+        HeaderCase{
+            "EightCharacterDomainsFillTheirFields", "Sysop@abcdefgh#2:250/10",
+            "other#65535:65535/65535.65535", "", "", "testnet#2:250/20",
+            packet_header({2, 250, 10, 0, "abcdefgh"}, {65535, 65535, 65535, 65535, "other"})},
+        HeaderCase{"DottedDomainKeepsItsFirstLabelAndCase", "Sysop@Test.Net#2:250/10",
+                   "testnet#2:250/20", "", "", "testnet#2:250/20",
+                   packet_header({2, 250, 10, 0, "Test"}, NODE_20)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Converter, ExistingLongerOutputIsReplaced) {
+  dir_.write("out.pkt", std::string(500, 'x'));
+  convert(type3_packet("Sysop@testnet#2:250/10", "testnet#2:250/20", ""));
+  EXPECT_BYTES(out_, packet_header(NODE_10, NODE_20) + TEXT_END_AND_MARKER);
+}
+
+TEST_F(Converter, UnreadablePacketOriginLeavesAnEmptyOutput) {
+  const ProgramRun run = convert(type3_packet("Sysop@nowhere", "testnet#2:250/20", ""));
+  EXPECT_TRUE(output_exists());
+  EXPECT_EQ(out_, "");
+  EXPECT_EQ(without_errno(run.output), banner_line() + count_line(0) + report("Bad pkt header"));
+  EXPECT_EQ(run.exit_status, 4);
+}
+
+TEST_F(Converter, UnreadablePacketDestinationIsReported) {
+  const ProgramRun run =
+      convert(type3_packet("Sysop@testnet#2:250/10", "testnet:250/20", "") + type3_message({}));
+  EXPECT_TRUE(output_exists());
+  EXPECT_EQ(out_, "");
+  EXPECT_EQ(without_errno(run.output), banner_line() + "\nTo: field grunged; bad packet\n" +
+                                           count_line(0) + report("Bad pkt header"));
+  EXPECT_EQ(run.exit_status, 4);
+}
+
+// --- messages ------------------------------------------------------------
+
+TEST_F(Converter, NetmailMessage) {
+  Type3Message m;
+  m.from = "Alice Smith@testnet#2:250/10";
+  m.subject = "Hello";
+  m.id = " 0001abcd";
+  m.extensions = {"PRIV", "FLAGS DIR"};
+  m.text = "Hi Bob\r";
+  const ProgramRun run =
+      convert(type3_packet("Sysop@testnet#2:250/10", "testnet#2:250/20", "") + type3_message(m));
+  const std::string message(
+      "\x02\x00\x0A\x00\x14\x00\xFA\x00\xFA\x00"  // type 2, nodes 10 and 20, nets 250
+      "\x01\x00\x00\x00"                          // private, no cost
+      "Fri  5 Jan 90 08:30\x00"                   // date_time
+      "Bob\x00"
+      "Alice Smith\x00"
+      "Hello\x00"  // to, from, subject
+      "\x01MSGID: testnet#2:250/10 0001abcd\r"
+      "\x01PRIV\r"
+      "\x01"
+      "FLAGS:DIR\r"
+      "Hi Bob\r"
+      "\x00\x00\x00",
+      56 + 34 + 6 + 11 + 7 + 3);
+  EXPECT_BYTES(out_, packet_header(NODE_10, NODE_20) + message);
+  EXPECT_EQ(run.output, banner_line() + "1\r" + count_line(1));
+  EXPECT_EQ(run.exit_status, 9);
+}
+
+struct MessageCase {
+  const char* name;
+  std::string packet;  // the type 3 packet header
+  Type3Message message;
+  std::string expected;  // the message's bytes behind the packet header
+};
+
+const std::string NETMAIL_PACKET = type3_packet("Sysop@testnet#2:250/1", "testnet#2:250/20", "");
+const std::string CONFERENCE_PACKET =
+    type3_packet("Sysop@testnet#2:250/1", "testnet#2:250/20", "TESTAREA");
+
+Type3Message with(void (*change)(Type3Message&)) {
+  Type3Message m;
+  change(m);
+  return m;
+}
+
+PackedFields fields_with(void (*change)(PackedFields&)) {
+  PackedFields f = alice_to_bob();
+  change(f);
+  return f;
+}
+
+class MessageRecords : public Converter, public ::testing::WithParamInterface<MessageCase> {};
+
+TEST_P(MessageRecords, AreWrittenWhole) {
+  const MessageCase& c = GetParam();
+  const ProgramRun run = convert(c.packet + type3_message(c.message));
+  EXPECT_BYTES(out_, packet_header(NODE_1, NODE_20) + c.expected);
+  EXPECT_EQ(run.exit_status, 9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Converter, MessageRecords,
+    ::testing::Values(
+        MessageCase{
+            "IdWithoutLeadingBlank", NETMAIL_PACKET,
+            with([](Type3Message& m) { m.id = "0001abcd"; }),
+            packed_message(alice_to_bob()) + "\x01MSGID: 0001abcd\rHi\r" + TEXT_END_AND_MARKER},
+        // The From text is an address alone: all of it names the origin, and
+        // the sender gets the default name.
+        MessageCase{"IdWithLeadingBlankAndFromWithoutName", NETMAIL_PACKET,
+                    with([](Type3Message& m) {
+                      m.from = "testnet#2:250/10";
+                      m.id = " 0001abcd";
+                    }),
+                    packed_message(fields_with([](PackedFields& f) { f.from_user = "Sysop"; })) +
+                        "\x01MSGID: testnet#2:250/10 0001abcd\rHi\r" + TEXT_END_AND_MARKER},
+        MessageCase{"ReplyLineBetweenIdAndControlLines", NETMAIL_PACKET, with([](Type3Message& m) {
+                      m.ref = "testnet#2:250/20 77";
+                      m.extensions = {"FLAGS DIR"};
+                    }),
+                    packed_message(alice_to_bob()) +
+                        "\x01MSGID: 1\r\x01REPLY: testnet#2:250/20 77\r\x01"
+                        "FLAGS:DIR\rHi\r" +
+                        TEXT_END_AND_MARKER},
+        MessageCase{"PrivInLowerCaseMakesThePrivateBit", NETMAIL_PACKET, with([](Type3Message& m) {
+                      m.extensions = {"FLAGS DIR", "priv"};
+                    }),
+                    packed_message(fields_with([](PackedFields& f) { f.attribute = 1; })) +
+                        "\x01MSGID: 1\r\x01"
+                        "FLAGS:DIR\r\x01priv\rHi\r" +
+                        TEXT_END_AND_MARKER},
+        MessageCase{"PrivateIsNotPriv", NETMAIL_PACKET, with([](Type3Message& m) {
+                      m.extensions = {"PRIVATE", "X PRIV"};
+                    }),
+                    packed_message(alice_to_bob()) + "\x01MSGID: 1\r\x01PRIVATE\r\x01X:PRIV\rHi\r" +
+                        TEXT_END_AND_MARKER},
+        // An origin that does not parse is the packet's; the name still
+        // comes from the text before the "@".
+        MessageCase{"UnreadableOriginIsThePacketOrigin", NETMAIL_PACKET,
+                    with([](Type3Message& m) { m.from = "Alice@nowhere"; }),
+                    packed_message(fields_with([](PackedFields& f) { f.orig_node = 1; })) +
+                        "\x01MSGID: 1\rHi\r" + TEXT_END_AND_MARKER},
+        MessageCase{"UnreadableDestinationIsThePacketDestination", NETMAIL_PACKET,
+                    with([](Type3Message& m) { m.to = "Bob@testnet:250/30"; }),
+                    packed_message(alice_to_bob()) + "\x01MSGID: 1\rHi\r" + TEXT_END_AND_MARKER},
+        MessageCase{"NamesAndSubjectAreCut", NETMAIL_PACKET, with([](Type3Message& m) {
+                      m.to = std::string(40, 'B') + "@testnet#2:250/20";
+                      m.from = std::string(36, 'A') + "@testnet#2:250/10";
+                      m.subject = std::string(80, 'S');
+                    }),
+                    packed_message(fields_with([](PackedFields& f) {
+                      f.to_user = std::string(35, 'B');
+                      f.from_user = std::string(35, 'A');
+                      f.subject = std::string(71, 'S');
+                    })) +
+                        "\x01MSGID: 1\rHi\r" + TEXT_END_AND_MARKER},
+        MessageCase{"NamesBeginningWithAtAreDefaults", NETMAIL_PACKET, with([](Type3Message& m) {
+                      m.to = "@testnet#2:250/20";
+                      m.from = "@testnet#2:250/10";
+                      m.subject = "";
+                    }),
+                    packed_message(fields_with([](PackedFields& f) {
+                      f.to_user = "All";
+                      f.from_user = "Sysop";
+                      f.subject = "";
+                    })) +
+                        "\x01MSGID: 1\rHi\r" + TEXT_END_AND_MARKER},
+        MessageCase{"BytesFrom0x80AreKept", NETMAIL_PACKET, with([](Type3Message& m) {
+                      m.from = "J\xF6rg@testnet#2:250/10";
+                      m.subject = "\xE9t\xE9";
+                      m.text = "gr\xFC\xDF\r\x8D\xFF";
+                    }),
+                    packed_message(fields_with([](PackedFields& f) {
+                      f.from_user = "J\xF6rg";
+                      f.subject = "\xE9t\xE9";
+                    })) +
+                        "\x01MSGID: 1\rgr\xFC\xDF\r\x8D\xFF" + TEXT_END_AND_MARKER},
+        MessageCase{"EmptyText", NETMAIL_PACKET, with([](Type3Message& m) { m.text = ""; }),
+                    packed_message(alice_to_bob()) + "\x01MSGID: 1\r" + TEXT_END_AND_MARKER},
+        // The date that cannot be shown as a type 2 date still fills its
+        // 20 bytes: 19 blanks and the NUL.
+        MessageCase{"DateBeforeTheTimeRange", NETMAIL_PACKET,
+                    with([](Type3Message& m) { m.date = "abc"; }),
+                    packed_message(fields_with([](PackedFields& f) {
+                      f.date_time = std::string(19, ' ');
+                    })) +
+                        "\x01MSGID: 1\rHi\r" + TEXT_END_AND_MARKER},
+        // Conference mail: the packet's area wins and stands first; the
+        // SEEN-BY line closes the text.
+        MessageCase{"PacketAreaWinsOverMessageArea", CONFERENCE_PACKET, with([](Type3Message& m) {
+                      m.area = "OTHER";
+                      m.ref = "7";
+                    }),
+                    packed_message(alice_to_bob()) +
+                        "AREA: TESTAREA\r\x01MSGID: 1\r\x01REPLY: 7\rHi\r"
+                        "\rSEEN-BY: 250/10 250/1 250/20\r" +
+                        TEXT_END_AND_MARKER},
+        MessageCase{"MessageAreaInPacketWithoutOne", NETMAIL_PACKET, with([](Type3Message& m) {
+                      m.area = "OTHER";
+                      m.to = "";
+                    }),
+                    packed_message(fields_with([](PackedFields& f) { f.to_user = "All"; })) +
+                        "AREA: OTHER\r\x01MSGID: 1\rHi\r\rSEEN-BY: 250/10 250/1 250/20\r" +
+                        TEXT_END_AND_MARKER}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- SEEN-BY lines ---------------------------------------------------------
+
+struct SeenByCase {
+  const char* name;
+  std::string packet_from, packet_to, address;
+  std::string from, to, text;
+  Type2Address header_origin, header_destination;
+  PackedFields fields;
+  std::string text_and_line;  // the text as written, then the SEEN-BY line
+};
+
+class SeenByLines : public Converter, public ::testing::WithParamInterface<SeenByCase> {};
+
+TEST_P(SeenByLines, CloseTheTextOfConferenceMail) {
+  const SeenByCase& c = GetParam();
+  Type3Message m;
+  m.from = c.from;
+  m.to = c.to;
+  m.text = c.text;
+  const ProgramRun run =
+      convert(type3_packet(c.packet_from, c.packet_to, "TESTAREA") + type3_message(m), c.address);
+  EXPECT_BYTES(out_, packet_header(c.header_origin, c.header_destination) +
+                         packed_message(c.fields) + "AREA: TESTAREA\r\x01MSGID: 1\r" +
+                         c.text_and_line + TEXT_END_AND_MARKER);
+  EXPECT_EQ(run.exit_status, 9);
+}
+
+const std::string P1 = "Sysop@testnet#2:250/1";
+const std::string P20 = "testnet#2:250/20";
+const std::string ALICE = "Alice@testnet#2:250/10";
+
+PackedFields to_all(std::uint16_t orig_node, std::uint16_t dest_node) {
+  return {orig_node, dest_node, 250, 250, 0, DATE_19900105_0830, "All", "Alice", "Hello"};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Converter, SeenByLines,
+    ::testing::Values(
+        // The command-line address equals the packet's destination: left out.
+        SeenByCase{"OriginsThenDestinations", P1, P20, P20, ALICE, "", "Hello", NODE_1, NODE_20,
+                   to_all(10, 20), "Hello\rSEEN-BY: 250/10 250/1 250/20\r"},
+        SeenByCase{"TextEndingWithCr", P1, P20, P20, ALICE, "", "Hello\r", NODE_1, NODE_20,
+                   to_all(10, 20), "Hello\r\rSEEN-BY: 250/10 250/1 250/20\r"},
+        SeenByCase{"EmptyText", P1, P20, P20, ALICE, "", "", NODE_1, NODE_20, to_all(10, 20),
+                   "\rSEEN-BY: 250/10 250/1 250/20\r"},
+        SeenByCase{"MessageOriginEqualToPacketOrigin", P1, P20, P20, "Alice@testnet#2:250/1", "",
+                   "Hello", NODE_1, NODE_20, to_all(1, 20), "Hello\rSEEN-BY: 250/1 250/20\r"},
+        SeenByCase{"CommandLineAddressOfItsOwn", P1, P20, "testnet#2:250/30", ALICE, "", "Hello",
+                   NODE_1, NODE_20, to_all(10, 20), "Hello\rSEEN-BY: 250/10 250/1 250/20 250/30\r"},
+        SeenByCase{"MessageDestinationEqualToPacketDestination", P1, P20, P20, ALICE,
+                   "testnet#2:250/20", "Hello", NODE_1, NODE_20, to_all(10, 20),
+                   "Hello\rSEEN-BY: 250/10 250/1 250/20\r"},
+        SeenByCase{"ThreeDestinations", P1, P20, "testnet#2:250/30", ALICE, "testnet#2:250/40",
+                   "Hello", NODE_1, NODE_20, to_all(10, 40),
+                   "Hello\rSEEN-BY: 250/10 250/1 250/40 250/20 250/30\r"},
+        SeenByCase{"ZoneAndPointAreNotCompared",
+                   "Sysop@testnet#2:250/10.3",
+                   P20,
+                   P20,
+                   "Alice@testnet#1:250/10",
+                   "",
+                   "Hello",
+                   {2, 250, 10, 3, "testnet"},
+                   NODE_20,
+                   to_all(10, 20),
+                   "Hello\rSEEN-BY: 250/10 250/20\r"},
+        SeenByCase{"SamePairInBothGroups",
+                   P1,
+                   P20,
+                   P20,
+                   ALICE,
+                   "Bob@testnet#2:250/10",
+                   "Hello",
+                   NODE_1,
+                   NODE_20,
+                   {10, 10, 250, 250, 0, DATE_19900105_0830, "Bob", "Alice", "Hello"},
+                   "Hello\rSEEN-BY: 250/10 250/1 250/10 250/20\r"},
+        SeenByCase{"UnreadableMessageOrigin", P1, P20, P20, "Alice@nowhere", "", "Hello", NODE_1,
+                   NODE_20, to_all(1, 20), "Hello\rSEEN-BY: 250/1 250/20\r"},
+        // Five items of the widest numbers: the longest line, 70 bytes.
+        SeenByCase{
+            "LongestLine",
+            "Sysop@t#1:65534/65535",
+            "t#1:65535/65533",
+            "t#1:65532/65535",
+            "X@t#1:65535/65534",
+            "Y@t#1:65533/65535",
+            "Hello",
+            {1, 65534, 65535, 0, "t"},
+            {1, 65535, 65533, 0, "t"},
+            {65534, 65535, 65535, 65533, 0, DATE_19900105_0830, "Y", "X", "Hello"},
+            "Hello\rSEEN-BY: 65535/65534 65534/65535 65533/65535 65535/65533 65532/65535\r"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- texts in chunks -------------------------------------------------------
+
+struct TextCase {
+  const char* name;
+  std::size_t size;
+  bool nul;
+};
+
+class TextSizes : public Converter, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(TextSizes, JoinIntoOneUnbrokenText) {
+  Type3Message m;
+  m.text = text_of(GetParam().size);
+  m.nul = GetParam().nul;
+  const ProgramRun run = convert(NETMAIL_PACKET + type3_message(m));
+  EXPECT_BYTES(out_, packet_header(NODE_1, NODE_20) + packed_message(alice_to_bob()) +
+                         "\x01MSGID: 1\r" + m.text + TEXT_END_AND_MARKER);
+  EXPECT_EQ(run.output, banner_line() + "1\r" + count_line(1));
+  EXPECT_EQ(run.exit_status, 9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Converter, TextSizes,
+                         ::testing::Values(TextCase{"OneChunk4095", 4095, true},
+                                           TextCase{"Exactly4096ThenNulAlone", 4096, true},
+                                           TextCase{"TwoChunks4097", 4097, true},
+                                           TextCase{"TwoChunks5000", 5000, true},
+                                           TextCase{"ThreeChunks8193", 8193, true},
+                                           TextCase{"LastTextWithoutNul", 5000, false},
+                                           TextCase{"ShortLastTextWithoutNul", 10, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Converter, MessagesFollowAMultiChunkText) {
+  Type3Message first, second, third;
+  first.text = "one\r";
+  second.text = text_of(5000);
+  third.text = "three\r";
+  const ProgramRun run =
+      convert(NETMAIL_PACKET + type3_message(first) + type3_message(second) + type3_message(third));
+  const std::string record = packed_message(alice_to_bob()) + "\x01MSGID: 1\r";
+  EXPECT_BYTES(out_, packet_header(NODE_1, NODE_20) + record + "one\r" + '\0' + record +
+                         second.text + '\0' + record + "three\r" + TEXT_END_AND_MARKER);
+  EXPECT_EQ(run.output, banner_line() + "1\r2\r3\r" + count_line(3));
+  EXPECT_EQ(run.exit_status, 9);
+}
+
+// --- runs that stop ----------------------------------------------------------
+
+TEST_F(Converter, RefusedMessageStopsTheConversion) {
+  Type3Message good, no_addressee;
+  no_addressee.to = "";  // and no area in message or packet: netmail to nobody
+  const ProgramRun run = convert(NETMAIL_PACKET + type3_message(good) +
+                                 type3_message(no_addressee) + type3_message(good));
+  EXPECT_BYTES(out_, packet_header(NODE_1, NODE_20) + packed_message(alice_to_bob()) +
+                         "\x01MSGID: 1\rHi\r" + TEXT_END_AND_MARKER);
+  EXPECT_EQ(without_errno(run.output),
+            banner_line() + "1\r" + count_line(2) + report("Bad pkt header"));
+  EXPECT_EQ(run.exit_status, 4);
+}
+
+TEST_F(Converter, TooManyDamagedMessagesKeepWhatWasWritten) {
+  Type3Message good, damaged;
+  damaged.date = "";
+  std::string packet = NETMAIL_PACKET + type3_message(good);
+  for (int i = 0; i < 16; ++i) packet += type3_message(damaged);
+  const ProgramRun run = convert(packet + type3_message(good));
+  EXPECT_BYTES(out_, packet_header(NODE_1, NODE_20) + packed_message(alice_to_bob()) +
+                         "\x01MSGID: 1\rHi\r" + TEXT_END_AND_MARKER);
+  EXPECT_EQ(without_errno(run.output),
+            banner_line() + "1\r" + count_line(1) + report("Bad msg header"));
+  EXPECT_EQ(run.exit_status, 5);
+}
+
+// --- the command line and the files ------------------------------------------
+
+const std::string USAGE =
+    "\n\ntarvik packet converter\nConverts type 3 ASCII packets to type 2\n\n"
+    "Usage:  tarvik <type3Apacket> <type2packet> <to_address>\n\n"
+    "<to_address> format:  Domain#Zone:Net/Node.Point\n\n";
+
+struct CommandLineCase {
+  const char* name;
+  std::vector<std::string> arguments;  // "IN" and "OUT" stand for the files
+  std::string expected_output;
+};
+
+class CommandLineFailures : public Converter,
+                            public ::testing::WithParamInterface<CommandLineCase> {};
+
+TEST_P(CommandLineFailures, TouchNoFile) {
+  dir_.write("in.3kt", NETMAIL_PACKET + type3_message({}));
+  dir_.write("out.pkt", "keep");
+  std::vector<std::string> arguments = GetParam().arguments;
+  for (std::string& argument : arguments) {
+    if (argument == "IN") argument = input_path();
+    if (argument == "OUT") argument = output_path();
+  }
+  const ProgramRun run = run_program(TARVIK, arguments);
+  EXPECT_EQ(run.output, GetParam().expected_output);
+  EXPECT_EQ(run.exit_status, 255);
+  EXPECT_EQ(read_file(output_path()), "keep");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Converter, CommandLineFailures,
+    ::testing::Values(CommandLineCase{"NoArguments", {}, USAGE},
+                      CommandLineCase{"OneArgument", {"IN"}, USAGE},
+                      CommandLineCase{"TwoArguments", {"IN", "OUT"}, USAGE},
+                      CommandLineCase{"AddressWithoutZone",
+                                      {"IN", "OUT", "testnet:250/20"},
+                                      "\nError in <to_address> \"testnet:250/20\"\n"},
+                      CommandLineCase{"AddressWithoutDomain",
+                                      {"IN", "OUT", "#2:250/20"},
+                                      "\nError in <to_address> \"#2:250/20\"\n"},
+                      CommandLineCase{
+                          "EmptyAddress", {"IN", "OUT", ""}, "\nError in <to_address> \"\"\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Converter, FourthArgumentIsIgnored) {
+  const std::string input = dir_.write("in.3kt", NETMAIL_PACKET + type3_message({}));
+  const ProgramRun run = run_program(TARVIK, {input, output_path(), "testnet#2:250/20", "extra"});
+  EXPECT_BYTES(read_file(output_path()), packet_header(NODE_1, NODE_20) +
+                                             packed_message(alice_to_bob()) + "\x01MSGID: 1\rHi\r" +
+                                             TEXT_END_AND_MARKER);
+  EXPECT_EQ(run.exit_status, 9);
+}
+
+struct InputCase {
+  const char* name;
+  std::string packet;  // empty name: no input file at all
+  std::string expected_report;
+  int exit_status;
+};
+
+class InputFailures : public Converter, public ::testing::WithParamInterface<InputCase> {};
+
+TEST_P(InputFailures, LeaveTheOutputAlone) {
+  const InputCase& c = GetParam();
+  if (!c.packet.empty()) dir_.write("in.3kt", c.packet);
+  dir_.write("out.pkt", "keep");
+  const ProgramRun run = run_program(TARVIK, {input_path(), output_path(), "testnet#2:250/20"});
+  EXPECT_EQ(without_errno(run.output), banner_line() + count_line(0) + c.expected_report);
+  EXPECT_EQ(run.exit_status, c.exit_status);
+  EXPECT_EQ(read_file(output_path()), "keep");
+}
+
+INSTANTIATE_TEST_SUITE_P(Converter, InputFailures,
+                         ::testing::Values(InputCase{"MissingInput", "", report("Open error"), 2},
+                                           InputCase{"NotType3", lines("3ascii", "x"),
+                                                     report("Not a type 3 ASCII pkt"), 6},
+                                           InputCase{"HeaderWithoutCreator",
+                                                     lines("3ASCII", "Sysop@testnet#2:250/1", P20,
+                                                           "", "", "", ""),
+                                                     report("Bad pkt header"), 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Converter, OutputThatCannotBeCreated) {
+  const std::string input = dir_.write("in.3kt", NETMAIL_PACKET + type3_message({}));
+  for (const std::string& output : {dir_.path() + "/a directory", dir_.path() + "/none/out.pkt"}) {
+    if (output.find("directory") != std::string::npos) std::filesystem::create_directory(output);
+    const ProgramRun run = run_program(TARVIK, {input, output, "testnet#2:250/20"});
+    EXPECT_EQ(without_errno(run.output), banner(input, output) + "\nOpen of " + output +
+                                             " failed.\n" + count_line(0) + report("Open error"));
+    EXPECT_EQ(run.exit_status, 2);
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(dir_.path() + "/a directory"));
+}
+
+// --- failed writes ------------------------------------------------------------
+// A file-size limit makes the writing of the output fail part way, as a full
+// disk would. The output is then the packet as it stood at the end of one of
+// the hooks (a complete type 2 packet, or nothing), and the run ends with
+// the write error.
+
+// The packet's output as it stands after each hook, laid out by hand:
+// nothing yet, the header, then each message after each of its chunks.
+std::vector<std::string> states_after_each_hook(const std::vector<std::string>& texts) {
+  const std::string lead = packed_message(alice_to_bob()) + "\x01MSGID: 1\r";
+  std::vector<std::string> states{"", packet_header(NODE_1, NODE_20) + TEXT_END_AND_MARKER};
+  std::string written = packet_header(NODE_1, NODE_20);
+  for (const std::string& text : texts) {
+    // Chunks of 4096 bytes, the NUL counted in the last.
+    for (std::size_t so_far = 0; so_far < text.size() + 1; so_far += 4096)
+      states.push_back(written + lead + text.substr(0, so_far + 4096) + TEXT_END_AND_MARKER);
+    written += lead + text + '\0';
+  }
+  return states;
+}
+
+// The progress count 1 to `count`.
+std::string progress(int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += std::to_string(i) + "\r";
+  return text;
+}
+
+struct WriteFailureCase {
+  const char* name;
+  int messages;      // each of 5000 bytes of text
+  long limit;        // of the output's size, in bytes
+  bool stops_early;  // the packet is far larger than any write-back buffer
+};
+
+class WriteFailures : public Converter, public ::testing::WithParamInterface<WriteFailureCase> {};
+
+TEST_P(WriteFailures, StopTheConversionAndKeepACompletePacket) {
+  const WriteFailureCase& c = GetParam();
+  Type3Message m;
+  m.text = text_of(5000);
+  std::string packet = NETMAIL_PACKET;
+  for (int i = 0; i < c.messages; ++i) packet += type3_message(m);
+  RunOptions options;
+  options.file_size_limit = c.limit;
+  const ProgramRun run = convert(packet, "testnet#2:250/20", options);
+
+  const std::vector<std::string> states = states_after_each_hook(
+      std::vector<std::string>(static_cast<std::size_t>(c.messages), m.text));
+  EXPECT_NE(std::find(states.begin(), states.end(), out_), states.end())
+      << "not the output after a hook, " << out_.size() << " bytes:\n"
+      << hex_dump(out_.substr(out_.size() > 256 ? out_.size() - 256 : 0));
+  EXPECT_LE(static_cast<long>(out_.size()), c.limit);
+
+  // The messages counted as written, and those handed over: at most one more,
+  // the one at which the conversion stopped.
+  int written = 0;
+  while (run.output.find(progress(written + 1), banner_line().size()) == banner_line().size())
+    ++written;
+  const std::string expected_end = report("Write error", std::to_string(EFBIG));
+  const bool count_matches =
+      run.output == banner_line() + progress(written) + count_line(written) + expected_end ||
+      run.output == banner_line() + progress(written) + count_line(written + 1) + expected_end;
+  EXPECT_TRUE(count_matches) << run.output;
+  if (c.stops_early) {
+    EXPECT_LT(written, c.messages);
+  }
+  EXPECT_EQ(run.exit_status, 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Converter, WriteFailures,
+    ::testing::Values(
+        // Small packets reach the disk at the close; the failure is found there.
+        WriteFailureCase{"SmallPacketInsideTheHeader", 3, 40, false},
+        WriteFailureCase{"SmallPacketInsideTheLastMessage", 3, 58 + 2 * 5061 + 100, false},
+        WriteFailureCase{"LargePacketInsideTheHeader", 200, 40, true},
+        WriteFailureCase{"LargePacketInsideALaterMessage", 200, 600000, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Converter, WriteFailureAtTheCloseLeavesNothingHalfWritten) {
+  RunOptions options;
+  options.file_size_limit = 40;
+  const ProgramRun run = convert(NETMAIL_PACKET + type3_message({}), "testnet#2:250/20", options);
+  EXPECT_EQ(out_, "");
+  EXPECT_EQ(run.output,
+            banner_line() + "1\r" + count_line(1) + report("Write error", std::to_string(EFBIG)));
+  EXPECT_EQ(run.exit_status, 7);
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// The converter under failures that only a test build of its host-file
+// layer can bring about: failed positioning and writes, a failed close, a
+// delete that leaves the old file, and a link planted between delete and
+// create.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+#include "packet_files.h"
+#include "test_converter_support.h"
+
+namespace {
+
+const std::string FAULTY_TARVIK = TARVIK_FAULTY_PATH;
+
+// Table cases show as their names in test listings.
+template <typename Case>
+requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+const std::string MESSAGE = lines("Alice@testnet#2:250/10", "Bob@testnet#2:250/20", "Hello",
+                                  "19900105083000", "", "1", "", "") +
+                            "Hi\r" + '\0';
+const std::string PACKET =
+    lines("3ASCII", "Sysop@testnet#2:250/1", "testnet#2:250/20", "Test 1.0", "", "", "") + MESSAGE +
+    MESSAGE;
+
+// The type 2 packet of PACKET and of its beginnings, laid out by hand.
+std::string empty_packet() {
+  return packet_header({2, 250, 1, 0, "testnet"}, {2, 250, 20, 0, "testnet"}) + TEXT_END_AND_MARKER;
+}
+std::string message_bytes() {
+  return packed_message({10, 20, 250, 250, 0, "Fri  5 Jan 90 08:30", "Bob", "Alice", "Hello"}) +
+         "\x01MSGID: 1\rHi\r";
+}
+std::string one_message() {
+  return empty_packet().substr(0, 58) + message_bytes() + TEXT_END_AND_MARKER;
+}
+std::string two_messages() {
+  return empty_packet().substr(0, 58) + message_bytes() + '\0' + message_bytes() +
+         TEXT_END_AND_MARKER;
+}
+
+std::string count_line(int count) {
+  return "\n\n ** Converted " + std::to_string(count) + " msgs\n";
+}
+
+// The seam fails every operation with EIO.
+std::string report(const std::string& text, int error_number = EIO) {
+  return "\nERROR: " + text + " (errno = " + std::to_string(error_number) + ")\n";
+}
+
+class ConverterFaults : public ::testing::Test {
+ protected:
+  ProgramRun convert(const std::string& fault) {
+    input_ = dir_.write("in.3kt", PACKET);
+    RunOptions options;
+    options.environment = {{"PACKET_FAULT", fault}, {"PACKET_FAULT_OUTPUT", output()}};
+    ProgramRun run = run_program(FAULTY_TARVIK, {input_, output(), "testnet#2:250/20"}, options);
+    out_ = read_file(output());
+    return run;
+  }
+  std::string output() const { return dir_.path() + "/out.pkt"; }
+  std::string opening() const {
+    return "\ntarvik packet converter\n" + input_ + " -=> " + output() + "\n";
+  }
+  TempDir dir_;
+  std::string input_;
+  std::string out_;
+};
+
+TEST_F(ConverterFaults, WithoutAFaultTheTestBuildConvertsAsUsual) {
+  const ProgramRun run = convert("");
+  EXPECT_EQ(out_, two_messages()) << hex_dump(out_);
+  EXPECT_EQ(run.output, opening() + "1\r2\r" + count_line(2));
+  EXPECT_EQ(run.exit_status, 9);
+}
+
+struct FaultCase {
+  const char* name;
+  std::string fault;
+  std::string expected_output;  // the output file
+  std::string expected_progress;
+  int count;
+  std::string expected_report;
+  int exit_status;
+};
+
+class OutputFaults : public ConverterFaults, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(OutputFaults, StopTheConversionWithTheirStatus) {
+  const FaultCase& c = GetParam();
+  const ProgramRun run = convert(c.fault);
+  EXPECT_EQ(out_, c.expected_output) << "actual:\n"
+                                     << hex_dump(out_) << "\nexpected:\n"
+                                     << hex_dump(c.expected_output);
+  EXPECT_EQ(run.output, opening() + c.expected_progress + count_line(c.count) + c.expected_report);
+  EXPECT_EQ(run.exit_status, c.exit_status);
+}
+
+// The header writer writes twice (the header, the three zero bytes), then
+// finds its position and steps back; a message writer writes its record, the
+// MSGID line in three pieces, the text and the zero bytes. Whatever is
+// written before a failure reaches the disk at the close.
+INSTANTIATE_TEST_SUITE_P(
+    ConverterFaults, OutputFaults,
+    ::testing::Values(FaultCase{"PositionAfterTheHeader", "tell:1", empty_packet(), "", 0,
+                                report("Seek error"), 8},
+                      FaultCase{"StepBackAfterTheHeader", "seek:1", empty_packet(), "", 0,
+                                report("Seek error"), 8},
+                      FaultCase{"WriteOfTheHeader", "write:1", "", "", 0, report("Write error"), 7},
+                      FaultCase{"WriteOfTheFirstRecord", "write:3", empty_packet(), "", 1,
+                                report("Write error"), 7},
+                      FaultCase{"WriteOfTheSecondRecord", "write:9", one_message(), "1\r", 2,
+                                report("Write error"), 7},
+                      FaultCase{"CommitAfterTheHeader", "commit:1", empty_packet(), "", 0,
+                                report("Write error"), 7},
+                      // The close is checked too: the packet is complete, but the run fails.
+                      // (The first close is the input's, at the end of the loop.)
+                      FaultCase{"Close", "close:2", two_messages(), "1\r2\r", 2,
+                                report("Write error"), 7}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The old output could not be deleted: the new packet still replaces it
+// whole, with none of its bytes left behind.
+TEST_F(ConverterFaults, OutputThatCannotBeDeletedIsTruncated) {
+  dir_.write("out.pkt", std::string(500, 'x'));
+  const ProgramRun run = convert("remove");
+  EXPECT_EQ(out_, two_messages()) << hex_dump(out_);
+  EXPECT_EQ(run.exit_status, 9);
+}
+
+TEST_F(ConverterFaults, LinkPlantedBeforeTheCreateIsNotFollowed) {
+  const std::string target = dir_.write("target", "untouched");
+  const ProgramRun run = convert("link:" + target);
+  EXPECT_TRUE(std::filesystem::is_symlink(output()));
+  EXPECT_EQ(read_file(target), "untouched");
+  EXPECT_EQ(run.output, opening() + "\nOpen of " + output() + " failed.\n" + count_line(0) +
+                            report("Open error", ELOOP));
+  EXPECT_EQ(run.exit_status, 2);
+}
+
+}  // namespace

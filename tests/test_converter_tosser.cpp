@@ -1,0 +1,313 @@
+// The converter's output read back by a real tosser: crashmail tosses a
+// converted packet of netmail and conference mail into *.MSG directories,
+// and what it stored is compared with what the type 3 packet holds.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "packet_files.h"
+#include "test_converter_support.h"
+
+namespace {
+
+const std::string TARVIK = TARVIK_PATH;
+
+// crashmail's place on the search path, or empty when it is not installed.
+std::string find_crashmail() {
+  const char* path = std::getenv("PATH");
+  std::stringstream entries(path != nullptr ? path : "");
+  for (std::string directory; std::getline(entries, directory, ':');) {
+    const std::string candidate = directory + "/crashmail";
+    if (!directory.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
+
+// --- the type 3 packet -----------------------------------------------------
+
+struct Message {
+  std::string from, to, subject, date, area, id, ref;
+  std::vector<std::string> extensions;
+  std::string text;
+};
+
+std::string type3(const Message& m) {
+  std::string bytes = lines(m.from, m.to, m.subject, m.date, m.area, m.id, m.ref);
+  for (const std::string& line : m.extensions) bytes += line + '\r';
+  return bytes + '\r' + m.text + '\0';
+}
+
+std::string long_text() {
+  std::string text;
+  for (int i = 1; i <= 120; ++i)
+    text += "Line " + std::to_string(i) +
+            ": store and forward mail moves from node to node in packets.\r";
+  return text + " * Origin: Dave's point of view (2:250/11)\r";
+}
+
+const std::vector<Message> MESSAGES = {
+    {"Alice Smith@testnet#2:250/10",
+     "Bob Jones@testnet#2:250/20",
+     "Meeting",
+     "19900105083000",
+     "",
+     " 0001abcd",
+     "",
+     {"PRIV", "FLAGS DIR"},
+     "Hi Bob,\rsee you on Friday.\r"},
+    {"Carol Reed@testnet#2:250/10",
+     "",
+     "Welcome",
+     "20261220101500",
+     "TESTAREA",
+     "testnet#2:250/10 5f3a0c12",
+     "testnet#2:250/11 0001abcd",
+     {"TZUTC 0100"},
+     "Welcome to the test area.\r * Origin: Test system (2:250/10)\r"},
+    {"Dave@testnet#2:250/11",
+     "Carol Reed@testnet#2:250/10",
+     "A long one",
+     "19991231235900",
+     "OTHERAREA",
+     "testnet#2:250/11 00000001",
+     "testnet#2:250/10 5f3a0c12",
+     {},
+     long_text()},
+    {"Erin@testnet#2:250/12",
+     "",
+     "Third",
+     "20000229120000",
+     "THIRDAREA",
+     "testnet#2:250/12 1",
+     "",
+     {"CHRS LATIN-1 2"},
+     "Third area.\r * Origin: Erin (2:250/12)\r"},
+    {"Frank@testnet#2:250/10",
+     "Sysop@testnet#2:250/20",
+     "Second netmail",
+     "20000101000000",
+     "",
+     "testnet#2:250/10 00000002",
+     "",
+     {},
+     "Short.\r"},
+};
+
+const std::string PACKET =
+    lines("3ASCII", "Sysop@testnet#2:250/10", "testnet#2:250/20", "Test 1.0", "SECRET", "", "");
+
+// --- what crashmail stored -----------------------------------------------
+
+// A *.MSG file: a 190-byte header, then the text up to its NUL.
+struct StoredMessage {
+  std::string from, to, subject, date;
+  std::uint16_t dest_node = 0, orig_node = 0, orig_net = 0, dest_net = 0, attribute = 0;
+  std::string text;
+};
+
+std::string cut_at_nul(const std::string& bytes, std::size_t offset, std::size_t width) {
+  const std::string field = bytes.substr(offset, width);
+  return field.substr(0, field.find('\0'));
+}
+
+std::uint16_t word_at(const std::string& bytes, std::size_t offset) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[offset]) |
+                                    static_cast<unsigned char>(bytes[offset + 1]) << 8);
+}
+
+StoredMessage read_stored(const std::string& path) {
+  const std::string bytes = read_file(path);
+  StoredMessage m;
+  if (bytes.size() < 190) {
+    ADD_FAILURE() << path << " is shorter than a message header";
+    return m;
+  }
+  m.from = cut_at_nul(bytes, 0, 36);
+  m.to = cut_at_nul(bytes, 36, 36);
+  m.subject = cut_at_nul(bytes, 72, 72);
+  m.date = cut_at_nul(bytes, 144, 20);
+  m.dest_node = word_at(bytes, 166);
+  m.orig_node = word_at(bytes, 168);
+  m.orig_net = word_at(bytes, 172);
+  m.dest_net = word_at(bytes, 174);
+  m.attribute = word_at(bytes, 186);
+  m.text = bytes.substr(190, bytes.find('\0', 190) - 190);
+  return m;
+}
+
+// The messages of one *.MSG directory, in the order of their numbers.
+std::vector<StoredMessage> read_area(const std::string& directory) {
+  std::map<int, std::string> files;
+  if (std::filesystem::is_directory(directory))
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+      if (entry.path().extension() == ".msg")
+        files[std::atoi(entry.path().stem().c_str())] = entry.path().string();
+  std::vector<StoredMessage> messages;
+  for (const auto& [number, path] : files) messages.push_back(read_stored(path));
+  return messages;
+}
+
+std::string printable(const std::string& text) {
+  std::string shown;
+  for (const char c : text) {
+    if (c == '\r')
+      shown += "\\r\n";
+    else if (c == '\x01')
+      shown += "^A";
+    else
+      shown += c;
+  }
+  return shown;
+}
+
+class Tosser : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    crashmail_ = find_crashmail();
+    if (crashmail_.empty()) GTEST_SKIP() << "crashmail is not installed";
+    for (const char* sub : {"in", "out", "tmp", "cpkt", "pkts", "mb"})
+      std::filesystem::create_directory(dir_.path() + "/" + sub);
+  }
+
+  // Converts the packet into the inbound directory (crashmail wants eight
+  // hex digits and .pkt) and yields the type 2 bytes.
+  std::string convert() {
+    std::string packet = PACKET;
+    for (const Message& m : MESSAGES) packet += type3(m);
+    const std::string input = dir_.write("in.3kt", packet);
+    const std::string output = dir_.path() + "/in/0000abcd.pkt";
+    // The command-line address stands in every SEEN-BY line, and nowhere else.
+    const ProgramRun run = run_program(TARVIK, {input, output, "testnet#2:250/40"});
+    EXPECT_EQ(run.exit_status, 9) << run.output;
+    return read_file(output);
+  }
+
+  // crashmail reads the zone and point of a type 2.2 header at the offsets
+  // of the type 2+ layout, where this header holds the destination domain:
+  // it sees the packet coming from zone "te" and point "ne" of "testnet".
+  // The link must stand at that address for crashmail to know it and check
+  // its password, and our own address in the same zone, since netmail
+  // without an INTL line takes the zone of the packet's origin and conference
+  // mail that crosses into another zone loses its SEEN-BY lines. The
+  // downlink 250/30 makes crashmail forward the conference mail and merge
+  // its SEEN-BY lines with the packet's.
+  void write_configuration(const std::string& packet) {
+    const unsigned zone = word_at(packet, 46);
+    const unsigned point = word_at(packet, 50);
+    const std::string link = std::to_string(zone) + ":250/10." + std::to_string(point);
+    const std::string us = std::to_string(zone) + ":250/20";
+    const std::string downlink = std::to_string(zone) + ":250/30";
+    const std::string& d = dir_.path();
+    std::ofstream prefs(d + "/crashmail.prefs");
+    prefs << "SYSOP \"Test Sysop\"\n"
+          << "LOGFILE \"" << d << "/crashmail.log\"\nLOGLEVEL 6\n"
+          << "DUPEFILE \"" << d << "/dupes\" 200\nDUPEMODE BAD\nDEFAULTZONE 2\n"
+          << "INBOUND \"" << d << "/in\"\nOUTBOUND \"" << d << "/out\"\n"
+          << "TEMPDIR \"" << d << "/tmp\"\nCREATEPKTDIR \"" << d << "/cpkt\"\n"
+          << "PACKETDIR \"" << d << "/pkts\"\nSTATSFILE \"" << d << "/stats\"\n"
+          << "IMPORTSEENBY\nIMPORTEMPTYNETMAIL\n"
+          << "AKA " << us << "\nDOMAIN \"testnet\"\n"
+          << "NODE " << link << " \"\" \"SECRET\"\n"
+          << "NODE " << downlink << " \"\" \"\"\n"
+          << "NETMAIL \"NETMAIL\" " << us << " MSG \"" << d << "/mb/NETMAIL\"\n"
+          << "AREA \"BAD\" " << us << " MSG \"" << d << "/mb/BAD\"\n";
+    for (const char* area : {"TESTAREA", "OTHERAREA", "THIRDAREA"})
+      prefs << "AREA \"" << area << "\" " << us << " MSG \"" << d << "/mb/" << area << "\"\n"
+            << "EXPORT " << link << " " << downlink << "\n";
+  }
+
+  std::string area(const std::string& name) const { return dir_.path() + "/mb/" + name; }
+
+  TempDir dir_;
+  std::string crashmail_;
+};
+
+TEST_F(Tosser, StoresEveryMessageAsConverted) {
+  const std::string packet = convert();
+  ASSERT_GT(packet.size(), 58u);
+  write_configuration(packet);
+  const ProgramRun run = run_program(crashmail_, {"SETTINGS", dir_.path() + "/crashmail.prefs",
+                                                  "TOSSFILE", dir_.path() + "/in/0000abcd.pkt"});
+  EXPECT_EQ(run.exit_status, 0) << run.output;
+
+  const std::string log = read_file(dir_.path() + "/crashmail.log");
+  std::stringstream log_lines(log);
+  for (std::string line; std::getline(log_lines, line);)
+    EXPECT_NE(line.rfind("! ", 0), 0u) << "crashmail reports an error: " << line;
+  EXPECT_NE(log.find("Read messages:      5"), std::string::npos) << log;
+  EXPECT_NE(log.find("Imported messages:      5"), std::string::npos) << log;
+  EXPECT_NE(log.find("Bad messages:      0"), std::string::npos) << log;
+  EXPECT_NE(log.find("Duplicate messages:      0"), std::string::npos) << log;
+  EXPECT_TRUE(read_area(area("BAD")).empty());
+
+  // Netmail: the record's names, subject, date, nets and nodes, the private
+  // bit, and the control lines and text exactly as written.
+  const std::vector<StoredMessage> netmail = read_area(area("NETMAIL"));
+  ASSERT_EQ(netmail.size(), 2u);
+  EXPECT_EQ(netmail[0].from, "Alice Smith");
+  EXPECT_EQ(netmail[0].to, "Bob Jones");
+  EXPECT_EQ(netmail[0].subject, "Meeting");
+  EXPECT_EQ(netmail[0].date, "Fri  5 Jan 90 08:30");
+  EXPECT_EQ(netmail[0].orig_net, 250);
+  EXPECT_EQ(netmail[0].orig_node, 10);
+  EXPECT_EQ(netmail[0].dest_net, 250);
+  EXPECT_EQ(netmail[0].dest_node, 20);
+  EXPECT_EQ(netmail[0].attribute & 1, 1);
+  EXPECT_EQ(netmail[0].text,
+            "\x01MSGID: testnet#2:250/10 0001abcd\r\x01PRIV\r\x01"
+            "FLAGS:DIR\rHi Bob,\rsee you on Friday.\r")
+      << printable(netmail[0].text);
+  EXPECT_EQ(netmail[1].from, "Frank");
+  EXPECT_EQ(netmail[1].to, "Sysop");
+  EXPECT_EQ(netmail[1].subject, "Second netmail");
+  EXPECT_EQ(netmail[1].date, "Sat  1 Jan 00 00:00");
+  EXPECT_EQ(netmail[1].attribute & 1, 0);
+  EXPECT_EQ(netmail[1].text, "\x01MSGID: testnet#2:250/10 00000002\rShort.\r")
+      << printable(netmail[1].text);
+
+  // Conference mail: one message in each area. crashmail drops the AREA
+  // line and replaces the SEEN-BY line with its merge of the packet's
+  // (250/10, the message's own origin, 250/20 and the command line's 250/40)
+  // and its downlink's 250/30, then adds its PATH. It stores no net and node
+  // for conference mail in a *.MSG file (they stay 0), so those are checked
+  // on the netmail only.
+  struct Expected {
+    const char* area;
+    std::size_t message;
+    std::string seen_by;
+  };
+  for (const Expected& e : {Expected{"TESTAREA", 1, "SEEN-BY: 250/10 20 30 40\r"},
+                            Expected{"OTHERAREA", 2, "SEEN-BY: 250/10 11 20 30 40\r"},
+                            Expected{"THIRDAREA", 3, "SEEN-BY: 250/10 12 20 30 40\r"}}) {
+    SCOPED_TRACE(e.area);
+    const Message& m = MESSAGES[e.message];
+    const std::vector<StoredMessage> stored = read_area(area(e.area));
+    ASSERT_EQ(stored.size(), 1u);
+    const std::string name = m.from.substr(0, m.from.find('@'));
+    EXPECT_EQ(stored[0].from, name);
+    EXPECT_EQ(stored[0].to, m.to.empty() ? "All" : m.to.substr(0, m.to.find('@')));
+    EXPECT_EQ(stored[0].subject, m.subject);
+    std::string control = "\x01MSGID: " + m.id + "\r";
+    if (!m.ref.empty()) control += "\x01REPLY: " + m.ref + "\r";
+    for (const std::string& line : m.extensions) {
+      const std::size_t blank = line.find(' ');
+      control += "\x01" + line.substr(0, blank) + ":" + line.substr(blank + 1) + "\r";
+    }
+    EXPECT_EQ(stored[0].text, control + m.text + "\r" + e.seen_by + "\x01PATH: 250/20\r")
+        << printable(stored[0].text);
+  }
+  EXPECT_EQ(read_area(area("TESTAREA"))[0].date, "Sun 20 Dec 26 10:15");
+  EXPECT_EQ(read_area(area("OTHERAREA"))[0].date, "Fri 31 Dec 99 23:59");
+  EXPECT_EQ(read_area(area("THIRDAREA"))[0].date, "Tue 29 Feb 00 12:00");
+}
+
+}  // namespace
