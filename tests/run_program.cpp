@@ -1,42 +1,95 @@
-// Test fixture: runs a program with its output captured.
+// Test fixture: runs a program as a child process with its output captured.
 #include "run_program.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <stdexcept>
 
 #include "packet_files.h"
 
-ProgramRun run_program(const std::vector<std::string>& argv, const std::string& directory,
-                       const std::string& stdout_path) {
-  TempDir capture;
-  const std::string out_path = stdout_path.empty() ? capture.path() + "/out" : stdout_path;
-  const std::string err_path = capture.path() + "/err";
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
+extern char** environ;
 
+namespace {
+
+// Reads the pipe to its end.
+std::string drain(int fd) {
+  std::string text;
+  char block[4096];
+  for (;;) {
+    const ssize_t got = read(fd, block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    text.append(block, static_cast<std::size_t>(got));
+  }
+  return text;
+}
+
+}  // namespace
+
+ProgramRun run_program(const std::string& program, const std::vector<std::string>& arguments,
+                       const RunOptions& options) {
+  // Everything the child needs is prepared before the fork, so that it makes
+  // only system calls between fork and exec.
+  std::vector<std::string> argument_texts{program};
+  argument_texts.insert(argument_texts.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& text : argument_texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+
+  std::vector<std::string> environment_texts;
+  for (char** entry = environ; *entry != nullptr; ++entry) environment_texts.emplace_back(*entry);
+  for (const auto& [name, value] : options.environment)
+    environment_texts.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& text : environment_texts) envp.push_back(text.data());
+  envp.push_back(nullptr);
+
+  TempDir capture;
+  const std::string errors_path = capture.path() + "/errors";
+  const int errors = open(errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int output = options.stdout_path.empty()
+                         ? -1
+                         : open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  int pipe_ends[2];
+  if (errors < 0 || (!options.stdout_path.empty() && output < 0) || pipe(pipe_ends) != 0)
+    throw std::runtime_error("cannot prepare the child's output");
+  const char* directory = options.directory.empty() ? nullptr : options.directory.c_str();
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
-    const int in = open("/dev/null", O_RDONLY);
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || err < 0 || chdir(directory.c_str()) != 0) _exit(126);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    execv(args[0], args.data());
+    // Standard output goes to a pipe, which the file-size limit does not
+    // reach: only the converter's output file meets it.
+    dup2(output >= 0 ? output : pipe_ends[1], STDOUT_FILENO);
+    dup2(errors, STDERR_FILENO);
+    close(pipe_ends[0]);
+    close(pipe_ends[1]);
+    const int input = open("/dev/null", O_RDONLY);
+    if (input < 0 || dup2(input, STDIN_FILENO) < 0) _exit(126);
+    if (directory != nullptr && chdir(directory) != 0) _exit(126);
+    if (options.file_size_limit) {
+      signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG instead
+      const rlim_t limit = static_cast<rlim_t>(*options.file_size_limit);
+      const rlimit bounds{limit, limit};
+      if (setrlimit(RLIMIT_FSIZE, &bounds) != 0) _exit(126);
+    }
+    execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
-  int wait_status = 0;
-  if (waitpid(child, &wait_status, 0) != child) throw std::runtime_error("waitpid failed");
-  ProgramRun run{};
-  run.exit_status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status)
-                                           : 128 + WTERMSIG(wait_status);
-  if (stdout_path.empty()) run.out = read_file(out_path);
-  run.err = read_file(err_path);
+  close(pipe_ends[1]);
+  if (output >= 0) close(output);
+  close(errors);
+  ProgramRun run;
+  run.output = drain(pipe_ends[0]);
+  close(pipe_ends[0]);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0)
+    if (errno != EINTR) throw std::runtime_error("waitpid failed");
+  run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  run.errors = read_file(errors_path);
   return run;
 }

@@ -1,17 +1,25 @@
-// Test fixture: runs a program with its output captured.
+// Test fixture: runs a program as a child process with its output captured.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct ProgramRun {
-  int exit_status;  // the process's exit status, or 128 + the signal that ended it
-  std::string out;  // what it wrote to standard output
-  std::string err;  // what it wrote to standard error
+  int exit_status = -1;  // the process status, or -(signal) when it was killed
+  std::string output;    // everything written to standard output
+  std::string errors;    // everything written to standard error
 };
 
-// Runs `argv` in `directory` with standard input from /dev/null. Standard
-// output goes to `stdout_path` when it is given (its contents are then not
-// captured).
-ProgramRun run_program(const std::vector<std::string>& argv, const std::string& directory,
-                       const std::string& stdout_path = "");
+struct RunOptions {
+  std::string directory = {};                // where it runs; empty: here
+  std::string stdout_path = {};              // standard output goes to this file, uncaptured
+  std::optional<long> file_size_limit = {};  // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
+  std::vector<std::pair<std::string, std::string>> environment = {};  // added variables
+};
+
+// Runs `program` with `arguments`, standard input from /dev/null, and waits
+// for it.
+ProgramRun run_program(const std::string& program, const std::vector<std::string>& arguments,
+                       const RunOptions& options = {});

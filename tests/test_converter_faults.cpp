@@ -103,20 +103,22 @@ TEST_P(OutputFaults, StopTheConversionWithTheirStatus) {
 
 // The header writer writes twice (the header, the three zero bytes), then
 // finds its position and steps back; a message writer writes its record, the
-// MSGID line in three pieces, the text and the zero bytes. Whatever is
-// written before a failure reaches the disk at the close.
+// MSGID line in three pieces, the text and the zero bytes. A failure puts the
+// output back as it stood at the end of the last hook that completed, and
+// that reaches the disk at the close: a failure inside the header writer
+// leaves an empty file.
 INSTANTIATE_TEST_SUITE_P(
     ConverterFaults, OutputFaults,
-    ::testing::Values(FaultCase{"PositionAfterTheHeader", "tell:1", empty_packet(), "", 0,
+    ::testing::Values(FaultCase{"PositionAfterTheHeader", "tell:1", "", "", 0,
                                 report("Seek error"), 8},
-                      FaultCase{"StepBackAfterTheHeader", "seek:1", empty_packet(), "", 0,
+                      FaultCase{"StepBackAfterTheHeader", "seek:1", "", "", 0,
                                 report("Seek error"), 8},
                       FaultCase{"WriteOfTheHeader", "write:1", "", "", 0, report("Write error"), 7},
                       FaultCase{"WriteOfTheFirstRecord", "write:3", empty_packet(), "", 1,
                                 report("Write error"), 7},
                       FaultCase{"WriteOfTheSecondRecord", "write:9", one_message(), "1\r", 2,
                                 report("Write error"), 7},
-                      FaultCase{"CommitAfterTheHeader", "commit:1", empty_packet(), "", 0,
+                      FaultCase{"CommitAfterTheHeader", "commit:1", "", "", 0,
                                 report("Write error"), 7},
                       // The close is checked too: the packet is complete, but the run fails.
                       // (The first close is the input's, at the end of the loop.)

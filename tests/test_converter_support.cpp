@@ -1,82 +1,9 @@
-// Test support for the converter: running a program as a child process and
-// building type 2 bytes by hand from the record layouts.
+// Test support for the converter: type 2 bytes built by hand from the
+// record layouts.
 #include "test_converter_support.h"
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <stdexcept>
-
-extern char** environ;
-
-namespace {
-
-// Reads the pipe to its end.
-std::string drain(int fd) {
-  std::string text;
-  char block[4096];
-  for (;;) {
-    const ssize_t got = read(fd, block, sizeof block);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    text.append(block, static_cast<std::size_t>(got));
-  }
-  return text;
-}
-
-}  // namespace
-
-ProgramRun run_program(const std::string& program, const std::vector<std::string>& arguments,
-                       const RunOptions& options) {
-  // Everything the child needs is prepared before the fork, so that it makes
-  // only system calls between fork and exec.
-  std::vector<std::string> argument_texts{program};
-  argument_texts.insert(argument_texts.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& text : argument_texts) argv.push_back(text.data());
-  argv.push_back(nullptr);
-
-  std::vector<std::string> environment_texts;
-  for (char** entry = environ; *entry != nullptr; ++entry) environment_texts.emplace_back(*entry);
-  for (const auto& [name, value] : options.environment)
-    environment_texts.push_back(name + "=" + value);
-  std::vector<char*> envp;
-  for (std::string& text : environment_texts) envp.push_back(text.data());
-  envp.push_back(nullptr);
-
-  int pipe_ends[2];
-  if (pipe(pipe_ends) != 0) throw std::runtime_error("pipe failed");
-  const pid_t child = fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) {
-    // Standard output goes to a pipe, which the file-size limit does not
-    // reach: only the converter's output file meets it.
-    dup2(pipe_ends[1], STDOUT_FILENO);
-    close(pipe_ends[0]);
-    close(pipe_ends[1]);
-    if (options.file_size_limit) {
-      signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG instead
-      const rlim_t limit = static_cast<rlim_t>(*options.file_size_limit);
-      const rlimit bounds{limit, limit};
-      if (setrlimit(RLIMIT_FSIZE, &bounds) != 0) _exit(126);
-    }
-    execve(program.c_str(), argv.data(), envp.data());
-    _exit(127);
-  }
-  close(pipe_ends[1]);
-  ProgramRun run;
-  run.output = drain(pipe_ends[0]);
-  close(pipe_ends[0]);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0)
-    if (errno != EINTR) throw std::runtime_error("waitpid failed");
-  run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-  return run;
-}
 
 std::string without_errno(const std::string& text) {
   static const std::string MARK = "errno = ";

@@ -1,26 +1,14 @@
-// Test support for the converter: running a program as a child process and
-// building type 2 bytes by hand from the record layouts.
+// Test support for the converter: type 2 bytes built by hand from the
+// record layouts.
 #pragma once
+
+#include "run_program.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-
-struct ProgramRun {
-  int exit_status = -1;  // the process status, or -(signal) when it was killed
-  std::string output;    // everything written to standard output
-};
-
-struct RunOptions {
-  std::optional<long> file_size_limit;  // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
-  std::vector<std::pair<std::string, std::string>> environment;  // added variables
-};
-
-// Runs `program` with `arguments` and waits for it.
-ProgramRun run_program(const std::string& program, const std::vector<std::string>& arguments,
-                       const RunOptions& options = {});
 
 // Replaces the number behind each "errno = " with "N": which error number the
 // system leaves behind a call that did not fail is its own affair.

@@ -28,11 +28,11 @@ class OddPacket : public ::testing::TestWithParam<OddFile> {};
 TEST_P(OddPacket, EndsWithItsStatus) {
   TempDir dir;
   dir.write("odd.3kt", GetParam().bytes);
-  const ProgramRun run = run_program({LUMENO_PATH, "odd.3kt"}, dir.path());
+  const ProgramRun run = run_program(LUMENO_PATH, {"odd.3kt"}, {.directory = dir.path()});
   EXPECT_EQ(run.exit_status, GetParam().exit_status);
   const std::string& report = GetParam().report;
-  ASSERT_GE(run.out.size(), report.size()) << run.out;
-  EXPECT_EQ(run.out.substr(run.out.size() - report.size()), report);
+  ASSERT_GE(run.output.size(), report.size()) << run.output;
+  EXPECT_EQ(run.output.substr(run.output.size() - report.size()), report);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -51,14 +51,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(OddFiles, DirectoryIsAnOpenError) {
   TempDir dir;
-  const ProgramRun run = run_program({LUMENO_PATH, "."}, dir.path());
+  const ProgramRun run = run_program(LUMENO_PATH, {"."}, {.directory = dir.path()});
   EXPECT_EQ(run.exit_status, 2);
-  EXPECT_EQ(run.out, NO_MESSAGES + "\nERROR: Open error (errno = 21)\n");
+  EXPECT_EQ(run.output, NO_MESSAGES + "\nERROR: Open error (errno = 21)\n");
 }
 
 TEST(OddFiles, DevNullIsNoPacket) {
   TempDir dir;
-  const ProgramRun run = run_program({LUMENO_PATH, "/dev/null"}, dir.path());
+  const ProgramRun run = run_program(LUMENO_PATH, {"/dev/null"}, {.directory = dir.path()});
   EXPECT_EQ(run.exit_status, 6);
 }
 
@@ -74,9 +74,10 @@ TEST(OddFiles, UnreadableFileIsAnOpenError) {
     command.insert(command.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
                                      "--clear-groups", "--"});
   }
-  const ProgramRun run = run_program(command, "/");
-  EXPECT_EQ(run.exit_status, 2) << run.err;
-  EXPECT_EQ(run.out, NO_MESSAGES + "\nERROR: Open error (errno = 13)\n");
+  const ProgramRun run = run_program(command.front(), {command.begin() + 1, command.end()},
+                                     {.directory = "/"});
+  EXPECT_EQ(run.exit_status, 2) << run.errors;
+  EXPECT_EQ(run.output, NO_MESSAGES + "\nERROR: Open error (errno = 13)\n");
 }
 
 }  // namespace

@@ -16,14 +16,14 @@ class Listing : public ::testing::Test {
  protected:
   ProgramRun list(const std::string& bytes) {
     dir_.write("p.3kt", bytes);
-    return run_program({LUMENO_PATH, "p.3kt"}, dir_.path());
+    return run_program(LUMENO_PATH, {"p.3kt"}, {.directory = dir_.path()});
   }
   void expect_listing(const std::string& bytes, const std::string& expected) {
     const ProgramRun run = list(bytes);
     EXPECT_EQ(run.exit_status, 9);
-    EXPECT_EQ(run.out, expected) << "got:\n" << hex_dump(run.out) << "\nwanted:\n"
+    EXPECT_EQ(run.output, expected) << "got:\n" << hex_dump(run.output) << "\nwanted:\n"
                                  << hex_dump(expected);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.errors, "");
   }
   TempDir dir_;
 };
@@ -131,30 +131,33 @@ TEST_F(Listing, DefaultPacketNameAndExtraArguments) {
   const std::string expected =
       "\n\n ** Packet \"SAMPLE.3KT\":\nFrom: F\nTo:  T\nCreator: C\n"
       "\n\n\n ** \"Processed\" 0 msgs\n";
-  EXPECT_EQ(run_program({LUMENO_PATH}, dir_.path()).out, expected);
-  EXPECT_EQ(run_program({LUMENO_PATH, "SAMPLE.3KT", "ignored"}, dir_.path()).out, expected);
+  EXPECT_EQ(run_program(LUMENO_PATH, {}, {.directory = dir_.path()}).output, expected);
+  EXPECT_EQ(
+      run_program(LUMENO_PATH, {"SAMPLE.3KT", "ignored"}, {.directory = dir_.path()}).output,
+      expected);
 }
 
 TEST_F(Listing, MissingFileExitsWithOpenError) {
-  const ProgramRun run = run_program({LUMENO_PATH, "missing.3kt"}, dir_.path());
+  const ProgramRun run = run_program(LUMENO_PATH, {"missing.3kt"}, {.directory = dir_.path()});
   EXPECT_EQ(run.exit_status, 2);
-  EXPECT_EQ(run.out, "\n\n\n ** \"Processed\" 0 msgs\n\nERROR: Open error (errno = 2)\n");
+  EXPECT_EQ(run.output, "\n\n\n ** \"Processed\" 0 msgs\n\nERROR: Open error (errno = 2)\n");
 }
 
 TEST_F(Listing, OtherFileExitsWithNotType3) {
   const ProgramRun run = list("hello\r");
   EXPECT_EQ(run.exit_status, 6);
   EXPECT_TRUE(std::regex_match(
-      run.out, std::regex("\n\n\n \\*\\* \"Processed\" 0 msgs\n\nERROR: Not a type 3 ASCII pkt "
+      run.output, std::regex("\n\n\n \\*\\* \"Processed\" 0 msgs\n\nERROR: Not a type 3 ASCII pkt "
                           "\\(errno = [0-9]+\\)\n")))
-      << run.out;
+      << run.output;
 }
 
 TEST_F(Listing, FullDiskIsAWriteError) {
   dir_.write("p.3kt", lines("3ASCII", "F", "T", "C", "", ""));
-  const ProgramRun run = run_program({LUMENO_PATH, "p.3kt"}, dir_.path(), "/dev/full");
+  const ProgramRun run = run_program(LUMENO_PATH, {"p.3kt"},
+                                     {.directory = dir_.path(), .stdout_path = "/dev/full"});
   EXPECT_EQ(run.exit_status, 7);
-  EXPECT_EQ(run.err, "\nERROR: Write error (errno = 28)\n");
+  EXPECT_EQ(run.errors, "\nERROR: Write error (errno = 28)\n");
 }
 
 }  // namespace

@@ -38,6 +38,10 @@ struct HostFile {
   // Output only: the length on disk after the last good flush, and its tail.
   std::int64_t flushed_length = 0;
   unsigned char tail[TAIL_SIZE] = {};
+  // Output only: the file as it stood at the last host_commit, which a
+  // failed operation puts back.
+  std::int64_t committed_length = 0;
+  unsigned char committed_tail[TAIL_SIZE] = {};
 };
 
 // The open files, by handle. Only this layer touches them.
@@ -136,7 +140,67 @@ void restore_flushed(HostFile& file, std::int64_t offset) noexcept {
     write_at(file.fd, file.tail + skip, static_cast<std::size_t>(file.flushed_length - from), from);
   }
   file.length = file.flushed_length;
+  file.committed_length = file.flushed_length;
+  std::memcpy(file.committed_tail, file.tail, TAIL_SIZE);
   errno = saved;
+}
+
+// The byte at `at` of the output as it stands, buffered bytes over the
+// bytes on disk; 0 where it is not known here.
+unsigned char current_byte(const HostFile& file, std::int64_t at) noexcept {
+  const std::int64_t in_window = at - file.window_start;
+  if (in_window >= 0 && in_window < static_cast<std::int64_t>(file.buffer.size()))
+    return file.buffer[static_cast<std::size_t>(in_window)];
+  const std::int64_t in_tail = at - (file.flushed_length - static_cast<std::int64_t>(TAIL_SIZE));
+  if (in_tail >= 0 && at < file.flushed_length) return file.tail[in_tail];
+  return 0;
+}
+
+void note_committed(HostFile& file) noexcept {
+  file.committed_length = file.length;
+  const std::int64_t tail_start = file.length - static_cast<std::int64_t>(TAIL_SIZE);
+  for (std::size_t i = 0; i < TAIL_SIZE; ++i) {
+    const std::int64_t at = tail_start + static_cast<std::int64_t>(i);
+    file.committed_tail[i] = at >= 0 ? current_byte(file, at) : 0;
+  }
+}
+
+// Puts the output back as it stood at the last host_commit: the bytes
+// buffered behind it are dropped, and its tail is put back over what later
+// writes changed, in the buffer or, after a flush since, on disk.
+void roll_back(HostFile& file) noexcept {
+  if (!file.output) return;
+  const int saved = errno;
+  const std::int64_t end = file.committed_length;
+  if (end <= file.window_start)
+    file.buffer.clear();
+  else if (end - file.window_start < static_cast<std::int64_t>(file.buffer.size()))
+    file.buffer.resize(static_cast<std::size_t>(end - file.window_start));
+  const std::int64_t tail_start = end - static_cast<std::int64_t>(TAIL_SIZE);
+  for (std::size_t i = 0; i < TAIL_SIZE; ++i) {
+    const std::int64_t at = tail_start + static_cast<std::int64_t>(i);
+    const std::int64_t in_window = at - file.window_start;
+    if (at < 0) continue;
+    if (in_window >= 0 && in_window < static_cast<std::int64_t>(file.buffer.size()))
+      file.buffer[static_cast<std::size_t>(in_window)] = file.committed_tail[i];
+    else if (at < file.flushed_length)
+      write_at(file.fd, file.committed_tail + i, 1, at);
+  }
+  if (file.flushed_length > end && ::ftruncate(file.fd, end) == 0) {
+    file.flushed_length = end;
+    std::memcpy(file.tail, file.committed_tail, TAIL_SIZE);
+  }
+  file.length = end;
+  file.position = std::min(file.position, end);
+  errno = saved;
+}
+
+// Reports a failed operation on the output: the file goes back to its state
+// at the last host_commit, so that it never keeps half of what came after.
+template <typename Result>
+Result output_failed(HostFile* file, Result result) noexcept {
+  if (file != nullptr) roll_back(*file);
+  return result;
 }
 
 // Writes `count` bytes at `offset` to disk, or puts the file back.
@@ -217,10 +281,11 @@ std::int64_t host_read(FileHandle handle, void* buffer, std::size_t count) noexc
 
 std::int64_t host_seek(FileHandle handle, std::int64_t position) noexcept {
   HostFile* file = file_of(handle);
-  if (file == nullptr || failed(HostOperation::seek)) return -1;
+  if (file == nullptr) return -1;
+  if (failed(HostOperation::seek)) return output_failed(file, std::int64_t{-1});
   if (position < 0) {
     errno = EINVAL;
-    return -1;
+    return output_failed(file, std::int64_t{-1});
   }
   file->position = position;
   return position;
@@ -228,7 +293,8 @@ std::int64_t host_seek(FileHandle handle, std::int64_t position) noexcept {
 
 std::int64_t host_tell(FileHandle handle) noexcept {
   HostFile* file = file_of(handle);
-  if (file == nullptr || failed(HostOperation::tell)) return -1;
+  if (file == nullptr) return -1;
+  if (failed(HostOperation::tell)) return output_failed(file, std::int64_t{-1});
   return file->position;
 }
 
@@ -273,13 +339,14 @@ FileHandle host_create(const char* name) noexcept {
 
 std::int64_t host_write(FileHandle handle, const void* buffer, std::size_t count) noexcept {
   HostFile* file = file_of(handle);
-  if (file == nullptr || failed(HostOperation::write)) return -1;
+  if (file == nullptr) return -1;
+  if (failed(HostOperation::write)) return output_failed(file, std::int64_t{-1});
   const auto* bytes = static_cast<const unsigned char*>(buffer);
   const auto buffered = static_cast<std::int64_t>(file->buffer.size());
   const std::int64_t offset = file->position - file->window_start;
   if (!file->output || file->buffer.empty() || offset < 0 || offset > buffered) {
     // Not contiguous with the buffered bytes: they go first.
-    if (!flush(*file)) return -1;
+    if (!flush(*file)) return output_failed(file, std::int64_t{-1});
     file->window_start = file->position;
   }
   const auto at = static_cast<std::size_t>(file->position - file->window_start);
@@ -288,7 +355,8 @@ std::int64_t host_write(FileHandle handle, const void* buffer, std::size_t count
     std::memcpy(file->buffer.data() + at, bytes, count);
   } catch (const std::bad_alloc&) {
     // No memory to gather the bytes: write them through.
-    if (!flush(*file) || !write_through(*file, bytes, count, file->position)) return -1;
+    if (!flush(*file) || !write_through(*file, bytes, count, file->position))
+      return output_failed(file, std::int64_t{-1});
   }
   file->position += static_cast<std::int64_t>(count);
   file->length = std::max(file->length, file->position);
@@ -297,7 +365,9 @@ std::int64_t host_write(FileHandle handle, const void* buffer, std::size_t count
 
 int host_commit(FileHandle handle) noexcept {
   HostFile* file = file_of(handle);
-  if (file == nullptr || failed(HostOperation::commit)) return -1;
+  if (file == nullptr) return -1;
+  if (failed(HostOperation::commit)) return output_failed(file, -1);
+  note_committed(*file);
   if (file->buffer.size() < BUFFER_SIZE) return 0;
   return flush(*file) ? 0 : -1;
 }
