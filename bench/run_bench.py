@@ -11,7 +11,6 @@ the system calls per message (strace -c -f) on a smaller packet.
 import argparse
 import os
 import re
-import resource
 import statistics
 import subprocess
 import sys
@@ -22,16 +21,20 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
 def run_timed(command, stdout_path):
-    """Runs command with stdout to stdout_path; returns (seconds, peak RSS in KiB)."""
-    with open(stdout_path, "wb") as out:
+    """Runs command with stdout to stdout_path; returns (seconds, peak RSS in KiB).
+
+    The peak comes from /usr/bin/time: the rusage of a child forked from this
+    script would count the script's own pages, which the child holds until
+    its exec."""
+    with tempfile.NamedTemporaryFile("r") as rss, open(stdout_path, "wb") as out:
         start = time.perf_counter()
-        child = subprocess.Popen(command, stdout=out, stderr=subprocess.DEVNULL)
-        _, status, usage = os.wait4(child.pid, 0)
+        code = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", rss.name] + command,
+                              stdout=out, stderr=subprocess.DEVNULL).returncode
         elapsed = time.perf_counter() - start
-    code = os.waitstatus_to_exitcode(status)
+        peak = int(rss.read().split()[-1])
     if code not in (0, 9):
         sys.exit(f"{command[0]} exited with {code}")
-    return elapsed, usage.ru_maxrss
+    return elapsed, peak
 
 
 def median_run(command, stdout_path, runs):

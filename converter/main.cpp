@@ -1,61 +1,13 @@
 // tarvik: converts a type 3 ASCII packet into a type 2 packet.
-#include <cerrno>
 #include <cstdio>
 
-#include "conversion_context.h"
-#include "output_file.h"
-#include "packet_loop.h"
-
-namespace {
-
-constexpr int COMMAND_LINE_FAILURE = -1;
-
-void print_usage() noexcept {
-  std::fputs(
-      "\n\ntarvik packet converter\nConverts type 3 ASCII packets to type 2\n\n"
-      "Usage:  tarvik <type3Apacket> <type2packet> <to_address>\n\n"
-      "<to_address> format:  Domain#Zone:Net/Node.Point\n\n",
-      stdout);
-}
-
-// Runs the conversion of the command line; the exit status, -1 for a
-// command line that is not accepted.
-int convert(int argc, char** argv) noexcept {
-  if (argc < 4) {
-    print_usage();
-    return COMMAND_LINE_FAILURE;
-  }
-  ConversionContext context{};
-  context.out_handle = NO_FILE;
-  context.out_name = argv[2];
-  if (pkt_parse_address(argv[3], &context.dest_addr) != 0) {
-    std::printf("\nError in <to_address> \"%s\"\n", argv[3]);
-    return COMMAND_LINE_FAILURE;
-  }
-
-  std::printf("\ntarvik packet converter\n%s -=> %s\n", argv[1], argv[2]);
-  PacketStatus status = PS_OK;
-  const std::int32_t count = pkt_process(&context, argv[1], &status);
-  // Closed before the report, so that a failed close is reported as well.
-  out_close(&context);
-  // A lost write outweighs whatever the reading ended with.
-  if (context.output_failure != PS_OK) status = context.output_failure;
-
-  std::printf("\n\n ** Converted %ld msgs\n", static_cast<long>(count));
-  if (status != PS_OK && status != PS_END_OF_PKT) {
-    if (context.output_failure != PS_OK) errno = context.output_errno;
-    print_pkt_error(status);
-  }
-  return status;
-}
-
-}  // namespace
+#include "conversion.h"
 
 int main(int argc, char** argv) {
   // Fully buffered: the progress count would otherwise cost a write each.
   static char output_buffer[1 << 16];
   std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
-  const int status = convert(argc, argv);
+  const int status = tarvik_convert(argc, argv);
   // As a process status, -1 is 255.
   return status == COMMAND_LINE_FAILURE ? 255 : status;
 }
