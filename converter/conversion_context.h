@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "host_file.h"
+#include "message_parts.h"
 #include "node_address.h"
 #include "packet_status.h"
 
@@ -19,4 +20,7 @@ struct ConversionContext {
   PacketStatus output_failure;
   int output_errno;               // errno of that failure, for its report
   std::int32_t messages_written;  // messages written whole, shown as progress
+  // The addresses of the message being written, parsed once by
+  // on_message_start for its record and again used by its SEEN-BY line.
+  MessageAddresses message_addresses;
 };

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "node_address.h"
 #include "packet_records.h"
 
 // The text, or nullptr when it is absent.
@@ -19,4 +20,20 @@ inline bool is_conference_mail(const PacketHeader* packet, const MessageHeader* 
 inline const char* after_at(const std::string& text) noexcept {
   const char* at = std::strchr(text.c_str(), '@');
   return at != nullptr ? at + 1 : text.c_str();
+}
+
+// A message's own origin and destination, as its From and To texts give them.
+struct MessageAddresses {
+  NodeAddress origin;
+  bool origin_parsed;
+  NodeAddress destination;
+  bool destination_parsed;
+};
+
+inline MessageAddresses parse_message_addresses(const MessageHeader* message) noexcept {
+  MessageAddresses addresses{};
+  addresses.origin_parsed = pkt_parse_address(text_or_null(message->from), &addresses.origin) == 0;
+  addresses.destination_parsed =
+      pkt_parse_address(text_or_null(message->to), &addresses.destination) == 0;
+  return addresses;
 }

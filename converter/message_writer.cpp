@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "conversion_context.h"
+#include "decimal_text.h"
 #include "message_parts.h"
 #include "output_file.h"
 #include "packet_dates.h"
@@ -71,19 +72,14 @@ bool is_private(const MessageHeader* message) noexcept {
   return false;
 }
 
-// The address in a message's From or To text, or `fallback` when it does
-// not parse.
-NodeAddress address_or(const Text& text, const NodeAddress& fallback) noexcept {
-  NodeAddress address{};
-  return pkt_parse_address(text_or_null(text), &address) == 0 ? address : fallback;
-}
-
 RecordBytes build_record(const ConversionContext* context, const MessageHeader* message) noexcept {
   namespace M = PackedMessage;
   RecordBytes record;
   unsigned char* bytes = record.bytes.data();
-  const NodeAddress origin = address_or(message->from, context->orig_addr);
-  const NodeAddress destination = address_or(message->to, context->pkt_dest_addr);
+  // The message's own addresses where they parse, else the packet's.
+  const MessageAddresses& own = context->message_addresses;
+  const NodeAddress& origin = own.origin_parsed ? own.origin : context->orig_addr;
+  const NodeAddress& destination = own.destination_parsed ? own.destination : context->pkt_dest_addr;
   put_u16(bytes, M::msg_type, 2);
   put_u16(bytes, M::orig_node, origin.node);
   put_u16(bytes, M::dest_node, destination.node);
@@ -170,6 +166,7 @@ std::int16_t on_message_start(void* context_pointer, const PacketHeader* packet,
   }
   *status = PS_OK;
 
+  context->message_addresses = parse_message_addresses(message);
   const RecordBytes record = build_record(context, message);
   if (!out_write(context, record.bytes.data(), record.size) ||
       !write_leading_lines(context, packet, message) || !write_chunk(context, text, length) ||
@@ -177,7 +174,12 @@ std::int16_t on_message_start(void* context_pointer, const PacketHeader* packet,
     return stop_with_output_failure(context, status);
 
   ++context->messages_written;
-  std::printf("%ld\r", static_cast<long>(context->messages_written));
+  // The count and a CR, over the count before it.
+  char progress[DECIMAL_DIGITS_MAX + 1];
+  const std::size_t digits =
+      pkt_write_decimal(static_cast<std::uint32_t>(context->messages_written), progress);
+  progress[digits] = '\r';
+  std::fwrite(progress, 1, digits + 1, stdout);
   return 0;
 }
 

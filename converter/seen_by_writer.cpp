@@ -1,7 +1,6 @@
 // on_message_end: the SEEN-BY line that closes the text of conference mail.
-#include <cstdio>
-
 #include "conversion_context.h"
+#include "decimal_text.h"
 #include "message_parts.h"
 #include "output_file.h"
 #include "packet_hooks.h"
@@ -17,10 +16,15 @@ class SeenByLine {
   // Tossers know the line only with its colon.
   SeenByLine() noexcept { append("\rSEEN-BY:"); }
 
+  // " net/node", both without leading zeros.
   void add(const NodeAddress& address) noexcept {
     char item[16];
-    std::snprintf(item, sizeof item, " %u/%u", static_cast<unsigned>(address.net),
-                  static_cast<unsigned>(address.node));
+    std::size_t size = 0;
+    item[size++] = ' ';
+    size += pkt_write_decimal(address.net, item + size);
+    item[size++] = '/';
+    size += pkt_write_decimal(address.node, item + size);
+    item[size] = '\0';
     append(item);
   }
   void finish() noexcept { append("\r"); }
@@ -43,23 +47,21 @@ bool same_pair(const NodeAddress& a, const NodeAddress& b) noexcept {
   return a.net == b.net && a.node == b.node;
 }
 
-void add_origins(SeenByLine& line, const ConversionContext* context,
-                 const MessageHeader* message) noexcept {
-  NodeAddress origin{};
-  if (pkt_parse_address(text_or_null(message->from), &origin) != 0) {
+void add_origins(SeenByLine& line, const ConversionContext* context) noexcept {
+  if (!context->message_addresses.origin_parsed) {
     line.add(context->orig_addr);
     return;
   }
+  const NodeAddress& origin = context->message_addresses.origin;
   line.add(origin);
   if (!same_pair(context->orig_addr, origin)) line.add(context->orig_addr);
 }
 
-void add_destinations(SeenByLine& line, const ConversionContext* context,
-                      const MessageHeader* message) noexcept {
+void add_destinations(SeenByLine& line, const ConversionContext* context) noexcept {
   const NodeAddress& packet_destination = context->pkt_dest_addr;
   const NodeAddress& command_line = context->dest_addr;
-  NodeAddress destination{};
-  if (pkt_parse_address(text_or_null(message->to), &destination) != 0) {
+  const NodeAddress& destination = context->message_addresses.destination;
+  if (!context->message_addresses.destination_parsed) {
     line.add(packet_destination);
     if (!same_pair(command_line, packet_destination)) line.add(command_line);
     return;
@@ -78,8 +80,9 @@ void on_message_end(void* context_pointer, const PacketHeader* packet,
   if (!is_conference_mail(packet, message) || out_failed(context)) return;
 
   SeenByLine line;
-  add_origins(line, context, message);
-  add_destinations(line, context, message);
+  // The message's addresses as on_message_start parsed them.
+  add_origins(line, context);
+  add_destinations(line, context);
   line.finish();
 
   // Over the NUL that ended the text; the line brings its own NUL and the

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <new>
-#include <vector>
 
 #include "fault_injection.h"
 
@@ -19,32 +19,43 @@ namespace {
 // that memory stays flat whatever the size of the packet.
 constexpr std::size_t BUFFER_SIZE = 64 * 1024;
 
-// Bytes kept of the end of the output as last flushed, so that a failed
-// flush can put them back. Writers step back by at most a few bytes from the
-// end before they write on.
+// Bytes kept of the end of the output as it stood at a flush and at a
+// commit, so that a failure can put them back. Writers step back by at most
+// a few bytes from the end before they write on.
 constexpr std::size_t TAIL_SIZE = 16;
 
-constexpr int MAX_OPEN_FILES = 32;
+constexpr int MAX_OPEN_FILES = 8;
 
-struct HostFile {
-  int fd = -1;
-  bool output = false;
-  std::int64_t position = 0;      // the logical position
-  std::int64_t length = 0;        // as known here, buffered writes included
-  std::int64_t window_start = 0;  // file offset of buffer[0]
-  // Input: the bytes read ahead. Output: the bytes not yet on disk, up to the
-  // furthest byte written.
-  std::vector<unsigned char> buffer;
-  // Output only: the length on disk after the last good flush, and its tail.
+struct OutputState {
+  // The bytes not yet on disk, from file offset `start` up to the furthest
+  // byte written.
+  std::unique_ptr<unsigned char[]> bytes;
+  std::size_t size = 0;
+  std::size_t capacity = 0;
+  std::int64_t start = 0;
+  // The length on disk after the last good flush, and its last bytes.
   std::int64_t flushed_length = 0;
-  unsigned char tail[TAIL_SIZE] = {};
-  // Output only: the file as it stood at the last host_commit, which a
-  // failed operation puts back.
+  unsigned char flushed_tail[TAIL_SIZE] = {};
+  // The file as it stood at the last host_commit, which a failed operation
+  // puts back.
   std::int64_t committed_length = 0;
   unsigned char committed_tail[TAIL_SIZE] = {};
 };
 
-// The open files, by handle. Only this layer touches them.
+struct HostFile {
+  int fd = -1;
+  bool output = false;
+  std::int64_t position = 0;  // the logical position
+  std::int64_t length = 0;    // as known here, buffered writes included
+  // Input: the bytes read ahead, from file offset window_start.
+  std::int64_t window_start = 0;
+  std::size_t window_size = 0;
+  unsigned char window[BUFFER_SIZE];
+  OutputState out;
+};
+
+// The open files, by handle. Only this layer touches them; the read-ahead
+// buffers live here, so that opening a file allocates nothing.
 HostFile open_files[MAX_OPEN_FILES];
 
 HostFile* file_of(FileHandle handle) noexcept {
@@ -61,19 +72,23 @@ bool failed(HostOperation operation) noexcept {
   return true;
 }
 
-FileHandle adopt(int fd, bool output) noexcept {
+void release(HostFile& file) noexcept {
+  file.fd = -1;
+  file.output = false;
+  file.position = file.length = file.window_start = 0;
+  file.window_size = 0;
+  file.out = OutputState{};
+}
+
+FileHandle adopt(int fd, bool output, std::int64_t length) noexcept {
   if (fd < 0) return NO_FILE;
   for (FileHandle handle = 0; handle < MAX_OPEN_FILES; ++handle) {
     HostFile& file = open_files[handle];
     if (file.fd >= 0) continue;
-    file = HostFile{};
+    release(file);
     file.fd = fd;
     file.output = output;
-    try {
-      file.buffer.reserve(BUFFER_SIZE);
-    } catch (const std::bad_alloc&) {
-      // Without a buffer every operation goes to the disk directly.
-    }
+    file.length = length;
     return handle;
   }
   ::close(fd);
@@ -109,117 +124,127 @@ bool write_at(int fd, const unsigned char* bytes, std::size_t count, std::int64_
   return true;
 }
 
-// Remembers the end of the output after `count` bytes went to disk at
-// `offset`: the new length and its last TAIL_SIZE bytes.
-void note_flushed(HostFile& file, const unsigned char* bytes, std::size_t count,
-                  std::int64_t offset) noexcept {
-  const std::int64_t old_length = file.flushed_length;
-  const std::int64_t new_length = std::max(old_length, offset + static_cast<std::int64_t>(count));
-  unsigned char tail[TAIL_SIZE] = {};
-  const std::int64_t tail_start = new_length - static_cast<std::int64_t>(TAIL_SIZE);
-  for (std::size_t i = 0; i < TAIL_SIZE; ++i) {
-    const std::int64_t at = tail_start + static_cast<std::int64_t>(i);
-    if (at >= offset && at < offset + static_cast<std::int64_t>(count))
-      tail[i] = bytes[at - offset];
-    else if (at >= old_length - static_cast<std::int64_t>(TAIL_SIZE) && at >= 0 && at < old_length)
-      tail[i] = file.tail[at - (old_length - static_cast<std::int64_t>(TAIL_SIZE))];
+// --- input ---------------------------------------------------------------
+
+// Makes up to `count` bytes at the position readable in the window; the
+// count available (fewer only where the file ends), or -1.
+std::int64_t fill_window(HostFile& file, std::size_t count) noexcept {
+  const std::int64_t offset = file.position - file.window_start;
+  if (offset >= 0 && static_cast<std::size_t>(offset) + count <= file.window_size)
+    return static_cast<std::int64_t>(count);
+  const std::int64_t got = read_at(file.fd, file.window, BUFFER_SIZE, file.position);
+  if (got < 0) {
+    file.window_size = 0;
+    return -1;
   }
-  std::memcpy(file.tail, tail, TAIL_SIZE);
-  file.flushed_length = new_length;
+  file.window_start = file.position;
+  file.window_size = static_cast<std::size_t>(got);
+  file.length = std::max(file.length, file.position + got);
+  return std::min<std::int64_t>(got, static_cast<std::int64_t>(count));
 }
 
-// Puts the output back as it was after the last good flush: what a failed
-// write added is cut off, and the kept tail rewritten over what it changed.
-void restore_flushed(HostFile& file, std::int64_t offset) noexcept {
-  const int saved = errno;
-  if (::ftruncate(file.fd, file.flushed_length) == 0 && offset < file.flushed_length) {
-    const std::int64_t tail_start =
-        std::max<std::int64_t>(0, file.flushed_length - static_cast<std::int64_t>(TAIL_SIZE));
-    const std::int64_t from = std::max(offset, tail_start);
-    const std::int64_t skip = from - (file.flushed_length - static_cast<std::int64_t>(TAIL_SIZE));
-    write_at(file.fd, file.tail + skip, static_cast<std::size_t>(file.flushed_length - from), from);
+// --- output --------------------------------------------------------------
+
+std::int64_t pending_end(const HostFile& file) noexcept {
+  return file.out.start + static_cast<std::int64_t>(file.out.size);
+}
+
+// Remembers the last TAIL_SIZE bytes of the output as it stands now, whose
+// length is `length`, in `tail`.
+void keep_tail(const HostFile& file, std::int64_t length, const unsigned char* old_tail,
+               std::int64_t old_length, unsigned char* tail) noexcept {
+  unsigned char kept[TAIL_SIZE] = {};
+  const auto tail_size = static_cast<std::int64_t>(TAIL_SIZE);
+  for (std::int64_t i = 0; i < tail_size; ++i) {
+    const std::int64_t at = length - tail_size + i;
+    if (at < 0) continue;
+    if (at >= file.out.start && at < pending_end(file))
+      kept[i] = file.out.bytes[static_cast<std::size_t>(at - file.out.start)];
+    else if (at >= old_length - tail_size && at < old_length)
+      kept[i] = old_tail[at - (old_length - tail_size)];
   }
-  file.length = file.flushed_length;
-  file.committed_length = file.flushed_length;
-  std::memcpy(file.committed_tail, file.tail, TAIL_SIZE);
+  std::memcpy(tail, kept, TAIL_SIZE);
+}
+
+// Puts the disk back as it was after the last good flush: what a failed
+// write added is cut off, and the kept tail rewritten over what it changed.
+void restore_flushed(HostFile& file) noexcept {
+  OutputState& out = file.out;
+  const int saved = errno;
+  const auto tail_size = static_cast<std::int64_t>(TAIL_SIZE);
+  if (::ftruncate(file.fd, out.flushed_length) == 0 && out.start < out.flushed_length) {
+    const std::int64_t from = std::max({out.start, out.flushed_length - tail_size, std::int64_t{0}});
+    write_at(file.fd, out.flushed_tail + (from - (out.flushed_length - tail_size)),
+             static_cast<std::size_t>(out.flushed_length - from), from);
+  }
+  out.size = 0;
+  file.length = out.flushed_length;
+  out.committed_length = out.flushed_length;
+  std::memcpy(out.committed_tail, out.flushed_tail, TAIL_SIZE);
   errno = saved;
 }
 
-// The byte at `at` of the output as it stands, buffered bytes over the
-// bytes on disk; 0 where it is not known here.
-unsigned char current_byte(const HostFile& file, std::int64_t at) noexcept {
-  const std::int64_t in_window = at - file.window_start;
-  if (in_window >= 0 && in_window < static_cast<std::int64_t>(file.buffer.size()))
-    return file.buffer[static_cast<std::size_t>(in_window)];
-  const std::int64_t in_tail = at - (file.flushed_length - static_cast<std::int64_t>(TAIL_SIZE));
-  if (in_tail >= 0 && at < file.flushed_length) return file.tail[in_tail];
-  return 0;
-}
-
-void note_committed(HostFile& file) noexcept {
-  file.committed_length = file.length;
-  const std::int64_t tail_start = file.length - static_cast<std::int64_t>(TAIL_SIZE);
-  for (std::size_t i = 0; i < TAIL_SIZE; ++i) {
-    const std::int64_t at = tail_start + static_cast<std::int64_t>(i);
-    file.committed_tail[i] = at >= 0 ? current_byte(file, at) : 0;
+// Writes the pending bytes to disk; on failure the disk is put back.
+bool flush(HostFile& file) noexcept {
+  OutputState& out = file.out;
+  if (!file.output || out.size == 0) return true;
+  if (!write_at(file.fd, out.bytes.get(), out.size, out.start)) {
+    restore_flushed(file);
+    return false;
   }
+  const std::int64_t length = std::max(out.flushed_length, pending_end(file));
+  keep_tail(file, length, out.flushed_tail, out.flushed_length, out.flushed_tail);
+  out.flushed_length = length;
+  out.size = 0;
+  return true;
 }
 
 // Puts the output back as it stood at the last host_commit: the bytes
-// buffered behind it are dropped, and its tail is put back over what later
-// writes changed, in the buffer or, after a flush since, on disk.
+// pending behind it are dropped, and its tail is put back over what later
+// writes changed, pending or, after a flush since, on disk.
 void roll_back(HostFile& file) noexcept {
-  if (!file.output) return;
+  OutputState& out = file.out;
   const int saved = errno;
-  const std::int64_t end = file.committed_length;
-  if (end <= file.window_start)
-    file.buffer.clear();
-  else if (end - file.window_start < static_cast<std::int64_t>(file.buffer.size()))
-    file.buffer.resize(static_cast<std::size_t>(end - file.window_start));
-  const std::int64_t tail_start = end - static_cast<std::int64_t>(TAIL_SIZE);
-  for (std::size_t i = 0; i < TAIL_SIZE; ++i) {
-    const std::int64_t at = tail_start + static_cast<std::int64_t>(i);
-    const std::int64_t in_window = at - file.window_start;
+  const std::int64_t end = out.committed_length;
+  if (end <= out.start)
+    out.size = 0;
+  else
+    out.size = std::min(out.size, static_cast<std::size_t>(end - out.start));
+  const auto tail_size = static_cast<std::int64_t>(TAIL_SIZE);
+  for (std::int64_t i = 0; i < tail_size; ++i) {
+    const std::int64_t at = end - tail_size + i;
     if (at < 0) continue;
-    if (in_window >= 0 && in_window < static_cast<std::int64_t>(file.buffer.size()))
-      file.buffer[static_cast<std::size_t>(in_window)] = file.committed_tail[i];
-    else if (at < file.flushed_length)
-      write_at(file.fd, file.committed_tail + i, 1, at);
+    if (at >= out.start && at < pending_end(file))
+      out.bytes[static_cast<std::size_t>(at - out.start)] = out.committed_tail[i];
+    else if (at < out.flushed_length)
+      write_at(file.fd, out.committed_tail + i, 1, at);
   }
-  if (file.flushed_length > end && ::ftruncate(file.fd, end) == 0) {
-    file.flushed_length = end;
-    std::memcpy(file.tail, file.committed_tail, TAIL_SIZE);
+  if (out.flushed_length > end && ::ftruncate(file.fd, end) == 0) {
+    out.flushed_length = end;
+    std::memcpy(out.flushed_tail, out.committed_tail, TAIL_SIZE);
   }
   file.length = end;
   file.position = std::min(file.position, end);
   errno = saved;
 }
 
-// Reports a failed operation on the output: the file goes back to its state
-// at the last host_commit, so that it never keeps half of what came after.
-template <typename Result>
-Result output_failed(HostFile* file, Result result) noexcept {
-  if (file != nullptr) roll_back(*file);
-  return result;
+// Reports a failed operation: an output goes back to its state at the last
+// host_commit, so that it never keeps half of what came after.
+std::int64_t output_failed(HostFile& file) noexcept {
+  if (file.output) roll_back(file);
+  return -1;
 }
 
-// Writes `count` bytes at `offset` to disk, or puts the file back.
-bool write_through(HostFile& file, const unsigned char* bytes, std::size_t count,
-                   std::int64_t offset) noexcept {
-  if (count == 0) return true;
-  if (!write_at(file.fd, bytes, count, offset)) {
-    restore_flushed(file, offset);
-    return false;
-  }
-  note_flushed(file, bytes, count, offset);
+// Room for `size` pending bytes; false when memory is exhausted.
+bool reserve_pending(OutputState& out, std::size_t size) noexcept {
+  if (size <= out.capacity) return true;
+  const std::size_t capacity = std::max({size, out.capacity * 2, BUFFER_SIZE});
+  std::unique_ptr<unsigned char[]> grown(new (std::nothrow) unsigned char[capacity]);
+  if (!grown) return false;
+  if (out.size > 0) std::memcpy(grown.get(), out.bytes.get(), out.size);
+  out.bytes = std::move(grown);
+  out.capacity = capacity;
   return true;
-}
-
-bool flush(HostFile& file) noexcept {
-  if (!file.output || file.buffer.empty()) return true;
-  const bool good = write_through(file, file.buffer.data(), file.buffer.size(), file.window_start);
-  file.buffer.clear();
-  return good;
 }
 
 }  // namespace
@@ -238,43 +263,37 @@ FileHandle host_open_read(const char* name) noexcept {
     errno = error;
     return NO_FILE;
   }
-  const FileHandle handle = adopt(fd, false);
-  if (handle != NO_FILE) open_files[handle].length = info.st_size;
-  return handle;
+  return adopt(fd, false, info.st_size);
+}
+
+std::int64_t host_peek(FileHandle handle, std::size_t count, const char** bytes) noexcept {
+  HostFile* file = file_of(handle);
+  if (file == nullptr || failed(HostOperation::read)) return -1;
+  if (file->output) {
+    errno = EBADF;
+    return -1;
+  }
+  const std::int64_t available = fill_window(*file, std::min(count, BUFFER_SIZE));
+  if (available >= 0)
+    *bytes = reinterpret_cast<const char*>(file->window + (file->position - file->window_start));
+  return available;
+}
+
+void host_consume(FileHandle handle, std::size_t count) noexcept {
+  if (HostFile* file = file_of(handle)) file->position += static_cast<std::int64_t>(count);
 }
 
 std::int64_t host_read(FileHandle handle, void* buffer, std::size_t count) noexcept {
-  HostFile* file = file_of(handle);
-  if (file == nullptr || failed(HostOperation::read)) return -1;
-  if (file->output && !flush(*file)) return -1;
-  auto* bytes = static_cast<unsigned char*>(buffer);
+  auto* bytes = static_cast<char*>(buffer);
   std::size_t done = 0;
   while (done < count) {
-    const std::int64_t in_window = file->position - file->window_start;
-    const auto buffered = static_cast<std::int64_t>(file->buffer.size());
-    if (!file->output && in_window >= 0 && in_window < buffered) {
-      const std::size_t take = std::min(count - done, static_cast<std::size_t>(buffered - in_window));
-      std::memcpy(bytes + done, file->buffer.data() + in_window, take);
-      done += take;
-      file->position += static_cast<std::int64_t>(take);
-      continue;
-    }
-    const std::size_t wanted = count - done;
-    if (file->output || wanted >= file->buffer.capacity()) {
-      const std::int64_t got = read_at(file->fd, bytes + done, wanted, file->position);
-      if (got < 0) return -1;
-      done += static_cast<std::size_t>(got);
-      file->position += got;
-      file->length = std::max(file->length, file->position);
-      break;
-    }
-    file->buffer.resize(file->buffer.capacity());
-    const std::int64_t got = read_at(file->fd, file->buffer.data(), file->buffer.size(), file->position);
-    file->buffer.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-    file->window_start = file->position;
+    const char* window = nullptr;
+    const std::int64_t got = host_peek(handle, count - done, &window);
     if (got < 0) return -1;
     if (got == 0) break;
-    file->length = std::max(file->length, file->position + got);
+    std::memcpy(bytes + done, window, static_cast<std::size_t>(got));
+    host_consume(handle, static_cast<std::size_t>(got));
+    done += static_cast<std::size_t>(got);
   }
   return static_cast<std::int64_t>(done);
 }
@@ -282,10 +301,10 @@ std::int64_t host_read(FileHandle handle, void* buffer, std::size_t count) noexc
 std::int64_t host_seek(FileHandle handle, std::int64_t position) noexcept {
   HostFile* file = file_of(handle);
   if (file == nullptr) return -1;
-  if (failed(HostOperation::seek)) return output_failed(file, std::int64_t{-1});
+  if (failed(HostOperation::seek)) return output_failed(*file);
   if (position < 0) {
     errno = EINVAL;
-    return output_failed(file, std::int64_t{-1});
+    return output_failed(*file);
   }
   file->position = position;
   return position;
@@ -294,7 +313,7 @@ std::int64_t host_seek(FileHandle handle, std::int64_t position) noexcept {
 std::int64_t host_tell(FileHandle handle) noexcept {
   HostFile* file = file_of(handle);
   if (file == nullptr) return -1;
-  if (failed(HostOperation::tell)) return output_failed(file, std::int64_t{-1});
+  if (failed(HostOperation::tell)) return output_failed(*file);
   return file->position;
 }
 
@@ -303,10 +322,10 @@ int host_eof(FileHandle handle) noexcept {
   if (file == nullptr || failed(HostOperation::eof)) return -1;
   if (file->position < file->length) return 0;
   // At the end as last known: ask the disk, in case the file has grown.
-  struct stat info {};
   if (!file->output) {
+    struct stat info {};
     if (::fstat(file->fd, &info) != 0) return -1;
-    file->length = info.st_size;
+    file->length = std::max<std::int64_t>(file->length, info.st_size);
   }
   return file->position >= file->length ? 1 : 0;
 }
@@ -321,9 +340,10 @@ int host_close(FileHandle handle) noexcept {
   HostFile* file = file_of(handle);
   if (file == nullptr) return -1;
   const bool flushed = !failed(HostOperation::commit) && flush(*file);
-  const bool closed = !failed(HostOperation::close) && ::close(file->fd) == 0;
-  if (!closed && file->fd >= 0) ::close(file->fd);  // an injected failure still releases it
-  *file = HostFile{};
+  const bool injected = failed(HostOperation::close);
+  // An injected failure still releases the descriptor.
+  const bool closed = ::close(file->fd) == 0 && !injected;
+  release(*file);
   return flushed && closed ? 0 : -1;
 }
 
@@ -334,29 +354,29 @@ int host_delete(const char* name) noexcept {
 
 FileHandle host_create(const char* name) noexcept {
   if (failed(HostOperation::create)) return NO_FILE;
-  return adopt(::open(name, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666), true);
+  return adopt(::open(name, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666), true, 0);
 }
 
 std::int64_t host_write(FileHandle handle, const void* buffer, std::size_t count) noexcept {
   HostFile* file = file_of(handle);
   if (file == nullptr) return -1;
-  if (failed(HostOperation::write)) return output_failed(file, std::int64_t{-1});
+  if (failed(HostOperation::write) || !file->output) return output_failed(*file);
+  OutputState& out = file->out;
   const auto* bytes = static_cast<const unsigned char*>(buffer);
-  const auto buffered = static_cast<std::int64_t>(file->buffer.size());
-  const std::int64_t offset = file->position - file->window_start;
-  if (!file->output || file->buffer.empty() || offset < 0 || offset > buffered) {
-    // Not contiguous with the buffered bytes: they go first.
-    if (!flush(*file)) return output_failed(file, std::int64_t{-1});
-    file->window_start = file->position;
+  if (out.size == 0) {
+    out.start = file->position;
+  } else if (file->position < out.start || file->position > pending_end(*file)) {
+    // Not contiguous with the pending bytes: they go first.
+    if (!flush(*file)) return output_failed(*file);
+    out.start = file->position;
   }
-  const auto at = static_cast<std::size_t>(file->position - file->window_start);
-  try {
-    if (at + count > file->buffer.size()) file->buffer.resize(at + count);
-    std::memcpy(file->buffer.data() + at, bytes, count);
-  } catch (const std::bad_alloc&) {
-    // No memory to gather the bytes: write them through.
-    if (!flush(*file) || !write_through(*file, bytes, count, file->position))
-      return output_failed(file, std::int64_t{-1});
+  const auto at = static_cast<std::size_t>(file->position - out.start);
+  if (reserve_pending(out, at + count)) {
+    std::memcpy(out.bytes.get() + at, bytes, count);
+    out.size = std::max(out.size, at + count);
+  } else if (!flush(*file) || !write_at(file->fd, bytes, count, file->position)) {
+    // No memory to gather the bytes in: they are written through.
+    return output_failed(*file);
   }
   file->position += static_cast<std::int64_t>(count);
   file->length = std::max(file->length, file->position);
@@ -366,8 +386,11 @@ std::int64_t host_write(FileHandle handle, const void* buffer, std::size_t count
 int host_commit(FileHandle handle) noexcept {
   HostFile* file = file_of(handle);
   if (file == nullptr) return -1;
-  if (failed(HostOperation::commit)) return output_failed(file, -1);
-  note_committed(*file);
-  if (file->buffer.size() < BUFFER_SIZE) return 0;
+  if (failed(HostOperation::commit)) return static_cast<int>(output_failed(*file));
+  if (!file->output) return 0;
+  OutputState& out = file->out;
+  keep_tail(*file, file->length, out.flushed_tail, out.flushed_length, out.committed_tail);
+  out.committed_length = file->length;
+  if (out.size < BUFFER_SIZE) return 0;
   return flush(*file) ? 0 : -1;
 }

@@ -18,6 +18,15 @@ FileHandle host_open_read(const char* name) noexcept;
 // Reads up to `count` bytes; the count read (0 at the end), or -1.
 std::int64_t host_read(FileHandle handle, void* buffer, std::size_t count) noexcept;
 
+// Makes up to `count` bytes at the position readable in place, without a
+// copy: *bytes (OUT) points to them until the next operation on the handle.
+// The count available (fewer only where the file ends, at most 64 KiB), or
+// -1. The position stays; host_consume moves it over what was used.
+std::int64_t host_peek(FileHandle handle, std::size_t count, const char** bytes) noexcept;
+
+// Moves the position forward over `count` bytes of the last host_peek.
+void host_consume(FileHandle handle, std::size_t count) noexcept;
+
 // Sets the position from the start of the file; the new position, or -1.
 std::int64_t host_seek(FileHandle handle, std::int64_t position) noexcept;
 

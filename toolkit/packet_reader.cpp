@@ -92,19 +92,20 @@ FileHandle pkt_close(FileHandle handle) noexcept {
 char* pkt_read_line(char* buffer, int size, FileHandle handle) noexcept {
   buffer[0] = '\0';
   if (size <= 0 || host_eof(handle) != 0) return nullptr;
-  const std::int64_t start = host_tell(handle);
-  const std::int64_t count = host_read(handle, buffer, static_cast<std::size_t>(size));
-  if (count <= 0) {
-    buffer[0] = '\0';
-    return nullptr;
-  }
-  buffer[count] = '\0';
-  const std::size_t end = std::strcspn(buffer, "\r");  // stops at a CR or the NUL
-  if (static_cast<std::int64_t>(end) < count && buffer[end] == '\r') {
-    buffer[end] = '\0';
-    // Without a known start the file stays where the read left it.
-    if (start >= 0) host_seek(handle, start + static_cast<std::int64_t>(end) + 1);
-  }
+  // The bytes are looked at where they lie; only the line is copied.
+  const char* bytes = nullptr;
+  const std::int64_t count = host_peek(handle, static_cast<std::size_t>(size), &bytes);
+  if (count <= 0) return nullptr;
+  const auto read = static_cast<std::size_t>(count);
+  const void* cr = std::memchr(bytes, '\r', read);
+  const std::size_t scanned = cr != nullptr ? static_cast<std::size_t>(static_cast<const char*>(cr) - bytes) : read;
+  const void* nul = std::memchr(bytes, '\0', scanned);
+  const std::size_t line = nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - bytes) : scanned;
+  std::memcpy(buffer, bytes, line);
+  buffer[line] = '\0';
+  // Behind the CR that ends the line; else behind all the bytes read, as a
+  // line cut by a NUL or by its length leaves the file.
+  host_consume(handle, cr != nullptr && nul == nullptr ? line + 1 : read);
   return buffer;
 }
 
@@ -167,18 +168,14 @@ MessageHeaderPtr pkt_read_msg_header(FileHandle handle, MessageHeaderPtr previou
 }
 
 std::int64_t pkt_skip_message(FileHandle handle, PacketStatus* status) noexcept {
-  std::unique_ptr<char[]> block(new (std::nothrow) char[SKIP_BLOCK_SIZE]);
-  if (!block) {
-    *status = PS_NO_MEMORY;
-    return -1;
-  }
   for (;;) {
     if (host_eof(handle) != 0) {
       *status = PS_END_OF_PKT;
       return -1;
     }
     const std::int64_t start = host_tell(handle);
-    const std::int64_t count = host_read(handle, block.get(), SKIP_BLOCK_SIZE);
+    const char* bytes = nullptr;
+    const std::int64_t count = host_peek(handle, SKIP_BLOCK_SIZE, &bytes);
     if (count < 0) {
       *status = PS_READ_ERROR;
       return -1;
@@ -187,15 +184,15 @@ std::int64_t pkt_skip_message(FileHandle handle, PacketStatus* status) noexcept 
       *status = PS_END_OF_PKT;
       return -1;
     }
-    const void* nul = std::memchr(block.get(), '\0', static_cast<std::size_t>(count));
-    if (nul != nullptr) {
-      const std::int64_t index = static_cast<const char*>(nul) - block.get();
-      // Without a known start the file stays where the read left it, and
-      // the skip still counts as done.
-      if (start < 0) return 0;
-      host_seek(handle, start + index + 1);
-      return start + index + 1;
+    const void* nul = std::memchr(bytes, '\0', static_cast<std::size_t>(count));
+    if (nul == nullptr) {
+      host_consume(handle, static_cast<std::size_t>(count));
+      continue;
     }
+    const auto index = static_cast<std::size_t>(static_cast<const char*>(nul) - bytes);
+    host_consume(handle, index + 1);
+    // Without a known start the skip still counts as done.
+    return start < 0 ? 0 : start + static_cast<std::int64_t>(index) + 1;
   }
 }
 
@@ -211,14 +208,19 @@ std::int16_t pkt_read_text(FileHandle handle, char* buffer, std::int16_t size,
   }
   if (length <= start) return 0;
   const std::int64_t wanted = std::min<std::int64_t>(size, length - start);
-  const std::int64_t count = host_read(handle, buffer, static_cast<std::size_t>(wanted));
+  const char* bytes = nullptr;
+  const std::int64_t count = host_peek(handle, static_cast<std::size_t>(wanted), &bytes);
   if (count < 0) {
     *status = PS_READ_ERROR;
     return -1;
   }
-  const void* nul = std::memchr(buffer, '\0', static_cast<std::size_t>(count));
-  if (nul == nullptr) return static_cast<std::int16_t>(count);
-  const std::int64_t chunk = static_cast<const char*>(nul) - buffer + 1;
-  host_seek(handle, start + chunk);
+  // Only the chunk is copied: the bytes up to and including the first NUL,
+  // or all of them.
+  const void* nul = std::memchr(bytes, '\0', static_cast<std::size_t>(count));
+  const auto chunk = nul != nullptr
+                         ? static_cast<std::size_t>(static_cast<const char*>(nul) - bytes) + 1
+                         : static_cast<std::size_t>(count);
+  std::memcpy(buffer, bytes, chunk);
+  host_consume(handle, chunk);
   return static_cast<std::int16_t>(chunk);
 }
