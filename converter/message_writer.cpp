@@ -96,39 +96,35 @@ RecordBytes build_record(const ConversionContext* context, const MessageHeader* 
   return record;
 }
 
-bool write_line(ConversionContext* context, const char* opening, const char* text) noexcept {
-  return out_write_text(context, opening) && out_write_text(context, text) &&
-         out_write_text(context, "\r");
+bool write_line(OutputGather& out, const char* opening, const char* text) noexcept {
+  return out.text(opening) && out.text(text) && out.text("\r");
 }
 
 // The AREA line of conference mail, the MSGID and REPLY lines, and one
 // control line per additional header line.
-bool write_leading_lines(ConversionContext* context, const PacketHeader* packet,
+bool write_leading_lines(OutputGather& out, const PacketHeader* packet,
                          const MessageHeader* message) noexcept {
   // The packet's area wins over the message's own.
   const Text& area = packet->area ? packet->area : message->area;
-  if (area && !write_line(context, "AREA: ", area->c_str())) return false;
+  if (area && !write_line(out, "AREA: ", area->c_str())) return false;
 
   const std::string& id = *message->id;
   if (id[0] == ' ') {
     // An ID with a leading blank names no origin: the From text's address
     // stands in front of it.
-    if (!out_write_text(context, "\x01MSGID: ") ||
-        !out_write_text(context, after_at(*message->from)) || !write_line(context, "", id.c_str()))
+    if (!out.text("\x01MSGID: ") || !out.text(after_at(*message->from)) ||
+        !write_line(out, "", id.c_str()))
       return false;
-  } else if (!write_line(context, "\x01MSGID: ", id.c_str())) {
+  } else if (!write_line(out, "\x01MSGID: ", id.c_str())) {
     return false;
   }
 
-  if (message->ref && !write_line(context, "\x01REPLY: ", message->ref->c_str())) return false;
+  if (message->ref && !write_line(out, "\x01REPLY: ", message->ref->c_str())) return false;
 
   for (const ExtensionLine* line = message->extensions.get(); line; line = line->next.get()) {
-    if (!out_write_text(context, "\x01") || !out_write_text(context, line->name.c_str()))
-      return false;
-    if (line->value &&
-        (!out_write_text(context, ":") || !out_write_text(context, line->value->c_str())))
-      return false;
-    if (!out_write_text(context, "\r")) return false;
+    if (!out.text("\x01") || !out.text(line->name.c_str())) return false;
+    if (line->value && (!out.text(":") || !out.text(line->value->c_str()))) return false;
+    if (!out.text("\r")) return false;
   }
   return true;
 }
@@ -168,9 +164,9 @@ std::int16_t on_message_start(void* context_pointer, const PacketHeader* packet,
 
   context->message_addresses = parse_message_addresses(message);
   const RecordBytes record = build_record(context, message);
-  if (!out_write(context, record.bytes.data(), record.size) ||
-      !write_leading_lines(context, packet, message) || !write_chunk(context, text, length) ||
-      !out_end_packet(context, 2))
+  OutputGather out(context);
+  if (!out.bytes(record.bytes.data(), record.size) || !write_leading_lines(out, packet, message) ||
+      !out.finish() || !write_chunk(context, text, length) || !out_end_packet(context, 2))
     return stop_with_output_failure(context, status);
 
   ++context->messages_written;

@@ -29,8 +29,23 @@ bool out_write(ConversionContext* context, const void* bytes, std::size_t count)
   return true;
 }
 
-bool out_write_text(ConversionContext* context, const char* text) noexcept {
-  return out_write(context, text, std::strlen(text));
+bool OutputGather::bytes(const void* bytes, std::size_t count) noexcept {
+  if (size_ + count > sizeof gathered_) {
+    if (!finish()) return false;
+    // A piece larger than the gathering space goes out on its own.
+    if (count > sizeof gathered_) return out_write(context_, bytes, count);
+  }
+  if (count > 0) std::memcpy(gathered_ + size_, bytes, count);
+  size_ += count;
+  return true;
+}
+
+bool OutputGather::text(const char* text) noexcept { return bytes(text, std::strlen(text)); }
+
+bool OutputGather::finish() noexcept {
+  const std::size_t size = size_;
+  size_ = 0;
+  return out_write(context_, gathered_, size);
 }
 
 bool out_step_back(ConversionContext* context, std::int64_t count) noexcept {

@@ -13,11 +13,28 @@ bool out_failed(const ConversionContext* context) noexcept;
 // before: after the first failure nothing more is written.
 bool out_write(ConversionContext* context, const void* bytes, std::size_t count) noexcept;
 
-// Writes a NUL-terminated text without its NUL; false as out_write.
-bool out_write_text(ConversionContext* context, const char* text) noexcept;
-
 // Moves the position back by `count` bytes; false as out_write.
 bool out_step_back(ConversionContext* context, std::int64_t count) noexcept;
+
+// Gathers the many small pieces of a message's leading lines, so that they
+// reach the output in few writes. Pieces are written in order; a failure is
+// recorded as for out_write.
+class OutputGather {
+ public:
+  explicit OutputGather(ConversionContext* context) noexcept : context_(context) {}
+  OutputGather(const OutputGather&) = delete;
+  OutputGather& operator=(const OutputGather&) = delete;
+
+  bool bytes(const void* bytes, std::size_t count) noexcept;
+  bool text(const char* text) noexcept;
+  // Writes what is gathered; false as out_write.
+  bool finish() noexcept;
+
+ private:
+  ConversionContext* context_;
+  unsigned char gathered_[2048];
+  std::size_t size_ = 0;
+};
 
 // Closes the open end of the packet: three zero bytes, then the position
 // moved back by `step_back` bytes; the packet being complete, the file on

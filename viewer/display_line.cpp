@@ -2,59 +2,48 @@
 #include "display_line.h"
 
 #include <algorithm>
+#include <cstring>
 
-namespace {
+DisplayCut cut_display_line(const char* start, int width) noexcept {
+  const auto limit = static_cast<std::size_t>(std::clamp(width, 1, DISPLAY_WIDTH));
+  // The characters up to the width, and whether one more follows: the scans
+  // never look behind the text's NUL.
+  const std::size_t present = strnlen(start, limit + 1);
+  const std::size_t taken = std::min(present, limit);
+  // A CR ends the line; it is not part of it, and blanks before it stay.
+  if (const void* cr = std::memchr(start, '\r', taken)) {
+    const auto size = static_cast<std::size_t>(static_cast<const char*>(cr) - start);
+    return {size, start + size + 1};
+  }
+  const char* at = start + taken;
+  if (present < limit) return {taken, at};  // the text ended
 
-// Index of the last blank of line[1..length), or 0 when there is none.
-int last_inner_blank(const char* line, int length) noexcept {
-  for (int i = length - 1; i > 0; --i)
-    if (line[i] == ' ') return i;
-  return 0;
+  if (*at == ' ') {  // the line fits exactly; the blanks behind it are dropped
+    while (*at == ' ') ++at;
+    return {taken, at};
+  }
+  // Wrap at the last blank behind the first character, dropping the blanks
+  // before it too, but never the first character.
+  if (const void* found = memrchr(start + 1, ' ', taken - 1)) {
+    const auto blank = static_cast<std::size_t>(static_cast<const char*>(found) - start);
+    std::size_t end = blank;
+    while (end > 1 && start[end - 1] == ' ') --end;
+    return {end, start + blank + 1};
+  }
+  // A blank and a word too long for the line: the line takes one more
+  // character, so that it shows more than the blank alone.
+  if (start[0] == ' ' && *at != '\0') return {taken + 1, at + 1};
+  return {taken, at};
 }
-
-}  // namespace
 
 const char* next_display_line(const char** cursor, int width) noexcept {
   // One line of up to DISPLAY_WIDTH + 1 characters and its terminator.
   static char line[DISPLAY_WIDTH + 2];
   line[0] = '\0';
   if (cursor == nullptr || *cursor == nullptr || **cursor == '\0') return line;
-  width = std::clamp(width, 1, DISPLAY_WIDTH);
-
-  const char* const start = *cursor;
-  const char* at = start;
-  int taken = 0;
-  while (taken < width) {
-    if (*at == '\0') break;
-    if (*at == '\r') {
-      line[taken] = '\0';
-      *cursor = at + 1;
-      return line;
-    }
-    line[taken++] = *at++;
-  }
-  line[taken] = '\0';
-  *cursor = at;
-  if (taken < width) return line;  // the text ended
-
-  if (*at == ' ') {  // the line fits exactly; the blanks behind it are dropped
-    while (*at == ' ') ++at;
-    *cursor = at;
-    return line;
-  }
-  if (const int blank = last_inner_blank(line, taken)) {
-    *cursor = start + blank + 1;
-    int end = blank;
-    while (end > 1 && line[end - 1] == ' ') --end;
-    line[end] = '\0';
-    return line;
-  }
-  if (line[0] == ' ' && *at != '\0') {
-    // A blank and a word too long for the line: the line takes one more
-    // character, so that it shows more than the blank alone.
-    line[taken] = *at;
-    line[taken + 1] = '\0';
-    *cursor = at + 1;
-  }
+  const DisplayCut cut = cut_display_line(*cursor, width);
+  std::memcpy(line, *cursor, cut.size);
+  line[cut.size] = '\0';
+  *cursor = cut.next;
   return line;
 }

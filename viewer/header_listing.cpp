@@ -1,16 +1,14 @@
 // The viewer's listing of the packet header, and its message filter.
-#include <cstdio>
-
 #include "packet_hooks.h"
 #include "viewer_hooks.h"
 
-void print_extensions(const ExtensionLine* line) noexcept {
+void list_extensions(Listing& listing, const ExtensionLine* line) noexcept {
   for (; line != nullptr; line = line->next.get()) {
-    std::fputc('\n', stdout);
-    std::fputs(line->name.c_str(), stdout);
+    listing.put('\n');
+    listing.put(line->name);
     if (line->value) {
-      std::fputc(' ', stdout);
-      std::fputs(line->value->c_str(), stdout);
+      listing.put(' ');
+      listing.put(*line->value);
     }
   }
 }
@@ -18,19 +16,34 @@ void print_extensions(const ExtensionLine* line) noexcept {
 std::int16_t on_packet_header(void*, const char* packet_name, const PacketHeader* header,
                               PacketStatus* status) {
   *status = PS_OK;
-  if (header->from)
-    std::printf("\n\n ** Packet \"%s\":\nFrom: %s\n", packet_name, header->from->c_str());
-  else
-    std::printf(" ** Packet \"%s\":\nNo From; damaged packet\n", packet_name);
-  if (header->area) std::printf("Area: %s\n", header->area->c_str());
-  if (header->to)
-    std::printf("To:  %s\n", header->to->c_str());
-  else
-    std::fputs("To:   (Broadcast mail)\n", stdout);
-  std::printf("Creator: %s\n", pkt_text(header->creator));
+  Listing listing;
+  listing.put(header->from ? "\n\n ** Packet \"" : " ** Packet \"");
+  listing.put(packet_name);
+  if (header->from) {
+    listing.put("\":\nFrom: ");
+    listing.put(*header->from);
+    listing.put('\n');
+  } else {
+    listing.put("\":\nNo From; damaged packet\n");
+  }
+  if (header->area) {
+    listing.put("Area: ");
+    listing.put(*header->area);
+    listing.put('\n');
+  }
+  if (header->to) {
+    listing.put("To:  ");
+    listing.put(*header->to);
+    listing.put('\n');
+  } else {
+    listing.put("To:   (Broadcast mail)\n");
+  }
+  listing.put("Creator: ");
+  listing.put(pkt_text(header->creator));
+  listing.put('\n');
   // The password is a secret: only its presence is shown.
-  if (header->password) std::fputs("Password: ********\n", stdout);
-  print_extensions(header->extensions.get());
+  if (header->password) listing.put("Password: ********\n");
+  list_extensions(listing, header->extensions.get());
   return 0;
 }
 

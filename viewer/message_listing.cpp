@@ -1,9 +1,9 @@
 // The viewer's listing of each message: its header, then its text.
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "decimal_text.h"
 #include "display_line.h"
 #include "packet_hooks.h"
 #include "viewer_hooks.h"
@@ -19,72 +19,84 @@ const char* after_at(const char* text) noexcept {
   return at != nullptr ? at + 1 : text;
 }
 
-// Prints the date text in pieces by position: YYYY/MM/DD HH:MM:SS, then
+// Lists the date text in pieces by position: YYYY/MM/DD HH:MM:SS, then
 // whatever follows the fourteenth character. A piece cut by the end of a
 // short text shows what exists of it.
-void print_date(std::string_view date) noexcept {
+void list_date(Listing& listing, std::string_view date) noexcept {
   struct Piece {
     std::size_t offset;
     std::size_t width;
   };
   static constexpr Piece PIECES[] = {{0, 4}, {4, 2}, {6, 2}, {8, 2}, {10, 2}, {12, 2}};
   static constexpr char SEPARATORS[] = "// ::";
-  std::fputs("\nDate: ", stdout);
+  listing.put("\nDate: ");
   for (std::size_t i = 0; i < std::size(PIECES); ++i) {
-    if (i > 0) std::fputc(SEPARATORS[i - 1], stdout);
+    if (i > 0) listing.put(SEPARATORS[i - 1]);
     if (PIECES[i].offset < date.size())
-      std::fwrite(date.data() + PIECES[i].offset, 1,
-                  std::min(PIECES[i].width, date.size() - PIECES[i].offset), stdout);
+      listing.put(date.data() + PIECES[i].offset,
+                  std::min(PIECES[i].width, date.size() - PIECES[i].offset));
   }
-  if (date.size() > 14) std::fwrite(date.data() + 14, 1, date.size() - 14, stdout);
+  if (date.size() > 14) listing.put(date.data() + 14, date.size() - 14);
 }
 
-void print_addressee(const PacketHeader* packet, const MessageHeader* message) noexcept {
+void list_addressee(Listing& listing, const PacketHeader* packet,
+                    const MessageHeader* message) noexcept {
   if (message->to) {
     const std::string& to = *message->to;
-    std::fputs("\nTo:   ", stdout);
-    std::fwrite(to.data(), 1, std::min(to.find('@'), to.size()), stdout);
+    listing.put("\nTo:   ");
+    listing.put(to.data(), std::min(to.find('@'), to.size()));
   } else if (message->area || packet->area) {
-    std::fputs("\nTo:   All", stdout);
+    listing.put("\nTo:   All");
   } else {
-    std::fputs("\nNo To, no Area; damaged msg", stdout);
+    listing.put("\nNo To, no Area; damaged msg");
   }
 }
 
-void print_message_header(const PacketHeader* packet, const MessageHeader* message) noexcept {
+// A header line: its label, then the text as it stands.
+void list_line(Listing& listing, const char* label, const std::string& text) noexcept {
+  listing.put(label);
+  listing.put(text);
+}
+
+void list_message_header(Listing& listing, const PacketHeader* packet,
+                         const MessageHeader* message) noexcept {
   const char* from = pkt_text(message->from);
-  std::printf("\n\n ** Message #%ld:\n", static_cast<long>(message_number));
-  std::printf("\nFrom: %s", from);
-  print_addressee(packet, message);
-  print_date(pkt_text(message->date));
-  if (message->subject) std::printf("\nSubj: %s", message->subject->c_str());
+  char number[DECIMAL_DIGITS_MAX];
+  listing.put("\n\n ** Message #");
+  listing.put(number, pkt_write_decimal(static_cast<std::uint32_t>(message_number), number));
+  listing.put(":\n\nFrom: ");
+  listing.put(from);
+  list_addressee(listing, packet, message);
+  list_date(listing, pkt_text(message->date));
+  if (message->subject) list_line(listing, "\nSubj: ", *message->subject);
   if (packet->area)
-    std::printf("\nArea: %s", packet->area->c_str());
+    list_line(listing, "\nArea: ", *packet->area);
   else if (message->area)
-    std::printf("\nArea: %s", message->area->c_str());
+    list_line(listing, "\nArea: ", *message->area);
   else
-    std::fputs("\n**Netmail", stdout);
+    listing.put("\n**Netmail");
   const char* id = pkt_text(message->id);
-  if (id[0] == ' ')
-    std::printf("\nID:   %s%s", after_at(from), id);
-  else
-    std::printf("\nID:   %s", id);
-  if (message->ref) std::printf("\nRef:  %s", message->ref->c_str());
-  std::fputc('\n', stdout);
-  print_extensions(message->extensions.get());
-  std::fputc('\n', stdout);
+  listing.put("\nID:   ");
+  // An ID with a leading blank names no origin: the From text's address
+  // stands in front of it.
+  if (id[0] == ' ') listing.put(after_at(from));
+  listing.put(id);
+  if (message->ref) list_line(listing, "\nRef:  ", *message->ref);
+  listing.put('\n');
+  list_extensions(listing, message->extensions.get());
+  listing.put('\n');
 }
 
 }  // namespace
 
-void list_text(char* text, std::int16_t length) noexcept {
+void list_text(Listing& listing, char* text, std::int16_t length) noexcept {
   text[length] = '\0';
-  const char* cursor = text;
-  while (*cursor != '\0') {
-    const char* line = next_display_line(&cursor, DISPLAY_WIDTH);
-    const std::size_t size = std::strlen(line);
-    std::fwrite(line, 1, size, stdout);
-    if (size < DISPLAY_WIDTH) std::fputc('\n', stdout);
+  // Each display line is a stretch of the text, written from where it lies.
+  for (const char* cursor = text; *cursor != '\0';) {
+    const DisplayCut cut = cut_display_line(cursor, DISPLAY_WIDTH);
+    listing.put(cursor, cut.size);
+    if (cut.size < DISPLAY_WIDTH) listing.put('\n');
+    cursor = cut.next;
   }
 }
 
@@ -92,14 +104,16 @@ std::int16_t on_message_start(void*, const PacketHeader* packet, const MessageHe
                               char* text, std::int16_t length, PacketStatus* status) {
   *status = PS_OK;
   ++message_number;
-  print_message_header(packet, message);
-  if (text != nullptr && length > 0) list_text(text, length);
+  Listing listing;
+  list_message_header(listing, packet, message);
+  if (text != nullptr && length > 0) list_text(listing, text, length);
   return 0;
 }
 
 std::int16_t on_message_text(void*, const PacketHeader*, const MessageHeader*, char* text,
                              std::int16_t length, PacketStatus* status) {
   *status = PS_OK;
-  if (text != nullptr && length > 0) list_text(text, length);
+  Listing listing;
+  if (text != nullptr && length > 0) list_text(listing, text, length);
   return 0;
 }
