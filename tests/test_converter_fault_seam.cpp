@@ -4,9 +4,12 @@
 //     of that kind after the output was created fails;
 //   "remove": deleting the old output fails, and the file stays;
 //   "link:TARGET": right before the create, a symbolic link to TARGET is
-//     planted at the output's name, PACKET_FAULT_OUTPUT.
+//     planted at the output's name, PACKET_FAULT_OUTPUT;
+//   "kill:N": the process is killed at the Nth write to the output, in the
+//     middle of whatever it was writing.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -68,6 +71,11 @@ bool host_fault(HostOperation operation) noexcept {
     }
     return false;
   }
-  if (!output_created || fault.kind != kind_of(operation)) return false;
+  if (!output_created) return false;
+  if (fault.kind == "kill") {
+    if (operation == HostOperation::write && ++counted == fault.nth) std::raise(SIGKILL);
+    return false;
+  }
+  if (fault.kind != kind_of(operation)) return false;
   return ++counted == fault.nth;
 }

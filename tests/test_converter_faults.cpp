@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -102,11 +103,11 @@ TEST_P(OutputFaults, StopTheConversionWithTheirStatus) {
 }
 
 // The header writer writes twice (the header, the three zero bytes), then
-// finds its position and steps back; a message writer writes its record, the
-// MSGID line in three pieces, the text and the zero bytes. A failure puts the
-// output back as it stood at the end of the last hook that completed, and
-// that reaches the disk at the close: a failure inside the header writer
-// leaves an empty file.
+// finds its position and steps back; a message writer writes three times
+// (its record with the leading lines, the text, the zero bytes). A failure
+// puts the output back as it stood at the end of the last hook that
+// completed, and that reaches the disk at the close: a failure inside the
+// header writer leaves an empty file.
 INSTANTIATE_TEST_SUITE_P(
     ConverterFaults, OutputFaults,
     ::testing::Values(FaultCase{"PositionAfterTheHeader", "tell:1", "", "", 0,
@@ -116,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"WriteOfTheHeader", "write:1", "", "", 0, report("Write error"), 7},
                       FaultCase{"WriteOfTheFirstRecord", "write:3", empty_packet(), "", 1,
                                 report("Write error"), 7},
-                      FaultCase{"WriteOfTheSecondRecord", "write:9", one_message(), "1\r", 2,
+                      FaultCase{"WriteOfTheSecondRecord", "write:6", one_message(), "1\r", 2,
                                 report("Write error"), 7},
                       FaultCase{"CommitAfterTheHeader", "commit:1", "", "", 0,
                                 report("Write error"), 7},
@@ -143,6 +144,87 @@ TEST_F(ConverterFaults, LinkPlantedBeforeTheCreateIsNotFollowed) {
   EXPECT_EQ(run.output, opening() + "\nOpen of " + output() + " failed.\n" + count_line(0) +
                             report("Open error", ELOOP));
   EXPECT_EQ(run.exit_status, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A packet whose conversion is brought to disk several times on its way.
+std::string large_packet() {
+  std::string packet =
+      lines("3ASCII", "Sysop@testnet#2:250/1", "testnet#2:250/20", "Test 1.0", "", "ECHO", "");
+  for (int i = 0; i < 60; ++i)
+    packet += lines("Alice@testnet#2:250/10", "", "Subject " + std::to_string(i),
+                    "19900105083000", "", "id " + std::to_string(i), "", "") +
+              std::string(4000, static_cast<char>('a' + i % 26)) + '\0';
+  return packet;
+}
+
+// Whether `bytes` is a complete type 2 packet: the header, packed messages
+// (fixed fields, date, three texts of at most 36, 36 and 72 bytes with their
+// NULs, the message text with its NUL) and the end marker, with nothing
+// behind it but the surplus zero of a packet without messages.
+bool is_complete_packet(const std::string& bytes) {
+  std::size_t at = 58;
+  if (bytes.size() < at + 2) return false;
+  const auto text_end = [&](std::size_t from, std::size_t limit) {
+    const std::size_t nul = bytes.find('\0', from);
+    return nul == std::string::npos || nul - from >= limit ? std::string::npos : nul + 1;
+  };
+  while (bytes.compare(at, 2, "\x02\x00", 2) == 0) {
+    at += 34;
+    for (const std::size_t limit : {36u, 36u, 72u, 0xFFFFFFFFu}) {
+      at = at <= bytes.size() ? text_end(at, limit) : std::string::npos;
+      if (at == std::string::npos) return false;
+    }
+  }
+  if (bytes.compare(at, 2, std::string(2, '\0')) != 0) return false;
+  return bytes.size() == at + 2 || (at == 58 && bytes.size() == 61 && bytes[60] == '\0');
+}
+
+// Whether `killed` is what the conversion to `complete` leaves on disk at
+// the end of some hook: nothing at all, or a complete packet whose bytes
+// before its last text's NUL begin `complete`.
+bool is_state_after_a_hook(const std::string& killed, const std::string& complete) {
+  if (killed.empty()) return true;
+  if (!is_complete_packet(killed)) return false;
+  const std::size_t kept = killed.size() == 61 ? 58 : killed.size() - 3;
+  return killed.compare(0, kept, complete, 0, kept) == 0;
+}
+
+class KilledConversion : public ::testing::Test {
+ protected:
+  ProgramRun convert(const std::string& fault) {
+    RunOptions options;
+    options.environment = {{"PACKET_FAULT", fault}};
+    return run_program(FAULTY_TARVIK, {input_, output_, "testnet#2:250/20"}, options);
+  }
+  TempDir dir_;
+  std::string input_ = dir_.write("in.3kt", large_packet());
+  std::string output_ = dir_.path() + "/out.pkt";
+};
+
+// The output on disk is a complete type 2 packet at every moment: a
+// conversion killed in the middle of any write leaves the messages that
+// reached the disk before, closed by the end marker.
+TEST_F(KilledConversion, LeavesACompletePacketWhereverItStops) {
+  ASSERT_EQ(convert("").exit_status, 9);
+  const std::string complete = read_file(output_);
+  ASSERT_TRUE(is_complete_packet(complete));
+  ASSERT_GT(complete.size(), 3u * 64 * 1024) << "the conversion is flushed several times";
+  std::size_t flushed_states = 0;
+  std::string previous;
+  for (int nth = 1; nth <= 60 * 5 + 2; nth += 3) {
+    const ProgramRun run = convert("kill:" + std::to_string(nth));
+    ASSERT_EQ(run.exit_status, -SIGKILL) << "write " << nth;
+    const std::string killed = read_file(output_);
+    EXPECT_TRUE(is_state_after_a_hook(killed, complete))
+        << "write " << nth << ": " << killed.size() << " bytes";
+    if (killed != previous) ++flushed_states;
+    previous = killed;
+  }
+  EXPECT_GE(flushed_states, 3u);
 }
 
 }  // namespace

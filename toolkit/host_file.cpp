@@ -155,6 +155,11 @@ void keep_tail(const HostFile& file, std::int64_t length, const unsigned char* o
                std::int64_t old_length, unsigned char* tail) noexcept {
   unsigned char kept[TAIL_SIZE] = {};
   const auto tail_size = static_cast<std::int64_t>(TAIL_SIZE);
+  if (length - tail_size >= file.out.start && length <= pending_end(file)) {
+    // The usual case: the whole tail is pending.
+    std::memcpy(tail, file.out.bytes.get() + (length - tail_size - file.out.start), TAIL_SIZE);
+    return;
+  }
   for (std::int64_t i = 0; i < tail_size; ++i) {
     const std::int64_t at = length - tail_size + i;
     if (at < 0) continue;
