@@ -11,6 +11,7 @@ namespace {
 long allocation_countdown = 0;
 bool allocation_hit = false;
 long live = 0;
+long while_armed = 0;
 
 long operation_countdown = 0;
 bool operation_persistent = false;
@@ -18,6 +19,7 @@ bool operation_hit = false;
 HostOperation operation_failed = HostOperation::open;
 
 void* allocate(std::size_t size) noexcept {
+  if (allocation_countdown > 0) ++while_armed;
   if (allocation_countdown > 0 && --allocation_countdown == 0) {
     allocation_hit = true;
     return nullptr;
@@ -38,9 +40,11 @@ void release(void* block) noexcept {
 void fail_allocation(long nth) noexcept {
   allocation_countdown = nth;
   allocation_hit = false;
+  if (nth > 0) while_armed = 0;
 }
 bool allocation_failed() noexcept { return allocation_hit; }
 long live_allocations() noexcept { return live; }
+long allocations_while_armed() noexcept { return while_armed; }
 
 void fail_host_operation(long nth, bool persistent) noexcept {
   operation_countdown = nth;

@@ -13,6 +13,8 @@ void fail_allocation(long nth) noexcept;
 bool allocation_failed() noexcept;
 // Allocations made and not yet released, over the whole process.
 long live_allocations() noexcept;
+// Allocations asked for while the countdown was last armed.
+long allocations_while_armed() noexcept;
 
 // Arms the host-file countdown: the nth operation from now fails, and with
 // `persistent` every one after it too; 0 disarms it.

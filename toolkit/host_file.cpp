@@ -28,8 +28,10 @@ constexpr int MAX_OPEN_FILES = 8;
 
 struct OutputState {
   // The bytes not yet on disk, from file offset `start` up to the furthest
-  // byte written.
-  std::unique_ptr<unsigned char[]> bytes;
+  // byte written: in the file's own buffer, or on the heap once one hook
+  // writes more than that holds.
+  unsigned char* bytes = nullptr;
+  std::unique_ptr<unsigned char[]> grown;
   std::size_t size = 0;
   std::size_t capacity = 0;
   std::int64_t start = 0;
@@ -50,12 +52,15 @@ struct HostFile {
   // Input: the bytes read ahead, from file offset window_start.
   std::int64_t window_start = 0;
   std::size_t window_size = 0;
-  unsigned char window[BUFFER_SIZE];
   OutputState out;
+  // The read-ahead window of an input, the pending bytes of an output. An
+  // output is flushed at the end of the hook that took it past BUFFER_SIZE,
+  // so twice that holds what any hook but a huge one writes.
+  unsigned char buffer[2 * BUFFER_SIZE];
 };
 
-// The open files, by handle. Only this layer touches them; the read-ahead
-// buffers live here, so that opening a file allocates nothing.
+// The open files, by handle. Only this layer touches them; their buffers
+// live here, so that opening and writing a file allocate nothing.
 HostFile open_files[MAX_OPEN_FILES];
 
 HostFile* file_of(FileHandle handle) noexcept {
@@ -89,6 +94,8 @@ FileHandle adopt(int fd, bool output, std::int64_t length) noexcept {
     file.fd = fd;
     file.output = output;
     file.length = length;
+    file.out.bytes = file.buffer;
+    file.out.capacity = sizeof file.buffer;
     return handle;
   }
   ::close(fd);
@@ -132,7 +139,7 @@ std::int64_t fill_window(HostFile& file, std::size_t count) noexcept {
   const std::int64_t offset = file.position - file.window_start;
   if (offset >= 0 && static_cast<std::size_t>(offset) + count <= file.window_size)
     return static_cast<std::int64_t>(count);
-  const std::int64_t got = read_at(file.fd, file.window, BUFFER_SIZE, file.position);
+  const std::int64_t got = read_at(file.fd, file.buffer, BUFFER_SIZE, file.position);
   if (got < 0) {
     file.window_size = 0;
     return -1;
@@ -157,7 +164,7 @@ void keep_tail(const HostFile& file, std::int64_t length, const unsigned char* o
   const auto tail_size = static_cast<std::int64_t>(TAIL_SIZE);
   if (length - tail_size >= file.out.start && length <= pending_end(file)) {
     // The usual case: the whole tail is pending.
-    std::memcpy(tail, file.out.bytes.get() + (length - tail_size - file.out.start), TAIL_SIZE);
+    std::memcpy(tail, file.out.bytes + (length - tail_size - file.out.start), TAIL_SIZE);
     return;
   }
   for (std::int64_t i = 0; i < tail_size; ++i) {
@@ -193,7 +200,7 @@ void restore_flushed(HostFile& file) noexcept {
 bool flush(HostFile& file) noexcept {
   OutputState& out = file.out;
   if (!file.output || out.size == 0) return true;
-  if (!write_at(file.fd, out.bytes.get(), out.size, out.start)) {
+  if (!write_at(file.fd, out.bytes, out.size, out.start)) {
     restore_flushed(file);
     return false;
   }
@@ -243,11 +250,12 @@ std::int64_t output_failed(HostFile& file) noexcept {
 // Room for `size` pending bytes; false when memory is exhausted.
 bool reserve_pending(OutputState& out, std::size_t size) noexcept {
   if (size <= out.capacity) return true;
-  const std::size_t capacity = std::max({size, out.capacity * 2, BUFFER_SIZE});
+  const std::size_t capacity = std::max(size, out.capacity * 2);
   std::unique_ptr<unsigned char[]> grown(new (std::nothrow) unsigned char[capacity]);
   if (!grown) return false;
-  if (out.size > 0) std::memcpy(grown.get(), out.bytes.get(), out.size);
-  out.bytes = std::move(grown);
+  if (out.size > 0) std::memcpy(grown.get(), out.bytes, out.size);
+  out.grown = std::move(grown);
+  out.bytes = out.grown.get();
   out.capacity = capacity;
   return true;
 }
@@ -280,7 +288,7 @@ std::int64_t host_peek(FileHandle handle, std::size_t count, const char** bytes)
   }
   const std::int64_t available = fill_window(*file, std::min(count, BUFFER_SIZE));
   if (available >= 0)
-    *bytes = reinterpret_cast<const char*>(file->window + (file->position - file->window_start));
+    *bytes = reinterpret_cast<const char*>(file->buffer + (file->position - file->window_start));
   return available;
 }
 
@@ -376,13 +384,14 @@ std::int64_t host_write(FileHandle handle, const void* buffer, std::size_t count
     out.start = file->position;
   }
   const auto at = static_cast<std::size_t>(file->position - out.start);
-  if (reserve_pending(out, at + count)) {
-    std::memcpy(out.bytes.get() + at, bytes, count);
-    out.size = std::max(out.size, at + count);
-  } else if (!flush(*file) || !write_at(file->fd, bytes, count, file->position)) {
-    // No memory to gather the bytes in: they are written through.
+  // Without room for the bytes the write fails: writing them through would
+  // bring the disk to a state in the middle of a hook.
+  if (!reserve_pending(out, at + count)) {
+    errno = ENOMEM;
     return output_failed(*file);
   }
+  std::memcpy(out.bytes + at, bytes, count);
+  out.size = std::max(out.size, at + count);
   file->position += static_cast<std::int64_t>(count);
   file->length = std::max(file->length, file->position);
   return static_cast<std::int64_t>(count);

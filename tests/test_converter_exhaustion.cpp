@@ -1,0 +1,592 @@
+// tarvik's whole conversion, in process, with the Nth allocation or the Nth
+// host-file operation failing, for every N: each run ends with a documented
+// status, leaks nothing, and leaves the output untouched, empty, or a
+// complete type 2 packet.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conversion.h"
+#include "fault_control.h"
+#include "fault_packets.h"
+#include "packet_files.h"
+#include "packet_status.h"
+
+namespace {
+
+// --- a walker over type 2 packets ----------------------------------------
+
+struct Type2Message {
+  std::size_t record;    // offset of the packed message record
+  std::size_t text;      // offset of its text
+  std::size_t text_end;  // offset of the NUL that ends the text
+};
+
+struct Type2Walk {
+  std::string error;  // empty for a valid packet
+  std::vector<Type2Message> messages;
+};
+
+unsigned u16_at(std::string_view bytes, std::size_t at) {
+  return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
+}
+
+// Walks a complete type 2 packet: the 58-byte header, packed messages of
+// type 2 (14 fixed bytes, a 20-byte date with its NUL, three NUL-terminated
+// texts within their widths, the NUL-terminated text), and the end marker of
+// two zero bytes at the very end of the file. A packet without messages
+// keeps the header writer's third zero byte: 61 bytes in all.
+Type2Walk walk_type2(std::string_view bytes) {
+  constexpr std::size_t HEADER = 58, FIXED = 14, DATE = 20;
+  constexpr std::size_t TEXT_WIDTHS[] = {36, 36, 72};  // to_user, from_user, subject
+  Type2Walk walk;
+  if (bytes.size() < HEADER) {
+    walk.error = "shorter than a packet header";
+    return walk;
+  }
+  if (u16_at(bytes, 16) != 2 || u16_at(bytes, 18) != 2) {
+    walk.error = "not a type 2.2 packet header";
+    return walk;
+  }
+  std::size_t at = HEADER;
+  for (;;) {
+    if (at + 2 > bytes.size()) {
+      walk.error = "no end marker at " + std::to_string(at);
+      return walk;
+    }
+    const unsigned type = u16_at(bytes, at);
+    if (type == 0) {
+      const bool empty_packet =
+          walk.messages.empty() && bytes.size() == HEADER + 3 && bytes[HEADER + 2] == '\0';
+      if (at + 2 != bytes.size() && !empty_packet)
+        walk.error = "end marker at " + std::to_string(at) + " is not at the end";
+      return walk;
+    }
+    if (type != 2) {
+      walk.error = "message type " + std::to_string(type) + " at " + std::to_string(at);
+      return walk;
+    }
+    if (at + FIXED + DATE > bytes.size()) {
+      walk.error = "record cut short at " + std::to_string(at);
+      return walk;
+    }
+    if ((u16_at(bytes, at + 10) & ~1u) != 0 || u16_at(bytes, at + 12) != 0 ||
+        bytes[at + FIXED + DATE - 1] != '\0') {
+      walk.error = "bad attribute, cost or date in the record at " + std::to_string(at);
+      return walk;
+    }
+    Type2Message message{at, at + FIXED + DATE, 0};
+    for (const std::size_t width : TEXT_WIDTHS) {
+      const std::size_t nul = bytes.find('\0', message.text);
+      if (nul == std::string_view::npos || nul - message.text >= width) {
+        walk.error = "record text too long at " + std::to_string(message.text);
+        return walk;
+      }
+      message.text = nul + 1;
+    }
+    message.text_end = bytes.find('\0', message.text);
+    if (message.text_end == std::string_view::npos) {
+      walk.error = "text without NUL at " + std::to_string(message.text);
+      return walk;
+    }
+    walk.messages.push_back(message);
+    at = message.text_end + 1;
+  }
+}
+
+// The leading lines of a converted text: the AREA line of conference mail,
+// then the control lines (MSGID, REPLY, the additional lines). The test
+// packets' own texts open with no such line.
+std::size_t leading_lines_size(std::string_view text) {
+  std::size_t at = 0;
+  const auto next_line = [&](std::size_t from) {
+    const std::size_t cr = text.find('\r', from);
+    return cr == std::string_view::npos ? std::string_view::npos : cr + 1;
+  };
+  if (text.starts_with("AREA: ") && next_line(0) != std::string_view::npos) at = next_line(0);
+  while (at < text.size() && text[at] == '\x01' && next_line(at) != std::string_view::npos)
+    at = next_line(at);
+  return at;
+}
+
+// The size of the SEEN-BY line that closes a converted text ("\rSEEN-BY:",
+// items " net/node", "\r"), 0 when there is none.
+std::size_t seen_by_size(std::string_view text) {
+  static constexpr std::string_view OPENING = "\rSEEN-BY:";
+  const std::size_t at = text.rfind(OPENING);
+  if (at == std::string_view::npos || !text.ends_with('\r')) return 0;
+  const std::string_view items =
+      text.substr(at + OPENING.size(), text.size() - 1 - at - OPENING.size());
+  if (items.empty()) return 0;
+  for (const char c : items)
+    if (c != ' ' && c != '/' && (c < '0' || c > '9')) return 0;
+  return text.size() - at;
+}
+
+// The output of a run as it stood at the end of each hook, worked out from
+// the finished packet: nothing, the header and its three zero bytes, then
+// for each message its text after every chunk of 4096 input bytes, and
+// after the SEEN-BY line; each state closed by the text's NUL and the end
+// marker.
+std::vector<std::string> states_after_hooks(const std::string& packet, const Type2Walk& walk) {
+  static const std::string TEXT_END_AND_MARKER(3, '\0');
+  std::vector<std::string> states{"", packet.substr(0, 58) + TEXT_END_AND_MARKER};
+  for (const Type2Message& message : walk.messages) {
+    const std::string_view text =
+        std::string_view(packet).substr(message.text, message.text_end - message.text);
+    const std::size_t lead = leading_lines_size(text);
+    const std::size_t input_text = text.size() - lead - seen_by_size(text);
+    for (std::size_t written = 0;;) {
+      written = std::min<std::size_t>(written + 4096, input_text);
+      states.push_back(packet.substr(0, message.text + lead + written) + TEXT_END_AND_MARKER);
+      if (written == input_text) break;
+    }
+    states.push_back(packet.substr(0, message.text_end) + TEXT_END_AND_MARKER);
+  }
+  return states;
+}
+
+// --- the packets ---------------------------------------------------------
+
+// Larger than the output's write-back buffer (64 KiB), so that the disk is
+// brought up to date part way through the run: what a failure after that
+// leaves, even one of every operation, must still be a state after a hook.
+FaultPacket large_packet() {
+  std::string text;
+  while (text.size() < 70000) text += "A line of the long text that goes past the buffer.\r";
+  const std::string NUL(1, '\0');
+  return {"large",
+          lines("3ASCII", "Sysop of the hub@testnet#2:250/10", "testnet#2:250/20",
+                "the packet creator 1.0", "", "BIGAREA", "") +
+              lines("Erin Large of the echo@testnet#2:250/13", "", "A text flushed part way",
+                    "20261220101500", "", "testnet#2:250/13 00000001", "", "") +
+              text + NUL +
+              lines("Frank after it@testnet#2:250/14", "", "Short", "20261220101600", "",
+                    "testnet#2:250/14 00000002", "", "") +
+              "short\r" + NUL};
+}
+
+std::vector<FaultPacket> packets() {
+  std::vector<FaultPacket> all = fault_packets();
+  all.push_back(large_packet());
+  return all;
+}
+
+// --- runs ------------------------------------------------------------------
+
+// While it lives, standard output goes to a file. It allocates nothing, so
+// that it can stand around a run with a countdown armed.
+class StdoutToFile {
+ public:
+  explicit StdoutToFile(const char* path) {
+    std::fflush(stdout);
+    saved_ = dup(STDOUT_FILENO);
+    const int file = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (saved_ < 0 || file < 0 || dup2(file, STDOUT_FILENO) < 0) std::abort();
+    close(file);
+  }
+  ~StdoutToFile() {
+    std::fflush(stdout);
+    dup2(saved_, STDOUT_FILENO);
+    close(saved_);
+  }
+  StdoutToFile(const StdoutToFile&) = delete;
+  StdoutToFile& operator=(const StdoutToFile&) = delete;
+
+ private:
+  int saved_;
+};
+
+struct Fault {
+  long allocation = 0;  // the Nth allocation fails; 0: none
+  long operation = 0;   // the Nth host-file operation fails; 0: none
+  bool persistent = false;
+};
+
+struct Outcome {
+  int status = -1;
+  bool allocation_hit = false;        // the armed allocation failure happened
+  bool operation_hit = false;         // the armed operation failure happened
+  HostOperation operation{};          // the operation that failed first
+  long leaked = 0;                    // allocations the run left behind
+  int descriptors_left = 0;           // descriptors the run left open
+  std::string printed;                // standard output
+  std::optional<std::string> output;  // the output file; none when it is missing
+  long count = -1;                    // from the count line; -1 when there is none
+  std::string report;                 // what follows the count line
+};
+
+const char* report_text(int status) {
+  switch (status) {
+    case PS_NO_MEMORY:
+      return "Out of memory";
+    case PS_OPEN_ERROR:
+      return "Open error";
+    case PS_READ_ERROR:
+      return "Read error";
+    case PS_BAD_PKT_HEADER:
+      return "Bad pkt header";
+    case PS_BAD_MSG_HEADER:
+      return "Bad msg header";
+    case PS_NOT_TYPE3:
+      return "Not a type 3 ASCII pkt";
+    case PS_WRITE_ERROR:
+      return "Write error";
+    case PS_SEEK_ERROR:
+      return "Seek error";
+    default:
+      return "";
+  }
+}
+
+// The whole file, or none when it cannot be opened; in large reads, since
+// the loops read the output of every run.
+std::optional<std::string> file_bytes(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return std::nullopt;
+  std::string bytes;
+  char block[1 << 16];
+  for (ssize_t got; (got = read(fd, block, sizeof block)) > 0;)
+    bytes.append(block, static_cast<std::size_t>(got));
+  close(fd);
+  return bytes;
+}
+
+// Bytes that no run writes: an output found with them was not touched.
+const std::string STALE = "an old file of the output's name";
+
+class ConverterExhaustion : public ::testing::TestWithParam<FaultPacket> {
+ protected:
+  void SetUp() override {
+    input_ = dir_.write("in.3kt", GetParam().bytes);
+    output_ = dir_.path() + "/out.pkt";
+    printed_path_ = dir_.path() + "/stdout";
+    arguments_ = {"tarvik", input_, output_, "testnet#2:250/99"};
+    for (std::string& argument : arguments_) argv_.push_back(argument.data());
+    argv_.push_back(nullptr);
+
+    reference_ = convert({});
+    ASSERT_EQ(reference_.status, PS_END_OF_PKT);
+    ASSERT_TRUE(reference_.output);
+    reference_walk_ = walk_type2(*reference_.output);
+    ASSERT_EQ(reference_walk_.error, "");
+    ASSERT_EQ(reference_.count, static_cast<long>(reference_walk_.messages.size()));
+    ASSERT_GT(reference_.count, 0);
+    states_ = states_after_hooks(*reference_.output, reference_walk_);
+    ASSERT_EQ(states_.back(), *reference_.output);
+  }
+
+  Outcome convert(const Fault& fault) {
+    Outcome outcome;
+    dir_.write("out.pkt", STALE);
+    const int descriptors = open_descriptors();
+    const long live = live_allocations();
+    {
+      StdoutToFile captured(printed_path_.c_str());
+      fail_allocation(fault.allocation);
+      fail_host_operation(fault.operation, fault.persistent);
+      outcome.status = tarvik_convert(4, argv_.data());
+      outcome.allocation_hit = allocation_failed();
+      outcome.operation_hit = host_operation_failed();
+      outcome.operation = failed_host_operation();
+      fail_allocation(0);
+      fail_host_operation(0);
+    }
+    outcome.leaked = live_allocations() - live;
+    outcome.descriptors_left = open_descriptors() - descriptors;
+
+    outcome.printed = file_bytes(printed_path_).value_or("");
+    outcome.output = file_bytes(output_);
+    static const std::string COUNT = "\n\n ** Converted ";
+    const std::size_t at = outcome.printed.rfind(COUNT);
+    if (at != std::string::npos) {
+      std::size_t digits = 0;
+      outcome.count = std::stol(outcome.printed.substr(at + COUNT.size()), &digits);
+      const std::size_t after = at + COUNT.size() + digits;
+      if (outcome.printed.compare(after, 6, " msgs\n") == 0)
+        outcome.report = outcome.printed.substr(after + 6);
+      else
+        outcome.count = -1;
+    }
+    return outcome;
+  }
+
+  // What every run must show: nothing leaked or left open, the banner, the
+  // count line, and the report its status calls for (none after a success).
+  void expect_clean_end(const Outcome& outcome) const {
+    EXPECT_EQ(outcome.leaked, 0) << "allocations leaked";
+    EXPECT_EQ(outcome.descriptors_left, 0) << "descriptors left open";
+    EXPECT_TRUE(outcome.printed.starts_with("\ntarvik packet converter\n" + input_ + " -=> " +
+                                            output_ + "\n"))
+        << outcome.printed;
+    ASSERT_GE(outcome.count, 0) << "no count line:\n" << outcome.printed;
+    EXPECT_LE(outcome.count, reference_.count);
+    if (outcome.status == PS_END_OF_PKT) {
+      EXPECT_EQ(outcome.report, "");
+    } else {
+      const std::string opening =
+          std::string("\nERROR: ") + report_text(outcome.status) + " (errno = ";
+      EXPECT_TRUE(outcome.report.starts_with(opening) && outcome.report.ends_with(")\n"))
+          << outcome.report;
+    }
+  }
+
+  // An output failure puts the packet back as it stood at the end of the
+  // last hook that completed, reported with the error that caused it (the
+  // seam gives EIO).
+  void expect_output_failure(const Outcome& outcome, PacketStatus status,
+                             int error_number = EIO) const {
+    EXPECT_EQ(outcome.status, status);
+    EXPECT_EQ(outcome.report, std::string("\nERROR: ") + report_text(status) +
+                                  " (errno = " + std::to_string(error_number) + ")\n");
+    ASSERT_TRUE(outcome.output) << "no output file";
+    EXPECT_TRUE(std::find(states_.begin(), states_.end(), *outcome.output) != states_.end())
+        << "not the output after a hook, " << outcome.output->size() << " bytes:\n"
+        << hex_dump(outcome.output->substr(0, 128));
+    const Type2Walk walk = walk_type2(*outcome.output);
+    EXPECT_GE(outcome.count, static_cast<long>(walk.messages.size()));
+  }
+
+  // The output could not be created: the old file is gone, unless its
+  // delete failed too.
+  void expect_create_failure(const Outcome& outcome,
+                             const std::optional<std::string>& old_file) const {
+    EXPECT_EQ(outcome.status, PS_OPEN_ERROR);
+    EXPECT_EQ(outcome.count, 0);
+    EXPECT_EQ(outcome.output, old_file);
+    EXPECT_NE(outcome.printed.find("\nOpen of " + output_ + " failed.\n"), std::string::npos);
+  }
+
+  // A failure while reading: the output was not touched (the packet header
+  // was not accepted), was created and left empty (its header addresses
+  // refused), or is a complete packet of the messages written, which are
+  // all that were counted, or all but a refused last one.
+  void expect_reading_outcome(const Outcome& outcome) const {
+    ASSERT_TRUE(outcome.output) << "no output file";
+    if (*outcome.output == STALE) {
+      EXPECT_EQ(outcome.count, 0);
+      EXPECT_TRUE(outcome.status == PS_NOT_TYPE3 || outcome.status == PS_BAD_PKT_HEADER ||
+                  outcome.status == PS_NO_MEMORY)
+          << outcome.status;
+      return;
+    }
+    if (outcome.output->empty()) {
+      EXPECT_EQ(outcome.count, 0);
+      EXPECT_EQ(outcome.status, PS_BAD_PKT_HEADER);
+      return;
+    }
+    const Type2Walk walk = walk_type2(*outcome.output);
+    EXPECT_EQ(walk.error, "") << hex_dump(outcome.output->substr(0, 256));
+    const long refused = outcome.status == PS_BAD_PKT_HEADER ? 1 : 0;
+    EXPECT_EQ(outcome.count, static_cast<long>(walk.messages.size()) + refused);
+  }
+
+  void expect_reference(const Outcome& outcome) const {
+    EXPECT_EQ(outcome.status, PS_END_OF_PKT);
+    EXPECT_EQ(outcome.output, reference_.output);
+    EXPECT_EQ(outcome.count, reference_.count);
+  }
+
+  // The outcome that the failure of an operation calls for. Operations that
+  // both sides make (positioning, the commit and the close) may have failed
+  // on either: the status tells which.
+  // With `memory_lost`, an allocation failed too, which a reading that took
+  // another course may have met anywhere.
+  void expect_operation_outcome(const Outcome& outcome, bool persistent,
+                                bool memory_lost = false) const {
+    switch (outcome.operation) {
+      case HostOperation::open:  // the input's
+        EXPECT_EQ(outcome.status, PS_OPEN_ERROR);
+        EXPECT_EQ(outcome.count, 0);
+        EXPECT_EQ(outcome.output, STALE);
+        break;
+      case HostOperation::remove:
+        if (persistent) {
+          // The create fails too, and the old file stays.
+          expect_create_failure(outcome, STALE);
+        } else {
+          // The create truncates what could not be deleted.
+          expect_reference(outcome);
+        }
+        break;
+      case HostOperation::create:
+        expect_create_failure(outcome, std::nullopt);
+        break;
+      case HostOperation::write:  // the output's only
+        expect_output_failure(outcome, PS_WRITE_ERROR);
+        break;
+      case HostOperation::commit:
+      case HostOperation::close:
+        if (outcome.status == PS_WRITE_ERROR) {
+          expect_output_failure(outcome, PS_WRITE_ERROR);
+          // A failed close of the output comes after its last flush.
+          if (!persistent && outcome.operation == HostOperation::close) {
+            EXPECT_EQ(outcome.output, reference_.output);
+          }
+        } else {
+          // The input's close: nothing is lost.
+          EXPECT_FALSE(persistent);
+          expect_reference(outcome);
+        }
+        break;
+      case HostOperation::seek:
+      case HostOperation::tell:
+      case HostOperation::read:
+      case HostOperation::eof:
+      case HostOperation::length:
+        if (outcome.status == PS_SEEK_ERROR || (persistent && outcome.status == PS_WRITE_ERROR)) {
+          // The output's, or, persistent, every output operation after it.
+          expect_output_failure(outcome, static_cast<PacketStatus>(outcome.status));
+        } else if (persistent && outcome.status == PS_OPEN_ERROR) {
+          // An input failure that left the packet header whole: the delete
+          // and the create of the output fail after it.
+          expect_create_failure(outcome, STALE);
+        } else {
+          EXPECT_TRUE(outcome.status == PS_NOT_TYPE3 || outcome.status == PS_BAD_PKT_HEADER ||
+                      outcome.status == PS_READ_ERROR || outcome.status == PS_END_OF_PKT ||
+                      outcome.status == PS_BAD_MSG_HEADER ||
+                      (memory_lost && outcome.status == PS_NO_MEMORY))
+              << outcome.status << "\n"
+              << outcome.printed;
+          expect_reading_outcome(outcome);
+        }
+        break;
+    }
+  }
+
+  TempDir dir_;
+  std::string input_, output_, printed_path_;
+  std::vector<std::string> arguments_;
+  std::vector<char*> argv_;
+  Outcome reference_;
+  Type2Walk reference_walk_;
+  std::vector<std::string> states_;
+};
+
+TEST_P(ConverterExhaustion, ReferenceStatesAreCompletePackets) {
+  // Each state is itself a complete packet, one hook further than the last.
+  for (std::size_t i = 1; i < states_.size(); ++i) {
+    EXPECT_EQ(walk_type2(states_[i]).error, "") << "state " << i;
+    EXPECT_GE(states_[i].size(), states_[i - 1].size()) << "state " << i;
+  }
+  EXPECT_EQ(states_[1].size(), 61u);
+}
+
+TEST_P(ConverterExhaustion, EveryAllocationFailure) {
+  bool out_of_memory_seen = false, refused_seen = false, changed_success_seen = false;
+  long nth = 1;
+  for (;; ++nth) {
+    SCOPED_TRACE("allocation " + std::to_string(nth));
+    const Outcome outcome = convert({.allocation = nth});
+    expect_clean_end(outcome);
+    if (!outcome.allocation_hit) {
+      expect_reference(outcome);
+      break;
+    }
+    // A lost record or buffer is PS_NO_MEMORY; a lost copy reads as an
+    // empty line (a missing From or To refuses the packet or the message,
+    // a missing Date or ID skips it); a lost additional line is no failure.
+    EXPECT_TRUE(outcome.status == PS_NO_MEMORY || outcome.status == PS_END_OF_PKT ||
+                outcome.status == PS_BAD_PKT_HEADER)
+        << outcome.status << "\n"
+        << outcome.printed;
+    out_of_memory_seen |= outcome.status == PS_NO_MEMORY;
+    refused_seen |= outcome.status == PS_BAD_PKT_HEADER;
+    changed_success_seen |= outcome.status == PS_END_OF_PKT && outcome.output != reference_.output;
+    expect_reading_outcome(outcome);
+    if (HasFatalFailure()) return;
+  }
+  // Every packet has records to lose, a packet From to lose (which refuses
+  // the packet header), and texts whose loss still converts.
+  EXPECT_TRUE(out_of_memory_seen);
+  EXPECT_TRUE(refused_seen);
+  EXPECT_TRUE(changed_success_seen);
+  RecordProperty("allocations", std::to_string(nth - 1));
+}
+
+// Each failed operation ends as its kind calls for.
+TEST_P(ConverterExhaustion, EveryFileOperationFailure) {
+  std::vector<int> statuses_seen;
+  for (const bool persistent : {false, true}) {
+    long nth = 1;
+    for (;; ++nth) {
+      SCOPED_TRACE((persistent ? "from operation " : "operation ") + std::to_string(nth));
+      const Outcome outcome = convert({.operation = nth, .persistent = persistent});
+      expect_clean_end(outcome);
+      if (!outcome.operation_hit) {
+        expect_reference(outcome);
+        break;
+      }
+      expect_operation_outcome(outcome, persistent);
+      if (HasFatalFailure()) return;
+      statuses_seen.push_back(outcome.status);
+    }
+    RecordProperty(persistent ? "persistent_operations" : "operations", std::to_string(nth - 1));
+  }
+  // Both sides failed: the input's open and reads, the output's create,
+  // writes and positioning.
+  for (const int status :
+       {PS_OPEN_ERROR, PS_READ_ERROR, PS_NOT_TYPE3, PS_WRITE_ERROR, PS_SEEK_ERROR})
+    EXPECT_NE(std::find(statuses_seen.begin(), statuses_seen.end(), status), statuses_seen.end())
+        << "no run ended with " << report_text(status);
+}
+
+// A hook that writes more than the output's own buffer holds needs memory
+// for the rest. Without it the write fails (a write error, errno ENOMEM),
+// and the output stays as the last hook left it: the bytes are not written
+// through, which would bring the disk to a state inside the hook.
+class ConverterOutputGrowth : public ConverterExhaustion {};
+
+TEST_P(ConverterOutputGrowth, LostMemoryForTheOutputIsAWriteError) {
+  // A countdown that never ends counts the allocations of a whole run.
+  ASSERT_EQ(convert({.allocation = std::numeric_limits<long>::max()}).status, PS_END_OF_PKT);
+  const long per_run = allocations_while_armed();
+  // The output grows while the message's leading lines are written, after
+  // its header and every additional line were read: among the last
+  // allocations of a run.
+  bool write_error_seen = false;
+  for (long nth = per_run; nth > 0 && nth > per_run - 16; --nth) {
+    SCOPED_TRACE("allocation " + std::to_string(nth));
+    const Outcome outcome = convert({.allocation = nth});
+    expect_clean_end(outcome);
+    ASSERT_TRUE(outcome.allocation_hit);
+    if (outcome.status != PS_WRITE_ERROR) continue;
+    write_error_seen = true;
+    expect_output_failure(outcome, PS_WRITE_ERROR, ENOMEM);
+  }
+  EXPECT_TRUE(write_error_seen);
+}
+
+// One message whose control lines alone are larger than the output's
+// buffer: 9000 additional lines of short names and values, which need no
+// memory of their own beyond their list elements.
+FaultPacket wide_header_packet() {
+  std::string header = lines("Gail Wide of the hub@testnet#2:250/15", "Hank@testnet#2:250/20",
+                             "Many control lines", "20261220101500", "", "1", "", "");
+  header.pop_back();  // the empty line that ends the header comes last
+  for (int i = 0; i < 9000; ++i) header += "K" + std::to_string(i % 10) + " value_" +
+                                          std::to_string(100000 + i) + "\r";
+  return {"wide_header",
+          lines("3ASCII", "Sysop of the hub@testnet#2:250/10", "testnet#2:250/20",
+                "the packet creator 1.0", "", "", "") +
+              header + "\r" + "text\r" + std::string(1, '\0')};
+}
+
+INSTANTIATE_TEST_SUITE_P(Packets, ConverterExhaustion, ::testing::ValuesIn(packets()),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Packets, ConverterOutputGrowth, ::testing::Values(wide_header_packet()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

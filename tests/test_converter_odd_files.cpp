@@ -1,0 +1,258 @@
+// Odd files given to tarvik as the packet or as the output: each run ends
+// with a clear status, its report and its exit status, never a crash or a
+// hang.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "packet_files.h"
+#include "test_converter_support.h"
+
+namespace {
+
+const std::string TARVIK = TARVIK_PATH;
+const std::string ADDRESS = "testnet#2:250/20";
+const std::string NUL(1, '\0');
+
+// Table cases show as their names in test listings.
+template <typename Case>
+requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+std::string banner(const std::string& input, const std::string& output) {
+  return "\ntarvik packet converter\n" + input + " -=> " + output + "\n";
+}
+std::string count_line(int count) {
+  return "\n\n ** Converted " + std::to_string(count) + " msgs\n";
+}
+// "N" where the error number is whatever the system last left behind.
+std::string report(const std::string& text, const std::string& error_number = "N") {
+  return "\nERROR: " + text + " (errno = " + error_number + ")\n";
+}
+
+// The type 3 packet header of every case: from 250/1 to 250/20, no area.
+const std::string PACKET_HEADER_LINES =
+    lines("3ASCII", "Sysop@testnet#2:250/1", "testnet#2:250/20", "Test 1.0", "", "");
+const std::string MESSAGE_HEADER = lines("Alice@testnet#2:250/10", "Bob@testnet#2:250/20", "Hello",
+                                         "19900105083000", "", "1", "", "");
+
+// The type 2 packet: its header alone, and with one message of `text`.
+std::string type2_header() {
+  return packet_header({2, 250, 1, 0, "testnet"}, {2, 250, 20, 0, "testnet"});
+}
+std::string empty_type2() { return type2_header() + TEXT_END_AND_MARKER; }
+std::string type2_with(const std::string& text) {
+  return type2_header() +
+         packed_message({10, 20, 250, 250, 0, "Fri  5 Jan 90 08:30", "Bob", "Alice", "Hello"}) +
+         "\x01MSGID: 1\r" + text + TEXT_END_AND_MARKER;
+}
+
+// The command that runs tarvik as an ordinary user, who can neither read a
+// file without permissions nor delete anything in /dev; none when there is
+// no way to become one.
+std::optional<std::vector<std::string>> as_ordinary_user(const std::vector<std::string>& args) {
+  std::vector<std::string> command{TARVIK};
+  command.insert(command.end(), args.begin(), args.end());
+  if (geteuid() != 0) return command;
+  if (access("/usr/bin/setpriv", X_OK) != 0) return std::nullopt;
+  command.insert(command.begin(),
+                 {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
+  return command;
+}
+
+ProgramRun run_command(const std::vector<std::string>& command) {
+  return run_program(command.front(), {command.begin() + 1, command.end()}, {.directory = "/"});
+}
+
+class OddFiles : public ::testing::Test {
+ protected:
+  std::string input() const { return dir_.path() + "/in.3kt"; }
+  std::string output() const { return dir_.path() + "/out.pkt"; }
+  // An ordinary user reaches the files of the directory.
+  void open_directory_to_all() const { ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0); }
+
+  TempDir dir_;
+};
+
+// --- odd packets ------------------------------------------------------------
+
+struct OddPacket {
+  const char* name;
+  std::string bytes;
+  int exit_status;
+  std::string progress;  // between the banner and the count line
+  int count;
+  std::string report;                   // after the count line
+  std::optional<std::string> produced;  // the output; none: left alone
+};
+
+class OddPackets : public OddFiles, public ::testing::WithParamInterface<OddPacket> {};
+
+TEST_P(OddPackets, EndWithTheirStatus) {
+  const OddPacket& c = GetParam();
+  dir_.write("in.3kt", c.bytes);
+  dir_.write("out.pkt", "keep");
+  const ProgramRun run = run_program(TARVIK, {input(), output(), ADDRESS});
+  EXPECT_EQ(without_errno(run.output),
+            banner(input(), output()) + c.progress + count_line(c.count) + c.report);
+  EXPECT_EQ(run.exit_status, c.exit_status);
+  const std::string out = read_file(output());
+  const std::string expected = c.produced.value_or("keep");
+  EXPECT_TRUE(out == expected) << "output:\n"
+                               << hex_dump(out) << "\nexpected:\n"
+                               << hex_dump(expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Converter, OddPackets,
+    ::testing::Values(
+        OddPacket{"SingleNul", NUL, 6, "", 0, report("Not a type 3 ASCII pkt"), std::nullopt},
+        OddPacket{"CutInTheSignature", "3AS", 6, "", 0, report("Not a type 3 ASCII pkt"),
+                  std::nullopt},
+        // The cut line still counts, but the lines behind it are missing.
+        OddPacket{"CutInThePacketToLine", "3ASCII\rSysop@testnet#2:250/1\rtestnet#2:2", 4, "", 0,
+                  report("Bad pkt header"), std::nullopt},
+        OddPacket{"CutInTheCreatorLine", "3ASCII\rSysop@testnet#2:250/1\rtestnet#2:250/20\rTes", 4,
+                  "", 0, report("Bad pkt header"), std::nullopt},
+        // The end of the file ends the header as the empty line would.
+        OddPacket{"LastByteIsTheCrOfTheAreaLine", PACKET_HEADER_LINES, 9, "", 0, "", empty_type2()},
+        // The end of the file inside a message header ends the packet.
+        OddPacket{"CutInAMessageHeaderLine",
+                  PACKET_HEADER_LINES + "\r" + "Alice@testnet#2:250/10\rBob@testnet#2:2", 9, "", 0,
+                  "", empty_type2()},
+        // A header with no text behind it is no message.
+        OddPacket{"LastByteIsTheCrOfAMessageHeader", PACKET_HEADER_LINES + "\r" + MESSAGE_HEADER, 9,
+                  "", 0, "", empty_type2()},
+        // A text that runs to the end of the file is taken whole; the NUL
+        // is supplied.
+        OddPacket{"LastByteIsTheCrOfTheText",
+                  PACKET_HEADER_LINES + "\r" + MESSAGE_HEADER + "text\r", 9, "1\r", 1, "",
+                  type2_with("text\r")},
+        OddPacket{"NulAfterTheSignature", "3ASCII\r" + NUL, 4, "", 0, report("Bad pkt header"),
+                  std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OddFiles, DirectoryAsThePacketIsAnOpenError) {
+  dir_.write("out.pkt", "keep");
+  const ProgramRun run = run_program(TARVIK, {dir_.path(), output(), ADDRESS});
+  EXPECT_EQ(run.output, banner(dir_.path(), output()) + count_line(0) +
+                            report("Open error", std::to_string(EISDIR)));
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_EQ(read_file(output()), "keep");
+}
+
+TEST_F(OddFiles, DevNullAsThePacketIsNoPacket) {
+  dir_.write("out.pkt", "keep");
+  const ProgramRun run = run_program(TARVIK, {"/dev/null", output(), ADDRESS});
+  EXPECT_EQ(without_errno(run.output),
+            banner("/dev/null", output()) + count_line(0) + report("Not a type 3 ASCII pkt"));
+  EXPECT_EQ(run.exit_status, 6);
+  EXPECT_EQ(read_file(output()), "keep");
+}
+
+// A FIFO without a writer must not hang the open: it reads as empty.
+TEST_F(OddFiles, FifoAsThePacketIsNoPacket) {
+  ASSERT_EQ(mkfifo(input().c_str(), 0600), 0);
+  dir_.write("out.pkt", "keep");
+  const ProgramRun run = run_program(TARVIK, {input(), output(), ADDRESS});
+  EXPECT_EQ(without_errno(run.output),
+            banner(input(), output()) + count_line(0) + report("Not a type 3 ASCII pkt"));
+  EXPECT_EQ(run.exit_status, 6);
+  EXPECT_EQ(read_file(output()), "keep");
+}
+
+TEST_F(OddFiles, UnreadablePacketIsAnOpenError) {
+  open_directory_to_all();
+  dir_.write("in.3kt", PACKET_HEADER_LINES + "\r" + MESSAGE_HEADER + "Hi\r" + NUL);
+  ASSERT_EQ(chmod(input().c_str(), 0), 0);
+  dir_.write("out.pkt", "keep");
+  const auto command = as_ordinary_user({input(), output(), ADDRESS});
+  if (!command) GTEST_SKIP() << "setpriv is missing";
+  const ProgramRun run = run_command(*command);
+  EXPECT_EQ(run.output, banner(input(), output()) + count_line(0) +
+                            report("Open error", std::to_string(EACCES)))
+      << run.errors;
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_EQ(read_file(output()), "keep");
+}
+
+// --- odd outputs ------------------------------------------------------------
+
+const std::string ONE_MESSAGE = PACKET_HEADER_LINES + "\r" + MESSAGE_HEADER + "Hi\r" + NUL;
+
+TEST_F(OddFiles, DirectoryAsTheOutputIsAnOpenError) {
+  dir_.write("in.3kt", ONE_MESSAGE);
+  const std::string directory = dir_.path() + "/a directory";
+  ASSERT_TRUE(std::filesystem::create_directory(directory));
+  const ProgramRun run = run_program(TARVIK, {input(), directory, ADDRESS});
+  EXPECT_EQ(run.output, banner(input(), directory) + "\nOpen of " + directory + " failed.\n" +
+                            count_line(0) + report("Open error", std::to_string(EISDIR)));
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_TRUE(std::filesystem::is_directory(directory));
+}
+
+// A device that accepts no byte: the packet is written at the close, which
+// fails, and the run ends with the write error. Its name cannot be deleted
+// by the ordinary user the run needs, since a run as root would delete the
+// device itself before it creates a file of that name.
+TEST_F(OddFiles, FullDeviceAsTheOutputIsAWriteError) {
+  open_directory_to_all();
+  dir_.write("in.3kt", ONE_MESSAGE);
+  const auto command = as_ordinary_user({input(), "/dev/full", ADDRESS});
+  if (!command) GTEST_SKIP() << "setpriv is missing";
+  struct stat dev {};
+  ASSERT_EQ(stat("/dev", &dev), 0);
+  const bool others_may_delete = geteuid() == 0
+                                     ? (dev.st_mode & S_IWOTH) != 0 || dev.st_uid == 65534
+                                     : access("/dev", W_OK) == 0;
+  if (others_may_delete) GTEST_SKIP() << "the run could delete /dev/full";
+  const ProgramRun run = run_command(*command);
+  EXPECT_EQ(run.output, banner(input(), "/dev/full") + "1\r" + count_line(1) +
+                            report("Write error", std::to_string(ENOSPC)))
+      << run.errors;
+  EXPECT_EQ(run.exit_status, 7);
+  struct stat device {};
+  EXPECT_EQ(stat("/dev/full", &device), 0);
+  EXPECT_TRUE(S_ISCHR(device.st_mode));
+}
+
+struct LinkCase {
+  const char* name;
+  bool target_exists;
+};
+
+class OutputLinks : public OddFiles, public ::testing::WithParamInterface<LinkCase> {};
+
+// The delete removes the link itself, and the create makes a new file in its
+// place: what it pointed to is neither followed nor touched.
+TEST_P(OutputLinks, AreReplacedByTheNewPacket) {
+  dir_.write("in.3kt", ONE_MESSAGE);
+  const std::string target = dir_.path() + "/target";
+  if (GetParam().target_exists) dir_.write("target", "untouched");
+  std::filesystem::create_symlink(target, output());
+  const ProgramRun run = run_program(TARVIK, {input(), output(), ADDRESS});
+  EXPECT_EQ(run.output, banner(input(), output()) + "1\r" + count_line(1));
+  EXPECT_EQ(run.exit_status, 9);
+  EXPECT_FALSE(std::filesystem::is_symlink(output()));
+  EXPECT_TRUE(std::filesystem::is_regular_file(output()));
+  const std::string out = read_file(output());
+  EXPECT_TRUE(out == type2_with("Hi\r")) << hex_dump(out);
+  if (GetParam().target_exists)
+    EXPECT_EQ(read_file(target), "untouched");
+  else
+    EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+INSTANTIATE_TEST_SUITE_P(Converter, OutputLinks,
+                         ::testing::Values(LinkCase{"Dangling", false}, LinkCase{"ToAFile", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
