@@ -1,0 +1,64 @@
+// Fuzz target: pkt_parse_date3 and pkt_date3_to_date2 in both forms,
+// compared with the fields read and carried by hand, and the conversions
+// checked to agree with one another.
+#include <cstring>
+
+#include "fuzz_support.h"
+#include "packet_dates.h"
+#include "reference_calendar.h"
+#include "reference_number.h"
+
+namespace {
+
+// The seconds of a type 3 text: year, month, day, hour and minute each read
+// within its own 4 or 2 characters, the second from the 13th on.
+std::int64_t reference_seconds(const char* text) {
+  static constexpr int WIDTHS[5] = {4, 2, 2, 2, 2};
+  std::int64_t fields[6] = {};
+  const char* place = text;
+  for (int i = 0; i < 5; ++i) {
+    const char* end = place;
+    while (end - place < WIDTHS[i] && *end != '\0') ++end;
+    fields[i] = static_cast<std::int32_t>(fuzz::reference_number(place, end));
+    place = end;
+  }
+  // Its digits run on as far as they go: the value taken as a signed
+  // 32-bit number.
+  fields[5] = static_cast<std::int32_t>(fuzz::reference_number(place));
+  return fuzz::seconds_of(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string text = fuzz::text_of(data, size);
+  const std::int64_t seconds = reference_seconds(text.c_str());
+  const bool in_range = seconds >= 0 && seconds <= fuzz::TIME_MAX;
+
+  const PacketTime time = pkt_parse_date3(text.c_str());
+  FUZZ_CHECK_EQUAL(static_cast<long long>(time), in_range ? seconds : -1LL);
+
+  // The type 2 texts: of the date as carried, when its year has at most four
+  // digits (also outside the range of the time value); else 19 blanks.
+  const fuzz::Broken broken = fuzz::broken_of(seconds);
+  const bool shown = broken.year >= 1 && broken.year <= 9999;
+  for (const std::int16_t weekday_form : {std::int16_t{1}, std::int16_t{0}, std::int16_t{-2}}) {
+    const std::string converted = pkt_date3_to_date2(text.c_str(), weekday_form);
+    FUZZ_CHECK_EQUAL(converted.size(), std::size_t{19});
+    FUZZ_CHECK_EQUAL(converted,
+                     shown ? fuzz::type2_text(broken, weekday_form != 0) : std::string(19, ' '));
+    if (time != -1) FUZZ_CHECK_EQUAL(converted, std::string(pkt_format_date2(time, weekday_form)));
+  }
+
+  if (time != -1) {
+    // Back and forth: the 14 digits of the time read as the same time.
+    const std::string digits = pkt_format_date3(time);
+    FUZZ_CHECK_EQUAL(digits, fuzz::type3_text(broken));
+    FUZZ_CHECK_EQUAL(pkt_parse_date3(digits.c_str()), time);
+    // A type 2 text keeps no seconds, and its two-digit year reads as 19xx.
+    const PacketTime minute = broken.year <= 1999 ? time - time % 60 : -1;
+    FUZZ_CHECK_EQUAL(pkt_parse_date2(pkt_format_date2(time, 1)), minute);
+    FUZZ_CHECK_EQUAL(pkt_parse_date2(pkt_format_date2(time, 0)), minute);
+  }
+  return 0;
+}

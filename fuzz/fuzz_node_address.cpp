@@ -1,0 +1,89 @@
+// Fuzz target: pkt_parse_address, compared with the parse written out step
+// by step, and the record's promises checked.
+#include <cstring>
+
+#include "fuzz_support.h"
+#include "node_address.h"
+#include "reference_number.h"
+
+namespace {
+
+std::uint16_t part(const char* text) {
+  return static_cast<std::uint16_t>(fuzz::reference_number(text) % 65536u);
+}
+
+std::int16_t reference_parse(const char* text, NodeAddress* address) {
+  std::memset(address, 0, sizeof *address);
+  if (text == nullptr || *text == '\0') return -1;
+  const char* at = std::strchr(text, '@');
+  const char* p = at != nullptr ? at + 1 : text;
+  int length = 0;
+  while (length < 8 && *p != '\0' && *p != '#') address->domain[length++] = *p++;
+  for (int i = 0; i < length; ++i) {
+    if (address->domain[i] == '.') {
+      std::memset(address->domain + i, 0, DOMAIN_SIZE - i);
+      break;
+    }
+  }
+  if (address->domain[0] == '\0') return -1;
+  const char* hash = *p == '#' ? p : std::strchr(p, '#');
+  if (hash == nullptr) return -1;
+  const char* zone = hash + 1;
+  address->zone = part(zone);
+  const char* colon = std::strchr(zone, ':');
+  if (colon == nullptr) return -1;
+  address->net = part(colon + 1);
+  const char* slash = std::strchr(colon + 1, '/');
+  if (slash == nullptr) return -1;
+  address->node = part(slash + 1);
+  if (const char* dot = std::strchr(slash + 1, '.')) address->point = part(dot + 1);
+  return address->zone != 0 && address->net != 0 ? 0 : -1;
+}
+
+bool same(const NodeAddress& a, const NodeAddress& b) {
+  return a.zone == b.zone && a.net == b.net && a.node == b.node && a.point == b.point &&
+         std::memcmp(a.domain, b.domain, DOMAIN_SIZE) == 0;
+}
+
+std::string shown(const NodeAddress& a) {
+  return std::to_string(a.zone) + ":" + std::to_string(a.net) + "/" + std::to_string(a.node) + "." +
+         std::to_string(a.point) + " domain " + fuzz::shown(std::string(a.domain, DOMAIN_SIZE));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string text = fuzz::text_of(data, size);
+
+  // Filled with junk first: the parse must clear the record itself.
+  NodeAddress address;
+  std::memset(&address, 0xA5, sizeof address);
+  const std::int16_t result = pkt_parse_address(text.c_str(), &address);
+  NodeAddress expected;
+  const std::int16_t expected_result = reference_parse(text.c_str(), &expected);
+
+  FUZZ_CHECK(result == 0 || result == -1);
+  FUZZ_CHECK_EQUAL(result, expected_result);
+  // The domain always holds its NUL; what follows it is zero.
+  const void* nul = std::memchr(address.domain, 0, DOMAIN_SIZE);
+  FUZZ_CHECK(nul != nullptr);
+  for (auto* p = static_cast<const char*>(nul); p < address.domain + DOMAIN_SIZE; ++p)
+    FUZZ_CHECK(*p == '\0');
+  if (!same(address, expected))
+    fuzz::fail(
+        "address differs\n  got:      " + shown(address) + "\n  expected: " + shown(expected),
+        __FILE__, __LINE__);
+  if (result == 0) {
+    FUZZ_CHECK(address.zone != 0 && address.net != 0);
+    FUZZ_CHECK(address.domain[0] != '\0');
+    FUZZ_CHECK(std::strpbrk(address.domain, "#.") == nullptr);
+  }
+
+  // No text at all fails and leaves the record all zero.
+  NodeAddress none;
+  std::memset(&none, 0xA5, sizeof none);
+  FUZZ_CHECK(pkt_parse_address(nullptr, &none) == -1);
+  const NodeAddress zero{};
+  FUZZ_CHECK(same(none, zero));
+  return 0;
+}

@@ -1,0 +1,82 @@
+// What the fuzz targets share: their entry point, checks, texts made from
+// the input, and files in a scratch directory of the process.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Each target defines it; libFuzzer or the replay driver calls it.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
+namespace fuzz {
+
+// Reports a broken expectation and aborts, so that libFuzzer keeps the input
+// as a crash and a replay test fails.
+[[noreturn]] void fail(const std::string& what, const char* file, int line) noexcept;
+
+// The input up to its first NUL: what a C text made of the input holds.
+std::string text_of(const std::uint8_t* data, std::size_t size);
+
+// The input with its repeat marks expanded: the bytes FF FE, a count c, a
+// length n (1 to 255) and n bytes stand for those n bytes repeated
+// 256 * (c + 1) times; a mark of length 0, or one that runs past the end of
+// the input, is taken as plain bytes. So a small input can make a packet of
+// several times the host-file layer's 64 KiB buffers. The result stops
+// growing at MAX_EXPANDED_SIZE.
+inline constexpr std::size_t MAX_EXPANDED_SIZE = 256 * 1024;
+std::vector<std::uint8_t> expanded(const std::uint8_t* data, std::size_t size);
+
+// Sends standard output to /dev/null for the rest of the process, for a
+// target that does not look at it.
+void silence_stdout() noexcept;
+
+// A path for `name` in a directory of this process's own, which goes away
+// with the process.
+std::string scratch_path(const std::string& name);
+
+// Sends standard output to the file at `path`, emptied; what was written is
+// there once standard output has been flushed.
+void stdout_to(const std::string& path) noexcept;
+
+void write_file(const std::string& path, const std::uint8_t* data, std::size_t size);
+
+// The file's bytes, or none when it does not exist.
+std::optional<std::vector<unsigned char>> read_file(const std::string& path);
+
+void remove_file(const std::string& path) noexcept;
+
+// The lowest file descriptor not in use: the same before and after a run
+// when the run left no file open.
+int lowest_free_descriptor() noexcept;
+
+}  // namespace fuzz
+
+#define FUZZ_CHECK(condition) \
+  ((condition) ? (void)0 : ::fuzz::fail("check failed: " #condition, __FILE__, __LINE__))
+
+// Checks that `got` equals `expected`, showing both when it does not.
+#define FUZZ_CHECK_EQUAL(got, expected)                                                      \
+  (((got) == (expected))                                                                     \
+       ? (void)0                                                                             \
+       : ::fuzz::fail(std::string("check failed: " #got " == " #expected "\n  got:      ") + \
+                          ::fuzz::shown(got) + "\n  expected: " + ::fuzz::shown(expected),   \
+                      __FILE__, __LINE__))
+
+namespace fuzz {
+
+// Values as a failed check shows them: texts quoted with their control
+// bytes escaped.
+std::string shown(const std::string& text);
+std::string shown(const char* text);
+std::string shown(long long value);
+inline std::string shown(int value) { return shown(static_cast<long long>(value)); }
+inline std::string shown(long value) { return shown(static_cast<long long>(value)); }
+inline std::string shown(unsigned value) { return shown(static_cast<long long>(value)); }
+inline std::string shown(std::int16_t value) { return shown(static_cast<long long>(value)); }
+inline std::string shown(std::uint16_t value) { return shown(static_cast<long long>(value)); }
+inline std::string shown(std::size_t value) { return shown(static_cast<long long>(value)); }
+
+}  // namespace fuzz

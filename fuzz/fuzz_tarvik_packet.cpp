@@ -1,0 +1,324 @@
+// Fuzz target: a whole type 3 packet (the input, its repeat marks expanded)
+// converted through tarvik's hooks. The output must be nothing or a complete
+// type 2 packet, and byte for byte the packet that the reading and writing
+// rules, applied by hand, give.
+#include <cstring>
+#include <string_view>
+
+#include "conversion_context.h"
+#include "fuzz_support.h"
+#include "node_address.h"
+#include "output_file.h"
+#include "packet_dates.h"
+#include "packet_loop.h"
+#include "packet_status.h"
+#include "reference_reader.h"
+
+namespace {
+
+constexpr const char* DESTINATION = "testnet#2:250/20";  // the command line's address
+
+constexpr std::size_t PACKET_HEADER_SIZE = 58;
+constexpr std::size_t RECORD_FIXED_SIZE = 34;  // up to the texts: type to date
+constexpr std::size_t DATE_SIZE = 20;
+constexpr std::size_t USER_NAME_MAX = 35;
+constexpr std::size_t SUBJECT_MAX = 71;
+
+unsigned u16_at(const std::vector<unsigned char>& bytes, std::size_t offset) {
+  return bytes[offset] | (bytes[offset + 1] << 8);
+}
+
+bool all_zero(const std::vector<unsigned char>& bytes, std::size_t from, std::size_t to) {
+  for (std::size_t i = from; i < to; ++i)
+    if (bytes[i] != 0) return false;
+  return true;
+}
+
+// Walks a type 2 packet and fails on anything that is not one; the number
+// of messages in it. Knows the format only, not how it was made.
+class Type2Walker {
+ public:
+  explicit Type2Walker(const std::vector<unsigned char>& bytes) : bytes_(bytes) {}
+
+  std::int32_t walk() {
+    header();
+    std::int32_t messages = 0;
+    for (;;) {
+      need(2, "a message type or the end marker");
+      const unsigned type = u16_at(bytes_, at_);
+      at_ += 2;
+      if (type == 0) break;
+      if (type != 2) bad("a message type other than 2");
+      message();
+      ++messages;
+    }
+    // Behind the end marker there is nothing, but for the surplus zero byte
+    // that the packet header's writer leaves while no message follows.
+    const std::size_t rest = bytes_.size() - at_;
+    if (rest != 0 && !(rest == 1 && messages == 0 && bytes_[at_] == 0))
+      bad("bytes behind the end marker");
+    return messages;
+  }
+
+ private:
+  [[noreturn]] void bad(const std::string& what) const {
+    fuzz::fail("output is no type 2 packet: " + what + " at offset " + std::to_string(at_) +
+                   " of " + std::to_string(bytes_.size()),
+               __FILE__, __LINE__);
+  }
+
+  void need(std::size_t count, const char* what) const {
+    if (bytes_.size() - at_ < count) bad(std::string("the file ends before ") + what);
+  }
+
+  void header() {
+    need(PACKET_HEADER_SIZE, "the end of the packet header");
+    if (!all_zero(bytes_, 8, 16)) bad("reserved header bytes not zero");
+    if (u16_at(bytes_, 16) != 2 || u16_at(bytes_, 18) != 2) bad("a version other than 2.2");
+    if (bytes_[24] != 0 || bytes_[25] != 0) bad("a product code or revision");
+    if (!all_zero(bytes_, 54, 58)) bad("product data not zero");
+    at_ = PACKET_HEADER_SIZE;
+  }
+
+  // The NUL-terminated text at the position, of at most `max` characters.
+  std::string_view text(std::size_t max, const char* what) {
+    const auto* start = reinterpret_cast<const char*>(bytes_.data() + at_);
+    const void* nul = std::memchr(start, 0, bytes_.size() - at_);
+    if (nul == nullptr) bad(std::string("the file ends inside ") + what);
+    const std::size_t length = static_cast<std::size_t>(static_cast<const char*>(nul) - start);
+    if (length > max) bad(std::string(what) + " too long");
+    at_ += length + 1;
+    return std::string_view(start, length);
+  }
+
+  void message() {
+    const std::size_t start = at_ - 2;
+    need(RECORD_FIXED_SIZE - 2, "the end of a message record");
+    const unsigned attribute = u16_at(bytes_, start + 10);
+    if (attribute != 0 && attribute != 1) bad("an attribute other than private");
+    if (u16_at(bytes_, start + 12) != 0) bad("a cost");
+    const std::size_t date = start + 14;
+    if (bytes_[date + DATE_SIZE - 1] != 0 ||
+        std::memchr(bytes_.data() + date, 0, DATE_SIZE - 1) != nullptr)
+      bad("a date that is not 19 characters and a NUL");
+    at_ = start + RECORD_FIXED_SIZE;
+    text(USER_NAME_MAX, "to_user");
+    text(USER_NAME_MAX, "from_user");
+    text(SUBJECT_MAX, "subject");
+    const std::string_view body = text(static_cast<std::size_t>(-1), "the message text");
+    // Every text opens with the AREA line of conference mail or the MSGID line.
+    if (body.substr(0, 6) != "AREA: " && body.substr(0, 8) != "\x01MSGID: ")
+      bad("a text without its leading lines");
+  }
+
+  const std::vector<unsigned char>& bytes_;
+  std::size_t at_ = 0;
+};
+
+// --- the converted packet, worked out by hand -------------------------------
+
+using fuzz::Field;
+
+bool parses(const Field& text, NodeAddress* address) {
+  return pkt_parse_address(text ? text->c_str() : nullptr, address) == 0;
+}
+
+void put_u16(std::string& out, unsigned value) {
+  out += static_cast<char>(value & 0xFF);
+  out += static_cast<char>((value >> 8) & 0xFF);
+}
+
+// `text` cut or NUL-padded to `width`.
+std::string padded(const std::string& text, std::size_t width) {
+  std::string field = text.substr(0, width);
+  field.resize(width, '\0');
+  return field;
+}
+
+struct Addresses {
+  NodeAddress command_line{}, origin{}, destination{};
+};
+
+std::string packet_header(const fuzz::ReferencePacketHeader& header, const Addresses& a) {
+  std::string out;
+  put_u16(out, a.origin.node);
+  put_u16(out, a.destination.node);
+  put_u16(out, a.origin.point);
+  put_u16(out, a.destination.point);
+  out += std::string(8, '\0');
+  put_u16(out, 2);
+  put_u16(out, 2);
+  put_u16(out, a.origin.net);
+  put_u16(out, a.destination.net);
+  out += std::string(2, '\0');
+  out += padded(header.password.value_or(""), 8);
+  put_u16(out, a.origin.zone);
+  put_u16(out, a.destination.zone);
+  out += padded(a.origin.domain, 8);
+  out += padded(a.destination.domain, 8);
+  out += std::string(4, '\0');
+  return out;
+}
+
+std::string user_name(const Field& text, const char* fallback) {
+  if (!text || (*text)[0] == '@' || text->find('@') == std::string::npos) return fallback;
+  return text->substr(0, std::min(text->find('@'), USER_NAME_MAX));
+}
+
+bool is_private(const fuzz::ReferenceMessage& message) {
+  for (const fuzz::Extension& line : message.extensions) {
+    std::string name = line.name;
+    for (char& c : name)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (name == "PRIV") return true;
+  }
+  return false;
+}
+
+bool same_pair(const NodeAddress& a, const NodeAddress& b) {
+  return a.net == b.net && a.node == b.node;
+}
+
+std::string seen_by_line(const fuzz::ReferenceMessage& message, const Addresses& a) {
+  std::vector<NodeAddress> items;
+  NodeAddress origin{};
+  if (parses(message.from, &origin)) {
+    items.push_back(origin);
+    if (!same_pair(a.origin, origin)) items.push_back(a.origin);
+  } else {
+    items.push_back(a.origin);
+  }
+  NodeAddress destination{};
+  if (parses(message.to, &destination)) {
+    items.push_back(destination);
+    if (!same_pair(a.destination, destination)) items.push_back(a.destination);
+    if (!same_pair(a.command_line, a.destination) && !same_pair(a.command_line, destination))
+      items.push_back(a.command_line);
+  } else {
+    items.push_back(a.destination);
+    if (!same_pair(a.command_line, a.destination)) items.push_back(a.command_line);
+  }
+  // With its colon, as tossers know the line.
+  std::string line = "\rSEEN-BY:";
+  for (const NodeAddress& item : items)
+    line += " " + std::to_string(item.net) + "/" + std::to_string(item.node);
+  return line + "\r";
+}
+
+// A message as written: record, leading lines, text, SEEN-BY line of
+// conference mail, the text's NUL.
+std::string message_bytes(const fuzz::ReferencePacketHeader& packet,
+                          const fuzz::ReferenceMessage& message, const Addresses& a) {
+  NodeAddress origin = a.origin;
+  NodeAddress destination = a.destination;
+  NodeAddress parsed{};
+  if (parses(message.from, &parsed)) origin = parsed;
+  if (parses(message.to, &parsed)) destination = parsed;
+  std::string out;
+  put_u16(out, 2);
+  put_u16(out, origin.node);
+  put_u16(out, destination.node);
+  put_u16(out, origin.net);
+  put_u16(out, destination.net);
+  put_u16(out, is_private(message) ? 1 : 0);
+  put_u16(out, 0);
+  out += padded(pkt_date3_to_date2(message.date->c_str(), 1), 19) + '\0';
+  out += user_name(message.to, "All") + '\0';
+  out += user_name(message.from, "Sysop") + '\0';
+  out += message.subject.value_or("").substr(0, SUBJECT_MAX) + '\0';
+
+  const Field& area = packet.area ? packet.area : message.area;
+  if (area) out += "AREA: " + *area + "\r";
+  const std::string& id = *message.id;
+  out += "\x01MSGID: ";
+  if (id[0] == ' ') {
+    const std::string& from = *message.from;
+    const std::size_t at = from.find('@');
+    out += at == std::string::npos ? from : from.substr(at + 1);
+  }
+  out += id + "\r";
+  if (message.ref) out += "\x01REPLY: " + *message.ref + "\r";
+  for (const fuzz::Extension& line : message.extensions)
+    out += "\x01" + line.name + (line.value ? ":" + *line.value : "") + "\r";
+
+  for (const std::string& chunk : message.chunks) out += chunk;
+  if (!out.empty() && out.back() == '\0') out.pop_back();
+  if (packet.area || message.area) out += seen_by_line(message, a);
+  return out + '\0';
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::silence_stdout();
+  static const std::string input = fuzz::scratch_path("packet.3kt");
+  static const std::string output = fuzz::scratch_path("packet.pkt");
+  const std::vector<std::uint8_t> input_bytes = fuzz::expanded(data, size);
+  fuzz::write_file(input, input_bytes.data(), input_bytes.size());
+  fuzz::remove_file(output);
+
+  // As the entry point sets it up for "tarvik <input> <output> testnet#2:250/20".
+  ConversionContext context{};
+  context.out_handle = NO_FILE;
+  context.out_name = output.c_str();
+  FUZZ_CHECK(pkt_parse_address(DESTINATION, &context.dest_addr) == 0);
+
+  const int free_before = fuzz::lowest_free_descriptor();
+  PacketStatus status = PS_OK;
+  const std::int32_t count = pkt_process(&context, input.c_str(), &status);
+  out_close(&context);
+  FUZZ_CHECK_EQUAL(fuzz::lowest_free_descriptor(), free_before);
+  FUZZ_CHECK_EQUAL(context.output_failure, PS_OK);
+
+  // Every message handed over is written, but for a last one refused.
+  FUZZ_CHECK(context.messages_written >= 0);
+  FUZZ_CHECK(count == context.messages_written ||
+             (count == context.messages_written + 1 && status == PS_BAD_PKT_HEADER));
+  const std::optional<std::vector<unsigned char>> bytes = fuzz::read_file(output);
+  if (bytes && !bytes->empty())
+    FUZZ_CHECK_EQUAL(Type2Walker(*bytes).walk(), context.messages_written);
+
+  // The same packet read and converted by hand.
+  Addresses addresses;
+  addresses.command_line = context.dest_addr;
+  fuzz::ReferenceHooks hooks;
+  hooks.packet_header_refusal = [&](const fuzz::ReferencePacketHeader& header) -> std::int16_t {
+    if (!parses(header.from, &addresses.origin)) return PS_BAD_PKT_HEADER;
+    addresses.destination = addresses.command_line;
+    if (header.to && !parses(header.to, &addresses.destination)) return PS_BAD_PKT_HEADER;
+    return PS_OK;
+  };
+  hooks.message_refusal = [](const fuzz::ReferencePacketHeader& packet,
+                             const fuzz::ReferenceMessage& message) -> std::int16_t {
+    return !message.to && !message.area && !packet.area ? PS_BAD_PKT_HEADER : PS_OK;
+  };
+  const fuzz::ReferenceRun expected =
+      fuzz::reference_process(input_bytes.data(), input_bytes.size(), hooks);
+  FUZZ_CHECK_EQUAL(status, expected.status);
+  FUZZ_CHECK_EQUAL(count, expected.count);
+
+  if (!expected.header_read) {
+    FUZZ_CHECK(!bytes);  // the output is not touched
+    return 0;
+  }
+  FUZZ_CHECK(bytes.has_value());
+  std::string packet;
+  if (hooks.packet_header_refusal(expected.header) == PS_OK) {
+    packet = packet_header(expected.header, addresses);
+    for (const fuzz::ReferenceMessage& message : expected.messages)
+      packet += message_bytes(expected.header, message, addresses);
+    packet += expected.messages.empty() ? std::string(3, '\0') : std::string(2, '\0');
+  }
+  const std::string got(bytes->begin(), bytes->end());
+  if (got != packet) {
+    std::size_t first = 0;
+    while (first < got.size() && first < packet.size() && got[first] == packet[first]) ++first;
+    fuzz::fail("output differs from offset " + std::to_string(first) + " (" +
+                   std::to_string(got.size()) + " bytes, expected " +
+                   std::to_string(packet.size()) +
+                   ")\n  got:      " + fuzz::shown(got.substr(first, 80)) +
+                   "\n  expected: " + fuzz::shown(packet.substr(first, 80)),
+               __FILE__, __LINE__);
+  }
+  return 0;
+}
