@@ -62,18 +62,6 @@ PackedFields alice_to_bob() {
   return {10, 20, 250, 250, 0, DATE_19900105_0830, "Bob", "Alice", "Hello"};
 }
 
-std::string banner(const std::string& input, const std::string& output) {
-  return "\ntarvik packet converter\n" + input + " -=> " + output + "\n";
-}
-
-std::string count_line(int count) {
-  return "\n\n ** Converted " + std::to_string(count) + " msgs\n";
-}
-
-std::string report(const std::string& text, const std::string& error_number = "N") {
-  return "\nERROR: " + text + " (errno = " + error_number + ")\n";
-}
-
 std::string text_of(std::size_t size) {
   // Every byte but NUL, those from 0x80 on included.
   std::string text;
@@ -99,7 +87,7 @@ class Converter : public ::testing::Test {
   }
   std::string input_path() const { return dir_.path() + "/in.3kt"; }
   std::string output_path() const { return dir_.path() + "/out.pkt"; }
-  std::string banner_line() const { return banner(input_path(), output_path()); }
+  std::string banner_line() const { return tarvik_banner(input_path(), output_path()); }
   bool output_exists() const { return std::filesystem::exists(output_path()); }
 
   TempDir dir_;
@@ -123,7 +111,7 @@ TEST_F(Converter, PacketWithoutMessagesIsTheHeaderAndThreeZeroBytes) {
       "\x00\x00\x00",                             // end marker and its surplus byte
       61);
   EXPECT_BYTES(out_, expected);
-  EXPECT_EQ(run.output, banner_line() + count_line(0));
+  EXPECT_EQ(run.output, banner_line() + tarvik_count_line(0));
   EXPECT_EQ(run.exit_status, 9);
 }
 
@@ -175,7 +163,8 @@ TEST_F(Converter, UnreadablePacketOriginLeavesAnEmptyOutput) {
   const ProgramRun run = convert(type3_packet("Sysop@nowhere", "testnet#2:250/20", ""));
   EXPECT_TRUE(output_exists());
   EXPECT_EQ(out_, "");
-  EXPECT_EQ(without_errno(run.output), banner_line() + count_line(0) + report("Bad pkt header"));
+  EXPECT_EQ(without_errno(run.output),
+            banner_line() + tarvik_count_line(0) + error_report("Bad pkt header"));
   EXPECT_EQ(run.exit_status, 4);
 }
 
@@ -185,7 +174,7 @@ TEST_F(Converter, UnreadablePacketDestinationIsReported) {
   EXPECT_TRUE(output_exists());
   EXPECT_EQ(out_, "");
   EXPECT_EQ(without_errno(run.output), banner_line() + "\nTo: field grunged; bad packet\n" +
-                                           count_line(0) + report("Bad pkt header"));
+                                           tarvik_count_line(0) + error_report("Bad pkt header"));
   EXPECT_EQ(run.exit_status, 4);
 }
 
@@ -215,7 +204,7 @@ TEST_F(Converter, NetmailMessage) {
       "\x00\x00\x00",
       56 + 34 + 6 + 11 + 7 + 3);
   EXPECT_BYTES(out_, packet_header(NODE_10, NODE_20) + message);
-  EXPECT_EQ(run.output, banner_line() + "1\r" + count_line(1));
+  EXPECT_EQ(run.output, banner_line() + "1\r" + tarvik_count_line(1));
   EXPECT_EQ(run.exit_status, 9);
 }
 
@@ -468,7 +457,7 @@ TEST_P(TextSizes, JoinIntoOneUnbrokenText) {
   const ProgramRun run = convert(NETMAIL_PACKET + type3_message(m));
   EXPECT_BYTES(out_, packet_header(NODE_1, NODE_20) + packed_message(alice_to_bob()) +
                          "\x01MSGID: 1\r" + m.text + TEXT_END_AND_MARKER);
-  EXPECT_EQ(run.output, banner_line() + "1\r" + count_line(1));
+  EXPECT_EQ(run.output, banner_line() + "1\r" + tarvik_count_line(1));
   EXPECT_EQ(run.exit_status, 9);
 }
 
@@ -492,7 +481,7 @@ TEST_F(Converter, MessagesFollowAMultiChunkText) {
   const std::string record = packed_message(alice_to_bob()) + "\x01MSGID: 1\r";
   EXPECT_BYTES(out_, packet_header(NODE_1, NODE_20) + record + "one\r" + '\0' + record +
                          second.text + '\0' + record + "three\r" + TEXT_END_AND_MARKER);
-  EXPECT_EQ(run.output, banner_line() + "1\r2\r3\r" + count_line(3));
+  EXPECT_EQ(run.output, banner_line() + "1\r2\r3\r" + tarvik_count_line(3));
   EXPECT_EQ(run.exit_status, 9);
 }
 
@@ -506,7 +495,7 @@ TEST_F(Converter, RefusedMessageStopsTheConversion) {
   EXPECT_BYTES(out_, packet_header(NODE_1, NODE_20) + packed_message(alice_to_bob()) +
                          "\x01MSGID: 1\rHi\r" + TEXT_END_AND_MARKER);
   EXPECT_EQ(without_errno(run.output),
-            banner_line() + "1\r" + count_line(2) + report("Bad pkt header"));
+            banner_line() + "1\r" + tarvik_count_line(2) + error_report("Bad pkt header"));
   EXPECT_EQ(run.exit_status, 4);
 }
 
@@ -519,7 +508,7 @@ TEST_F(Converter, TooManyDamagedMessagesKeepWhatWasWritten) {
   EXPECT_BYTES(out_, packet_header(NODE_1, NODE_20) + packed_message(alice_to_bob()) +
                          "\x01MSGID: 1\rHi\r" + TEXT_END_AND_MARKER);
   EXPECT_EQ(without_errno(run.output),
-            banner_line() + "1\r" + count_line(1) + report("Bad msg header"));
+            banner_line() + "1\r" + tarvik_count_line(1) + error_report("Bad msg header"));
   EXPECT_EQ(run.exit_status, 5);
 }
 
@@ -591,28 +580,29 @@ TEST_P(InputFailures, LeaveTheOutputAlone) {
   if (!c.packet.empty()) dir_.write("in.3kt", c.packet);
   dir_.write("out.pkt", "keep");
   const ProgramRun run = run_program(TARVIK, {input_path(), output_path(), "testnet#2:250/20"});
-  EXPECT_EQ(without_errno(run.output), banner_line() + count_line(0) + c.expected_report);
+  EXPECT_EQ(without_errno(run.output), banner_line() + tarvik_count_line(0) + c.expected_report);
   EXPECT_EQ(run.exit_status, c.exit_status);
   EXPECT_EQ(read_file(output_path()), "keep");
 }
 
-INSTANTIATE_TEST_SUITE_P(Converter, InputFailures,
-                         ::testing::Values(InputCase{"MissingInput", "", report("Open error"), 2},
-                                           InputCase{"NotType3", lines("3ascii", "x"),
-                                                     report("Not a type 3 ASCII pkt"), 6},
-                                           InputCase{"HeaderWithoutCreator",
-                                                     lines("3ASCII", "Sysop@testnet#2:250/1", P20,
-                                                           "", "", "", ""),
-                                                     report("Bad pkt header"), 4}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Converter, InputFailures,
+    ::testing::Values(InputCase{"MissingInput", "", error_report("Open error"), 2},
+                      InputCase{"NotType3", lines("3ascii", "x"),
+                                error_report("Not a type 3 ASCII pkt"), 6},
+                      InputCase{"HeaderWithoutCreator",
+                                lines("3ASCII", "Sysop@testnet#2:250/1", P20, "", "", "", ""),
+                                error_report("Bad pkt header"), 4}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Converter, OutputThatCannotBeCreated) {
   const std::string input = dir_.write("in.3kt", NETMAIL_PACKET + type3_message({}));
   for (const std::string& output : {dir_.path() + "/a directory", dir_.path() + "/none/out.pkt"}) {
     if (output.find("directory") != std::string::npos) std::filesystem::create_directory(output);
     const ProgramRun run = run_program(TARVIK, {input, output, "testnet#2:250/20"});
-    EXPECT_EQ(without_errno(run.output), banner(input, output) + "\nOpen of " + output +
-                                             " failed.\n" + count_line(0) + report("Open error"));
+    EXPECT_EQ(without_errno(run.output), tarvik_banner(input, output) + "\nOpen of " + output +
+                                             " failed.\n" + tarvik_count_line(0) +
+                                             error_report("Open error"));
     EXPECT_EQ(run.exit_status, 2);
   }
   EXPECT_TRUE(std::filesystem::is_directory(dir_.path() + "/a directory"));
@@ -677,10 +667,11 @@ TEST_P(WriteFailures, StopTheConversionAndKeepACompletePacket) {
   int written = 0;
   while (run.output.find(progress(written + 1), banner_line().size()) == banner_line().size())
     ++written;
-  const std::string expected_end = report("Write error", std::to_string(EFBIG));
+  const std::string expected_end = error_report("Write error", std::to_string(EFBIG));
   const bool count_matches =
-      run.output == banner_line() + progress(written) + count_line(written) + expected_end ||
-      run.output == banner_line() + progress(written) + count_line(written + 1) + expected_end;
+      run.output == banner_line() + progress(written) + tarvik_count_line(written) + expected_end ||
+      run.output ==
+          banner_line() + progress(written) + tarvik_count_line(written + 1) + expected_end;
   EXPECT_TRUE(count_matches) << run.output;
   if (c.stops_early) {
     EXPECT_LT(written, c.messages);
@@ -703,8 +694,8 @@ TEST_F(Converter, WriteFailureAtTheCloseLeavesNothingHalfWritten) {
   options.file_size_limit = 40;
   const ProgramRun run = convert(NETMAIL_PACKET + type3_message({}), "testnet#2:250/20", options);
   EXPECT_EQ(out_, "");
-  EXPECT_EQ(run.output,
-            banner_line() + "1\r" + count_line(1) + report("Write error", std::to_string(EFBIG)));
+  EXPECT_EQ(run.output, banner_line() + "1\r" + tarvik_count_line(1) +
+                            error_report("Write error", std::to_string(EFBIG)));
   EXPECT_EQ(run.exit_status, 7);
 }
 

@@ -45,13 +45,9 @@ std::string two_messages() {
          TEXT_END_AND_MARKER;
 }
 
-std::string count_line(int count) {
-  return "\n\n ** Converted " + std::to_string(count) + " msgs\n";
-}
-
 // The seam fails every operation with EIO.
 std::string report(const std::string& text, int error_number = EIO) {
-  return "\nERROR: " + text + " (errno = " + std::to_string(error_number) + ")\n";
+  return error_report(text, std::to_string(error_number));
 }
 
 class ConverterFaults : public ::testing::Test {
@@ -65,9 +61,7 @@ class ConverterFaults : public ::testing::Test {
     return run;
   }
   std::string output() const { return dir_.path() + "/out.pkt"; }
-  std::string opening() const {
-    return "\ntarvik packet converter\n" + input_ + " -=> " + output() + "\n";
-  }
+  std::string opening() const { return tarvik_banner(input_, output()); }
   TempDir dir_;
   std::string input_;
   std::string out_;
@@ -76,7 +70,7 @@ class ConverterFaults : public ::testing::Test {
 TEST_F(ConverterFaults, WithoutAFaultTheTestBuildConvertsAsUsual) {
   const ProgramRun run = convert("");
   EXPECT_EQ(out_, two_messages()) << hex_dump(out_);
-  EXPECT_EQ(run.output, opening() + "1\r2\r" + count_line(2));
+  EXPECT_EQ(run.output, opening() + "1\r2\r" + tarvik_count_line(2));
   EXPECT_EQ(run.exit_status, 9);
 }
 
@@ -98,7 +92,8 @@ TEST_P(OutputFaults, StopTheConversionWithTheirStatus) {
   EXPECT_EQ(out_, c.expected_output) << "actual:\n"
                                      << hex_dump(out_) << "\nexpected:\n"
                                      << hex_dump(c.expected_output);
-  EXPECT_EQ(run.output, opening() + c.expected_progress + count_line(c.count) + c.expected_report);
+  EXPECT_EQ(run.output,
+            opening() + c.expected_progress + tarvik_count_line(c.count) + c.expected_report);
   EXPECT_EQ(run.exit_status, c.exit_status);
 }
 
@@ -110,21 +105,18 @@ TEST_P(OutputFaults, StopTheConversionWithTheirStatus) {
 // header writer leaves an empty file.
 INSTANTIATE_TEST_SUITE_P(
     ConverterFaults, OutputFaults,
-    ::testing::Values(FaultCase{"PositionAfterTheHeader", "tell:1", "", "", 0,
-                                report("Seek error"), 8},
-                      FaultCase{"StepBackAfterTheHeader", "seek:1", "", "", 0,
-                                report("Seek error"), 8},
-                      FaultCase{"WriteOfTheHeader", "write:1", "", "", 0, report("Write error"), 7},
-                      FaultCase{"WriteOfTheFirstRecord", "write:3", empty_packet(), "", 1,
-                                report("Write error"), 7},
-                      FaultCase{"WriteOfTheSecondRecord", "write:6", one_message(), "1\r", 2,
-                                report("Write error"), 7},
-                      FaultCase{"CommitAfterTheHeader", "commit:1", "", "", 0,
-                                report("Write error"), 7},
-                      // The close is checked too: the packet is complete, but the run fails.
-                      // (The first close is the input's, at the end of the loop.)
-                      FaultCase{"Close", "close:2", two_messages(), "1\r2\r", 2,
-                                report("Write error"), 7}),
+    ::testing::Values(
+        FaultCase{"PositionAfterTheHeader", "tell:1", "", "", 0, report("Seek error"), 8},
+        FaultCase{"StepBackAfterTheHeader", "seek:1", "", "", 0, report("Seek error"), 8},
+        FaultCase{"WriteOfTheHeader", "write:1", "", "", 0, report("Write error"), 7},
+        FaultCase{"WriteOfTheFirstRecord", "write:3", empty_packet(), "", 1, report("Write error"),
+                  7},
+        FaultCase{"WriteOfTheSecondRecord", "write:6", one_message(), "1\r", 2,
+                  report("Write error"), 7},
+        FaultCase{"CommitAfterTheHeader", "commit:1", "", "", 0, report("Write error"), 7},
+        // The close is checked too: the packet is complete, but the run fails.
+        // (The first close is the input's, at the end of the loop.)
+        FaultCase{"Close", "close:2", two_messages(), "1\r2\r", 2, report("Write error"), 7}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The old output could not be deleted: the new packet still replaces it
@@ -141,7 +133,7 @@ TEST_F(ConverterFaults, LinkPlantedBeforeTheCreateIsNotFollowed) {
   const ProgramRun run = convert("link:" + target);
   EXPECT_TRUE(std::filesystem::is_symlink(output()));
   EXPECT_EQ(read_file(target), "untouched");
-  EXPECT_EQ(run.output, opening() + "\nOpen of " + output() + " failed.\n" + count_line(0) +
+  EXPECT_EQ(run.output, opening() + "\nOpen of " + output() + " failed.\n" + tarvik_count_line(0) +
                             report("Open error", ELOOP));
   EXPECT_EQ(run.exit_status, 2);
 }
@@ -155,8 +147,8 @@ std::string large_packet() {
   std::string packet =
       lines("3ASCII", "Sysop@testnet#2:250/1", "testnet#2:250/20", "Test 1.0", "", "ECHO", "");
   for (int i = 0; i < 60; ++i)
-    packet += lines("Alice@testnet#2:250/10", "", "Subject " + std::to_string(i),
-                    "19900105083000", "", "id " + std::to_string(i), "", "") +
+    packet += lines("Alice@testnet#2:250/10", "", "Subject " + std::to_string(i), "19900105083000",
+                    "", "id " + std::to_string(i), "", "") +
               std::string(4000, static_cast<char>('a' + i % 26)) + '\0';
   return packet;
 }

@@ -2,7 +2,6 @@
 // with a clear status, its report and its exit status, never a crash or a
 // hang.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,17 +25,6 @@ const std::string NUL(1, '\0');
 template <typename Case>
 requires requires(const Case& c) { c.name; }
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
-
-std::string banner(const std::string& input, const std::string& output) {
-  return "\ntarvik packet converter\n" + input + " -=> " + output + "\n";
-}
-std::string count_line(int count) {
-  return "\n\n ** Converted " + std::to_string(count) + " msgs\n";
-}
-// "N" where the error number is whatever the system last left behind.
-std::string report(const std::string& text, const std::string& error_number = "N") {
-  return "\nERROR: " + text + " (errno = " + error_number + ")\n";
-}
 
 // The type 3 packet header of every case: from 250/1 to 250/20, no area.
 const std::string PACKET_HEADER_LINES =
@@ -102,7 +90,7 @@ TEST_P(OddPackets, EndWithTheirStatus) {
   dir_.write("out.pkt", "keep");
   const ProgramRun run = run_program(TARVIK, {input(), output(), ADDRESS});
   EXPECT_EQ(without_errno(run.output),
-            banner(input(), output()) + c.progress + count_line(c.count) + c.report);
+            tarvik_banner(input(), output()) + c.progress + tarvik_count_line(c.count) + c.report);
   EXPECT_EQ(run.exit_status, c.exit_status);
   const std::string out = read_file(output());
   const std::string expected = c.produced.value_or("keep");
@@ -114,14 +102,14 @@ TEST_P(OddPackets, EndWithTheirStatus) {
 INSTANTIATE_TEST_SUITE_P(
     Converter, OddPackets,
     ::testing::Values(
-        OddPacket{"SingleNul", NUL, 6, "", 0, report("Not a type 3 ASCII pkt"), std::nullopt},
-        OddPacket{"CutInTheSignature", "3AS", 6, "", 0, report("Not a type 3 ASCII pkt"),
+        OddPacket{"SingleNul", NUL, 6, "", 0, error_report("Not a type 3 ASCII pkt"), std::nullopt},
+        OddPacket{"CutInTheSignature", "3AS", 6, "", 0, error_report("Not a type 3 ASCII pkt"),
                   std::nullopt},
         // The cut line still counts, but the lines behind it are missing.
         OddPacket{"CutInThePacketToLine", "3ASCII\rSysop@testnet#2:250/1\rtestnet#2:2", 4, "", 0,
-                  report("Bad pkt header"), std::nullopt},
+                  error_report("Bad pkt header"), std::nullopt},
         OddPacket{"CutInTheCreatorLine", "3ASCII\rSysop@testnet#2:250/1\rtestnet#2:250/20\rTes", 4,
-                  "", 0, report("Bad pkt header"), std::nullopt},
+                  "", 0, error_report("Bad pkt header"), std::nullopt},
         // The end of the file ends the header as the empty line would.
         OddPacket{"LastByteIsTheCrOfTheAreaLine", PACKET_HEADER_LINES, 9, "", 0, "", empty_type2()},
         // The end of the file inside a message header ends the packet.
@@ -136,15 +124,15 @@ INSTANTIATE_TEST_SUITE_P(
         OddPacket{"LastByteIsTheCrOfTheText",
                   PACKET_HEADER_LINES + "\r" + MESSAGE_HEADER + "text\r", 9, "1\r", 1, "",
                   type2_with("text\r")},
-        OddPacket{"NulAfterTheSignature", "3ASCII\r" + NUL, 4, "", 0, report("Bad pkt header"),
-                  std::nullopt}),
+        OddPacket{"NulAfterTheSignature", "3ASCII\r" + NUL, 4, "", 0,
+                  error_report("Bad pkt header"), std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OddFiles, DirectoryAsThePacketIsAnOpenError) {
   dir_.write("out.pkt", "keep");
   const ProgramRun run = run_program(TARVIK, {dir_.path(), output(), ADDRESS});
-  EXPECT_EQ(run.output, banner(dir_.path(), output()) + count_line(0) +
-                            report("Open error", std::to_string(EISDIR)));
+  EXPECT_EQ(run.output, tarvik_banner(dir_.path(), output()) + tarvik_count_line(0) +
+                            error_report("Open error", std::to_string(EISDIR)));
   EXPECT_EQ(run.exit_status, 2);
   EXPECT_EQ(read_file(output()), "keep");
 }
@@ -152,8 +140,8 @@ TEST_F(OddFiles, DirectoryAsThePacketIsAnOpenError) {
 TEST_F(OddFiles, DevNullAsThePacketIsNoPacket) {
   dir_.write("out.pkt", "keep");
   const ProgramRun run = run_program(TARVIK, {"/dev/null", output(), ADDRESS});
-  EXPECT_EQ(without_errno(run.output),
-            banner("/dev/null", output()) + count_line(0) + report("Not a type 3 ASCII pkt"));
+  EXPECT_EQ(without_errno(run.output), tarvik_banner("/dev/null", output()) + tarvik_count_line(0) +
+                                           error_report("Not a type 3 ASCII pkt"));
   EXPECT_EQ(run.exit_status, 6);
   EXPECT_EQ(read_file(output()), "keep");
 }
@@ -163,8 +151,8 @@ TEST_F(OddFiles, FifoAsThePacketIsNoPacket) {
   ASSERT_EQ(mkfifo(input().c_str(), 0600), 0);
   dir_.write("out.pkt", "keep");
   const ProgramRun run = run_program(TARVIK, {input(), output(), ADDRESS});
-  EXPECT_EQ(without_errno(run.output),
-            banner(input(), output()) + count_line(0) + report("Not a type 3 ASCII pkt"));
+  EXPECT_EQ(without_errno(run.output), tarvik_banner(input(), output()) + tarvik_count_line(0) +
+                                           error_report("Not a type 3 ASCII pkt"));
   EXPECT_EQ(run.exit_status, 6);
   EXPECT_EQ(read_file(output()), "keep");
 }
@@ -177,8 +165,8 @@ TEST_F(OddFiles, UnreadablePacketIsAnOpenError) {
   const auto command = as_ordinary_user({input(), output(), ADDRESS});
   if (!command) GTEST_SKIP() << "setpriv is missing";
   const ProgramRun run = run_command(*command);
-  EXPECT_EQ(run.output, banner(input(), output()) + count_line(0) +
-                            report("Open error", std::to_string(EACCES)))
+  EXPECT_EQ(run.output, tarvik_banner(input(), output()) + tarvik_count_line(0) +
+                            error_report("Open error", std::to_string(EACCES)))
       << run.errors;
   EXPECT_EQ(run.exit_status, 2);
   EXPECT_EQ(read_file(output()), "keep");
@@ -193,8 +181,9 @@ TEST_F(OddFiles, DirectoryAsTheOutputIsAnOpenError) {
   const std::string directory = dir_.path() + "/a directory";
   ASSERT_TRUE(std::filesystem::create_directory(directory));
   const ProgramRun run = run_program(TARVIK, {input(), directory, ADDRESS});
-  EXPECT_EQ(run.output, banner(input(), directory) + "\nOpen of " + directory + " failed.\n" +
-                            count_line(0) + report("Open error", std::to_string(EISDIR)));
+  EXPECT_EQ(run.output, tarvik_banner(input(), directory) + "\nOpen of " + directory +
+                            " failed.\n" + tarvik_count_line(0) +
+                            error_report("Open error", std::to_string(EISDIR)));
   EXPECT_EQ(run.exit_status, 2);
   EXPECT_TRUE(std::filesystem::is_directory(directory));
 }
@@ -215,8 +204,8 @@ TEST_F(OddFiles, FullDeviceAsTheOutputIsAWriteError) {
                                      : access("/dev", W_OK) == 0;
   if (others_may_delete) GTEST_SKIP() << "the run could delete /dev/full";
   const ProgramRun run = run_command(*command);
-  EXPECT_EQ(run.output, banner(input(), "/dev/full") + "1\r" + count_line(1) +
-                            report("Write error", std::to_string(ENOSPC)))
+  EXPECT_EQ(run.output, tarvik_banner(input(), "/dev/full") + "1\r" + tarvik_count_line(1) +
+                            error_report("Write error", std::to_string(ENOSPC)))
       << run.errors;
   EXPECT_EQ(run.exit_status, 7);
   struct stat device {};
@@ -239,7 +228,7 @@ TEST_P(OutputLinks, AreReplacedByTheNewPacket) {
   if (GetParam().target_exists) dir_.write("target", "untouched");
   std::filesystem::create_symlink(target, output());
   const ProgramRun run = run_program(TARVIK, {input(), output(), ADDRESS});
-  EXPECT_EQ(run.output, banner(input(), output()) + "1\r" + count_line(1));
+  EXPECT_EQ(run.output, tarvik_banner(input(), output()) + "1\r" + tarvik_count_line(1));
   EXPECT_EQ(run.exit_status, 9);
   EXPECT_FALSE(std::filesystem::is_symlink(output()));
   EXPECT_TRUE(std::filesystem::is_regular_file(output()));

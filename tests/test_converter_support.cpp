@@ -5,6 +5,18 @@
 #include <cstring>
 #include <stdexcept>
 
+std::string tarvik_banner(const std::string& input, const std::string& output) {
+  return "\ntarvik packet converter\n" + input + " -=> " + output + "\n";
+}
+
+std::string tarvik_count_line(int count) {
+  return "\n\n ** Converted " + std::to_string(count) + " msgs\n";
+}
+
+std::string error_report(const std::string& text, const std::string& error_number) {
+  return "\nERROR: " + text + " (errno = " + error_number + ")\n";
+}
+
 std::string without_errno(const std::string& text) {
   static const std::string MARK = "errno = ";
   std::string result;
