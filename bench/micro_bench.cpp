@@ -53,8 +53,11 @@ void cut_display_lines(benchmark::State& state) {
   while (text.size() < 4096) text += "store and forward mail   moves from node to node ";
   text.resize(4096);
   for (auto _ : state) {
-    for (const char* cursor = text.c_str(); *cursor != '\0';)
-      benchmark::DoNotOptimize(cursor = cut_display_line(cursor, DISPLAY_WIDTH).next);
+    const char* const end = text.c_str() + text.size();
+    for (const char* cursor = text.c_str(); cursor < end;)
+      benchmark::DoNotOptimize(
+          cursor = cut_display_line(cursor, static_cast<std::size_t>(end - cursor), DISPLAY_WIDTH)
+                       .next);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 4096);
 }

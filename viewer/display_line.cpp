@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
-DisplayCut cut_display_line(const char* start, int width) noexcept {
+DisplayCut cut_display_line(const char* start, std::size_t length, int width) noexcept {
   const auto limit = static_cast<std::size_t>(std::clamp(width, 1, DISPLAY_WIDTH));
   // The characters up to the width, and whether one more follows: the scans
   // never look behind the text's NUL.
-  const std::size_t present = strnlen(start, limit + 1);
+  const std::size_t present = std::min(length, limit + 1);
   const std::size_t taken = std::min(present, limit);
   // A CR ends the line; it is not part of it, and blanks before it stay.
   if (const void* cr = std::memchr(start, '\r', taken)) {
@@ -41,7 +41,8 @@ const char* next_display_line(const char** cursor, int width) noexcept {
   static char line[DISPLAY_WIDTH + 2];
   line[0] = '\0';
   if (cursor == nullptr || *cursor == nullptr || **cursor == '\0') return line;
-  const DisplayCut cut = cut_display_line(*cursor, width);
+  // Only as much of the text is measured as one line can take.
+  const DisplayCut cut = cut_display_line(*cursor, strnlen(*cursor, DISPLAY_WIDTH + 1), width);
   std::memcpy(line, *cursor, cut.size);
   line[cut.size] = '\0';
   *cursor = cut.next;

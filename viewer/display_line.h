@@ -12,11 +12,11 @@ struct DisplayCut {
   const char* next;
 };
 
-// Cuts the next display line of the NUL-terminated, non-empty text at
-// `start`: it ends at a CR, wraps at the last blank that fits, or cuts a
-// longer word, and holds at most width + 1 characters (width is taken
-// between 1 and DISPLAY_WIDTH).
-DisplayCut cut_display_line(const char* start, int width) noexcept;
+// Cuts the next display line of the non-empty text at `start`, whose NUL
+// stands `length` characters behind it: the line ends at a CR, wraps at the
+// last blank that fits, or cuts a longer word, and holds at most width + 1
+// characters (width is taken between 1 and DISPLAY_WIDTH).
+DisplayCut cut_display_line(const char* start, std::size_t length, int width) noexcept;
 
 // The next display line of the text at *cursor (IN/OUT), as cut_display_line
 // cuts it, in the operation's storage until its next call; *cursor moves to

@@ -91,9 +91,12 @@ void list_message_header(Listing& listing, const PacketHeader* packet,
 
 void list_text(Listing& listing, char* text, std::int16_t length) noexcept {
   text[length] = '\0';
+  // A chunk holds no NUL but the one that ends the message, if any.
+  const char* const end = text + length - (text[length - 1] == '\0' ? 1 : 0);
   // Each display line is a stretch of the text, written from where it lies.
-  for (const char* cursor = text; *cursor != '\0';) {
-    const DisplayCut cut = cut_display_line(cursor, DISPLAY_WIDTH);
+  for (const char* cursor = text; cursor < end;) {
+    const DisplayCut cut =
+        cut_display_line(cursor, static_cast<std::size_t>(end - cursor), DISPLAY_WIDTH);
     listing.put(cursor, cut.size);
     if (cut.size < DISPLAY_WIDTH) listing.put('\n');
     cursor = cut.next;
