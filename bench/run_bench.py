@@ -91,10 +91,10 @@ def main():
         "1m": ["mail", "1 MiB, texts of about 2 KiB", str(1 << 20)],
     }
     paths = {}
-    for key, spec in packets.items():
+    for key, recipe in packets.items():
         paths[key] = os.path.join(work, key + ".3kt")
         if not os.path.exists(paths[key]):
-            subprocess.run([make_packet, spec[0], paths[key], "1"] + spec[2:], check=True)
+            subprocess.run([make_packet, recipe[0], paths[key], "1"] + recipe[2:], check=True)
     out = os.path.join(work, "out.pkt")
     null = os.devnull
 
