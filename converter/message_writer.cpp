@@ -7,6 +7,7 @@
 
 #include "conversion_context.h"
 #include "decimal_text.h"
+#include "message_count.h"
 #include "message_parts.h"
 #include "output_file.h"
 #include "packet_dates.h"
@@ -169,7 +170,7 @@ std::int16_t on_message_start(void* context_pointer, const PacketHeader* packet,
       !out.finish() || !write_chunk(context, text, length) || !out_end_packet(context, 2))
     return stop_with_output_failure(context, status);
 
-  ++context->messages_written;
+  pkt_count_message(context->messages_written);
   // The count and a CR, over the count before it.
   char progress[DECIMAL_DIGITS_MAX + 1];
   const std::size_t digits =

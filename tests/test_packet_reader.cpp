@@ -1,9 +1,11 @@
 // The type 3 packet reader and the processing loop, on small packet files.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "message_count.h"
 #include "packet_files.h"
 #include "packet_loop.h"
 #include "packet_reader.h"
@@ -486,6 +488,19 @@ TEST(ErrorReport, KnownAndUnknownCodes) {
     print_pkt_error(c.code);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.expected);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// More than 2^31 messages cannot overflow a count: it stays at its largest.
+TEST(MessageCount, StopsAtItsLargestValue) {
+  std::int32_t count = std::numeric_limits<std::int32_t>::max() - 1;
+  pkt_count_message(count);
+  EXPECT_EQ(count, std::numeric_limits<std::int32_t>::max());
+  pkt_count_message(count);
+  EXPECT_EQ(count, std::numeric_limits<std::int32_t>::max());
 }
 
 }  // namespace

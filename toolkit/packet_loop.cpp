@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "message_count.h"
 #include "packet_reader.h"
 
 namespace {
@@ -45,7 +46,7 @@ std::int32_t process_messages(const PacketHooks& hooks, void* context, FileHandl
       continue;
     }
     if (length == 0) continue;  // nothing was left in the file
-    ++count;
+    pkt_count_message(count);
     if (!deliver_message(hooks, context, handle, packet, message.get(), text, length, status))
       return count;
   }

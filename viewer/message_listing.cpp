@@ -5,6 +5,7 @@
 
 #include "decimal_text.h"
 #include "display_line.h"
+#include "message_count.h"
 #include "packet_hooks.h"
 #include "viewer_hooks.h"
 
@@ -106,7 +107,7 @@ void list_text(Listing& listing, char* text, std::int16_t length) noexcept {
 std::int16_t on_message_start(void*, const PacketHeader* packet, const MessageHeader* message,
                               char* text, std::int16_t length, PacketStatus* status) {
   *status = PS_OK;
-  ++message_number;
+  pkt_count_message(message_number);
   Listing listing;
   list_message_header(listing, packet, message);
   if (text != nullptr && length > 0) list_text(listing, text, length);
