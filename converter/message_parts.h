@@ -1,7 +1,6 @@
 // Pieces of a message that several converter writers look at alike.
 #pragma once
 
-#include <cstring>
 
 #include "node_address.h"
 #include "packet_records.h"
@@ -16,11 +15,6 @@ inline bool is_conference_mail(const PacketHeader* packet, const MessageHeader* 
   return packet->area || message->area;
 }
 
-// The part of a text behind its first "@", or all of it when it holds none.
-inline const char* after_at(const std::string& text) noexcept {
-  const char* at = std::strchr(text.c_str(), '@');
-  return at != nullptr ? at + 1 : text.c_str();
-}
 
 // A message's own origin and destination, as its From and To texts give them.
 struct MessageAddresses {

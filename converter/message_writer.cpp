@@ -113,7 +113,7 @@ bool write_leading_lines(OutputGather& out, const PacketHeader* packet,
   if (id[0] == ' ') {
     // An ID with a leading blank names no origin: the From text's address
     // stands in front of it.
-    if (!out.text("\x01MSGID: ") || !out.text(after_at(*message->from)) ||
+    if (!out.text("\x01MSGID: ") || !out.text(pkt_after_at(message->from->c_str())) ||
         !write_line(out, "", id.c_str()))
       return false;
   } else if (!write_line(out, "\x01MSGID: ", id.c_str())) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 inline constexpr int DOMAIN_SIZE = 9;  // 8 characters and a NUL
 
@@ -12,6 +13,13 @@ struct NodeAddress {
   std::uint16_t point;
   char domain[DOMAIN_SIZE];
 };
+
+// The part of a text behind its first "@", or all of it when it holds none:
+// the address of a From or To text that carries a user name.
+inline const char* pkt_after_at(const char* text) noexcept {
+  const char* at = std::strchr(text, '@');
+  return at != nullptr ? at + 1 : text;
+}
 
 // Parses `text` (nullptr for absent) into *address (OUT), which is cleared
 // first. 0 when the text is a valid address, -1 when it is not.

@@ -6,6 +6,7 @@
 #include "decimal_text.h"
 #include "display_line.h"
 #include "message_count.h"
+#include "node_address.h"
 #include "packet_hooks.h"
 #include "viewer_hooks.h"
 
@@ -13,12 +14,6 @@ namespace {
 
 // Number of the message being listed; the first is 1.
 std::int32_t message_number = 0;
-
-// The part of a text behind its first "@", or all of it when it holds none.
-const char* after_at(const char* text) noexcept {
-  const char* at = std::strchr(text, '@');
-  return at != nullptr ? at + 1 : text;
-}
 
 // Lists the date text in pieces by position: YYYY/MM/DD HH:MM:SS, then
 // whatever follows the fourteenth character. A piece cut by the end of a
@@ -80,7 +75,7 @@ void list_message_header(Listing& listing, const PacketHeader* packet,
   listing.put("\nID:   ");
   // An ID with a leading blank names no origin: the From text's address
   // stands in front of it.
-  if (id[0] == ' ') listing.put(after_at(from));
+  if (id[0] == ' ') listing.put(pkt_after_at(from));
   listing.put(id);
   if (message->ref) list_line(listing, "\nRef:  ", *message->ref);
   listing.put('\n');
