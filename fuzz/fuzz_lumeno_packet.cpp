@@ -131,15 +131,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<std::vector<unsigned char>> written = fuzz::read_file(listing);
   FUZZ_CHECK(written.has_value());
   const std::string got(written->begin(), written->end());
-  if (got != wanted) {
-    std::size_t first = 0;
-    while (first < got.size() && first < wanted.size() && got[first] == wanted[first]) ++first;
-    fuzz::fail("listing differs from offset " + std::to_string(first) + " (" +
-                   std::to_string(got.size()) + " bytes, expected " +
-                   std::to_string(wanted.size()) +
-                   ")\n  got:      " + fuzz::shown(got.substr(first, 80)) +
-                   "\n  expected: " + fuzz::shown(wanted.substr(first, 80)),
-               __FILE__, __LINE__);
-  }
+  fuzz::expect_same_bytes("listing", got, wanted, __FILE__, __LINE__);
   return 0;
 }

@@ -176,3 +176,19 @@ std::string shown(const char* text) {
 std::string shown(long long value) { return std::to_string(value); }
 
 }  // namespace fuzz
+
+namespace fuzz {
+
+void expect_same_bytes(const char* what, const std::string& got, const std::string& wanted,
+                       const char* file, int line) {
+  if (got == wanted) return;
+  std::size_t first = 0;
+  while (first < got.size() && first < wanted.size() && got[first] == wanted[first]) ++first;
+  fail(std::string(what) + " differs from offset " + std::to_string(first) + " (" +
+           std::to_string(got.size()) + " bytes, expected " + std::to_string(wanted.size()) +
+           ")\n  got:      " + shown(got.substr(first, 80)) +
+           "\n  expected: " + shown(wanted.substr(first, 80)),
+       file, line);
+}
+
+}  // namespace fuzz

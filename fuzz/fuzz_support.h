@@ -79,4 +79,9 @@ inline std::string shown(std::int16_t value) { return shown(static_cast<long lon
 inline std::string shown(std::uint16_t value) { return shown(static_cast<long long>(value)); }
 inline std::string shown(std::size_t value) { return shown(static_cast<long long>(value)); }
 
+// Fails, naming the first byte at which `got` differs from `wanted`, unless
+// they are equal.
+void expect_same_bytes(const char* what, const std::string& got, const std::string& wanted,
+                       const char* file, int line);
+
 }  // namespace fuzz

@@ -310,15 +310,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     packet += expected.messages.empty() ? std::string(3, '\0') : std::string(2, '\0');
   }
   const std::string got(bytes->begin(), bytes->end());
-  if (got != packet) {
-    std::size_t first = 0;
-    while (first < got.size() && first < packet.size() && got[first] == packet[first]) ++first;
-    fuzz::fail("output differs from offset " + std::to_string(first) + " (" +
-                   std::to_string(got.size()) + " bytes, expected " +
-                   std::to_string(packet.size()) +
-                   ")\n  got:      " + fuzz::shown(got.substr(first, 80)) +
-                   "\n  expected: " + fuzz::shown(packet.substr(first, 80)),
-               __FILE__, __LINE__);
-  }
+  fuzz::expect_same_bytes("output", got, packet, __FILE__, __LINE__);
   return 0;
 }
