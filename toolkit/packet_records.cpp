@@ -27,10 +27,22 @@ MessageHeaderPtr pkt_free_msg_header(MessageHeaderPtr header) noexcept {
 }
 
 Text pkt_strdup(const char* text) noexcept {
-  if (text == nullptr || *text == '\0') return std::nullopt;
+  Text copy;
+  if (text != nullptr) pkt_store_text(copy, text);
+  return copy;
+}
+
+void pkt_store_text(Text& text, std::string_view line) noexcept {
+  if (line.empty()) {
+    text.reset();
+    return;
+  }
   try {
-    return std::string(text);
+    if (text)
+      text->assign(line);
+    else
+      text.emplace(line);
   } catch (const std::bad_alloc&) {
-    return std::nullopt;
+    text.reset();
   }
 }

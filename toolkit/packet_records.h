@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // A header text: absent, or a non-empty copy of (part of) a line.
 using Text = std::optional<std::string>;
@@ -61,3 +62,8 @@ MessageHeaderPtr pkt_free_msg_header(MessageHeaderPtr header) noexcept;
 // A copy of `text` (nullptr for absent); absent when the text is absent or
 // empty, or when memory is exhausted.
 Text pkt_strdup(const char* text) noexcept;
+
+// Stores a copy of `line` in `text`, in the room the text already has where
+// it suffices; the text is absent when the line is empty or memory is
+// exhausted.
+void pkt_store_text(Text& text, std::string_view line) noexcept;
