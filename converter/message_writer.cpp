@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "conversion_context.h"
@@ -42,7 +43,8 @@ struct RecordBytes {
   std::size_t size = PackedMessage::to_user;
 
   void append_text(std::string_view text) noexcept {
-    for (const char c : text) bytes[size++] = static_cast<unsigned char>(c);
+    std::memcpy(bytes.data() + size, text.data(), text.size());
+    size += text.size();
     bytes[size++] = 0;
   }
 };
@@ -97,7 +99,7 @@ RecordBytes build_record(const ConversionContext* context, const MessageHeader* 
   return record;
 }
 
-bool write_line(OutputGather& out, const char* opening, const char* text) noexcept {
+bool write_line(OutputGather& out, std::string_view opening, std::string_view text) noexcept {
   return out.text(opening) && out.text(text) && out.text("\r");
 }
 
@@ -107,34 +109,34 @@ bool write_leading_lines(OutputGather& out, const PacketHeader* packet,
                          const MessageHeader* message) noexcept {
   // The packet's area wins over the message's own.
   const Text& area = packet->area ? packet->area : message->area;
-  if (area && !write_line(out, "AREA: ", area->c_str())) return false;
+  if (area && !write_line(out, "AREA: ", *area)) return false;
 
   const std::string& id = *message->id;
   if (id[0] == ' ') {
     // An ID with a leading blank names no origin: the From text's address
     // stands in front of it.
     if (!out.text("\x01MSGID: ") || !out.text(pkt_after_at(message->from->c_str())) ||
-        !write_line(out, "", id.c_str()))
+        !write_line(out, "", id))
       return false;
-  } else if (!write_line(out, "\x01MSGID: ", id.c_str())) {
+  } else if (!write_line(out, "\x01MSGID: ", id)) {
     return false;
   }
 
-  if (message->ref && !write_line(out, "\x01REPLY: ", message->ref->c_str())) return false;
+  if (message->ref && !write_line(out, "\x01REPLY: ", *message->ref)) return false;
 
   for (const ExtensionLine* line = message->extensions.get(); line; line = line->next.get()) {
-    if (!out.text("\x01") || !out.text(line->name.c_str())) return false;
-    if (line->value && (!out.text(":") || !out.text(line->value->c_str()))) return false;
+    if (!out.text("\x01") || !out.text(line->name)) return false;
+    if (line->value && (!out.text(":") || !out.text(*line->value))) return false;
     if (!out.text("\r")) return false;
   }
   return true;
 }
 
 // The chunk's text: its bytes less the NUL of a chunk that ends the message.
-bool write_chunk(ConversionContext* context, const char* text, std::int16_t length) noexcept {
+std::string_view chunk_text(const char* text, std::int16_t length) noexcept {
   std::size_t size = length > 0 ? static_cast<std::size_t>(length) : 0;
   if (size > 0 && text[size - 1] == '\0') --size;
-  return out_write(context, text, size);
+  return std::string_view(text, size);
 }
 
 std::int16_t stop_with_output_failure(const ConversionContext* context,
@@ -167,7 +169,7 @@ std::int16_t on_message_start(void* context_pointer, const PacketHeader* packet,
   const RecordBytes record = build_record(context, message);
   OutputGather out(context);
   if (!out.bytes(record.bytes.data(), record.size) || !write_leading_lines(out, packet, message) ||
-      !out.finish() || !write_chunk(context, text, length) || !out_end_packet(context, 2))
+      !out.text(chunk_text(text, length)) || !out.end_packet(2))
     return stop_with_output_failure(context, status);
 
   pkt_count_message(context->messages_written);
@@ -185,7 +187,8 @@ std::int16_t on_message_text(void* context_pointer, const PacketHeader*, const M
   auto* context = static_cast<ConversionContext*>(context_pointer);
   *status = PS_OK;
   // Over the NUL that ended the text so far.
-  if (!out_step_back(context, 1) || !write_chunk(context, text, length) ||
+  const std::string_view chunk = chunk_text(text, length);
+  if (!out_step_back(context, 1) || !out_write(context, chunk.data(), chunk.size()) ||
       !out_end_packet(context, 2))
     return stop_with_output_failure(context, status);
   return 0;

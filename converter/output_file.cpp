@@ -6,6 +6,10 @@
 
 namespace {
 
+// Where a message's text ends: its NUL, then the zero message type that
+// ends the packet. Behind the packet header only the type counts.
+constexpr unsigned char END_MARKER[3] = {0, 0, 0};
+
 // Keeps the first failure only: it is the one that stopped the conversion.
 bool record_failure(ConversionContext* context, PacketStatus failure) noexcept {
   if (context->output_failure == PS_OK) {
@@ -29,25 +33,6 @@ bool out_write(ConversionContext* context, const void* bytes, std::size_t count)
   return true;
 }
 
-bool OutputGather::bytes(const void* bytes, std::size_t count) noexcept {
-  if (size_ + count > sizeof gathered_) {
-    if (!finish()) return false;
-    // A piece larger than the gathering space goes out on its own.
-    if (count > sizeof gathered_) return out_write(context_, bytes, count);
-  }
-  if (count > 0) std::memcpy(gathered_ + size_, bytes, count);
-  size_ += count;
-  return true;
-}
-
-bool OutputGather::text(const char* text) noexcept { return bytes(text, std::strlen(text)); }
-
-bool OutputGather::finish() noexcept {
-  const std::size_t size = size_;
-  size_ = 0;
-  return out_write(context_, gathered_, size);
-}
-
 bool out_step_back(ConversionContext* context, std::int64_t count) noexcept {
   if (out_failed(context)) return false;
   const std::int64_t position = host_tell(context->out_handle);
@@ -56,12 +41,42 @@ bool out_step_back(ConversionContext* context, std::int64_t count) noexcept {
   return true;
 }
 
-bool out_end_packet(ConversionContext* context, std::int64_t step_back) noexcept {
-  static constexpr unsigned char ZEROS[3] = {0, 0, 0};
-  if (!out_write(context, ZEROS, sizeof ZEROS) || !out_step_back(context, step_back)) return false;
-  // The packet is complete here: the disk may be brought up to this state.
+namespace {
+
+// Behind the end marker just written: the position moved back by
+// `step_back` bytes; the packet being complete, the file on disk may then
+// be brought up to date.
+bool step_back_and_commit(ConversionContext* context, std::int64_t step_back) noexcept {
+  if (!out_step_back(context, step_back)) return false;
   if (host_commit(context->out_handle) != 0) return record_failure(context, PS_WRITE_ERROR);
   return true;
+}
+
+}  // namespace
+
+bool out_end_packet(ConversionContext* context, std::int64_t step_back) noexcept {
+  return out_write(context, END_MARKER, sizeof END_MARKER) &&
+         step_back_and_commit(context, step_back);
+}
+
+bool OutputGather::spill(const void* bytes, std::size_t count) noexcept {
+  if (!finish()) return false;
+  // A piece larger than the gathering space goes out on its own.
+  if (count > sizeof gathered_) return out_write(context_, bytes, count);
+  std::memcpy(gathered_, bytes, count);
+  size_ = count;
+  return true;
+}
+
+bool OutputGather::finish() noexcept {
+  const std::size_t size = size_;
+  size_ = 0;
+  return out_write(context_, gathered_, size);
+}
+
+bool OutputGather::end_packet(std::int64_t step_back) noexcept {
+  return bytes(END_MARKER, sizeof END_MARKER) && finish() &&
+         step_back_and_commit(context_, step_back);
 }
 
 void out_close(ConversionContext* context) noexcept {

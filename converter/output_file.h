@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include "conversion_context.h"
 
@@ -16,8 +18,9 @@ bool out_write(ConversionContext* context, const void* bytes, std::size_t count)
 // Moves the position back by `count` bytes; false as out_write.
 bool out_step_back(ConversionContext* context, std::int64_t count) noexcept;
 
-// Gathers the many small pieces of a message's leading lines, so that they
-// reach the output in few writes. Pieces are written in order; a failure is
+// Gathers the pieces that one hook writes (a message's record, its leading
+// lines, its first chunk of text and the end marker), so that they reach
+// the output in one write. Pieces are written in order; a failure is
 // recorded as for out_write.
 class OutputGather {
  public:
@@ -25,20 +28,34 @@ class OutputGather {
   OutputGather(const OutputGather&) = delete;
   OutputGather& operator=(const OutputGather&) = delete;
 
-  bool bytes(const void* bytes, std::size_t count) noexcept;
-  bool text(const char* text) noexcept;
+  bool bytes(const void* bytes, std::size_t count) noexcept {
+    if (count > sizeof gathered_ - size_) return spill(bytes, count);
+    if (count > 0) std::memcpy(gathered_ + size_, bytes, count);
+    size_ += count;
+    return true;
+  }
+  bool text(std::string_view text) noexcept { return bytes(text.data(), text.size()); }
   // Writes what is gathered; false as out_write.
   bool finish() noexcept;
+  // Writes what is gathered and ends the packet behind it, as
+  // out_end_packet does.
+  bool end_packet(std::int64_t step_back) noexcept;
 
  private:
+  // Room for a record, its lines and a whole chunk of text.
+  static constexpr std::size_t GATHER_SIZE = 8192;
+
+  bool spill(const void* bytes, std::size_t count) noexcept;
+
   ConversionContext* context_;
-  unsigned char gathered_[2048];
+  unsigned char gathered_[GATHER_SIZE];
   std::size_t size_ = 0;
 };
 
 // Closes the open end of the packet: three zero bytes, then the position
 // moved back by `step_back` bytes; the packet being complete, the file on
-// disk may then be brought up to date. Every hook that writes ends with it.
+// disk may then be brought up to date. Every hook that writes ends with it
+// or with OutputGather::end_packet.
 // False as out_write.
 bool out_end_packet(ConversionContext* context, std::int64_t step_back) noexcept;
 

@@ -1,4 +1,7 @@
 // on_message_end: the SEEN-BY line that closes the text of conference mail.
+#include <cstring>
+#include <string_view>
+
 #include "conversion_context.h"
 #include "decimal_text.h"
 #include "message_parts.h"
@@ -7,10 +10,11 @@
 
 namespace {
 
-// "\rSEEN-BY:", five items of at most 12 bytes (" 65535/65535"), "\r", NUL.
+// "\rSEEN-BY:", five items of at most 12 bytes (" 65535/65535"), "\r".
 constexpr std::size_t SEEN_BY_MAX = 9 + 5 * 12 + 1;
 
-// The items of the line, in the order they are written.
+// The items of the line, in the order they are written. At most five are
+// added (two origins, three destinations), so the line always fits.
 class SeenByLine {
  public:
   // Tossers know the line only with its colon.
@@ -18,27 +22,22 @@ class SeenByLine {
 
   // " net/node", both without leading zeros.
   void add(const NodeAddress& address) noexcept {
-    char item[16];
-    std::size_t size = 0;
-    item[size++] = ' ';
-    size += pkt_write_decimal(address.net, item + size);
-    item[size++] = '/';
-    size += pkt_write_decimal(address.node, item + size);
-    item[size] = '\0';
-    append(item);
+    text_[size_++] = ' ';
+    size_ += pkt_write_decimal(address.net, text_ + size_);
+    text_[size_++] = '/';
+    size_ += pkt_write_decimal(address.node, text_ + size_);
   }
   void finish() noexcept { append("\r"); }
 
-  const char* text() const noexcept { return text_; }
-  std::size_t size() const noexcept { return size_; }
+  std::string_view text() const noexcept { return std::string_view(text_, size_); }
 
  private:
-  void append(const char* piece) noexcept {
-    while (*piece != '\0' && size_ < SEEN_BY_MAX) text_[size_++] = *piece++;
-    text_[size_] = '\0';
+  void append(std::string_view piece) noexcept {
+    std::memcpy(text_ + size_, piece.data(), piece.size());
+    size_ += piece.size();
   }
 
-  char text_[SEEN_BY_MAX + 1] = {};
+  char text_[SEEN_BY_MAX] = {};
   std::size_t size_ = 0;
 };
 
@@ -85,8 +84,9 @@ void on_message_end(void* context_pointer, const PacketHeader* packet,
   add_destinations(line, context);
   line.finish();
 
-  // Over the NUL that ended the text; the line brings its own NUL and the
-  // end marker behind it.
-  if (out_step_back(context, 1) && out_write(context, line.text(), line.size()))
-    out_end_packet(context, 2);
+  // Over the NUL that ended the text; the line and the end marker behind it
+  // go out in one write.
+  if (!out_step_back(context, 1)) return;
+  OutputGather out(context);
+  if (out.text(line.text())) out.end_packet(2);
 }

@@ -98,8 +98,8 @@ TEST_P(OutputFaults, StopTheConversionWithTheirStatus) {
 }
 
 // The header writer writes twice (the header, the three zero bytes), then
-// finds its position and steps back; a message writer writes three times
-// (its record with the leading lines, the text, the zero bytes). A failure
+// finds its position and steps back; a message writer writes once (its
+// record, the leading lines, the text and the zero bytes, gathered). A failure
 // puts the output back as it stood at the end of the last hook that
 // completed, and that reaches the disk at the close: a failure inside the
 // header writer leaves an empty file.
@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"WriteOfTheHeader", "write:1", "", "", 0, report("Write error"), 7},
         FaultCase{"WriteOfTheFirstRecord", "write:3", empty_packet(), "", 1, report("Write error"),
                   7},
-        FaultCase{"WriteOfTheSecondRecord", "write:6", one_message(), "1\r", 2,
+        FaultCase{"WriteOfTheSecondRecord", "write:4", one_message(), "1\r", 2,
                   report("Write error"), 7},
         FaultCase{"CommitAfterTheHeader", "commit:1", "", "", 0, report("Write error"), 7},
         // The close is checked too: the packet is complete, but the run fails.
@@ -206,16 +206,22 @@ TEST_F(KilledConversion, LeavesACompletePacketWhereverItStops) {
   ASSERT_TRUE(is_complete_packet(complete));
   ASSERT_GT(complete.size(), 3u * 64 * 1024) << "the conversion is flushed several times";
   std::size_t flushed_states = 0;
+  std::size_t killed_runs = 0;
   std::string previous;
-  for (int nth = 1; nth <= 60 * 5 + 2; nth += 3) {
+  // Every third write, until the conversion has no such write left.
+  for (int nth = 1;; nth += 3) {
     const ProgramRun run = convert("kill:" + std::to_string(nth));
+    if (run.exit_status == 9) break;
     ASSERT_EQ(run.exit_status, -SIGKILL) << "write " << nth;
+    ++killed_runs;
     const std::string killed = read_file(output_);
     EXPECT_TRUE(is_state_after_a_hook(killed, complete))
         << "write " << nth << ": " << killed.size() << " bytes";
     if (killed != previous) ++flushed_states;
     previous = killed;
   }
+  // Two writes a message (the message, its SEEN-BY line), two for the header.
+  EXPECT_EQ(killed_runs, (60u * 2 + 2 + 2) / 3);
   EXPECT_GE(flushed_states, 3u);
 }
 
