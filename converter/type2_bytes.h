@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // Stores `value` at bytes[offset], least significant byte first.
 inline void put_u16(unsigned char* bytes, std::size_t offset, std::uint16_t value) noexcept {
@@ -14,6 +15,5 @@ inline void put_u16(unsigned char* bytes, std::size_t offset, std::uint16_t valu
 // the field keeps its zero bytes, and a text of the full width has no NUL.
 inline void put_field(unsigned char* bytes, std::size_t offset, std::size_t width,
                       const char* text) noexcept {
-  for (std::size_t i = 0; i < width && text[i] != '\0'; ++i)
-    bytes[offset + i] = static_cast<unsigned char>(text[i]);
+  std::memcpy(bytes + offset, text, strnlen(text, width));
 }

@@ -11,12 +11,24 @@ inline constexpr std::size_t DECIMAL_DIGITS_MAX = 20;
 // Writes `value` in decimal, without leading zeros, at `out` (no NUL);
 // yields the number of digits.
 inline std::size_t pkt_write_decimal(std::uint64_t value, char* out) noexcept {
-  char reversed[DECIMAL_DIGITS_MAX];
-  std::size_t count = 0;
-  do {
-    reversed[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  for (std::size_t i = 0; i < count; ++i) out[i] = reversed[count - 1 - i];
+  // Two digits a step: addresses and counts are written for every message.
+  static constexpr char PAIRS[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  std::size_t count = 1;
+  for (std::uint64_t rest = value; rest >= 10; rest /= 10) ++count;
+  char* digit = out + count;
+  for (; value >= 100; value /= 100) {
+    const char* pair = PAIRS + 2 * (value % 100);
+    *--digit = pair[1];
+    *--digit = pair[0];
+  }
+  if (value >= 10) {
+    *--digit = PAIRS[2 * value + 1];
+    *--digit = PAIRS[2 * value];
+  } else {
+    *--digit = static_cast<char>('0' + value);
+  }
   return count;
 }

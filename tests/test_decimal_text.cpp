@@ -1,0 +1,38 @@
+// Decimal digits written by hand: every length, both ends of each pair step.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "decimal_text.h"
+
+namespace {
+
+struct DecimalCase {
+  std::uint64_t value;
+  const char* digits;
+};
+
+class DecimalText : public ::testing::TestWithParam<DecimalCase> {};
+
+TEST_P(DecimalText, IsWrittenWithoutLeadingZerosOrNul) {
+  const DecimalCase& c = GetParam();
+  std::string out(DECIMAL_DIGITS_MAX + 2, '#');
+  const std::size_t count = pkt_write_decimal(c.value, out.data());
+  EXPECT_EQ(out.substr(0, count), c.digits);
+  // Nothing is written behind the digits.
+  EXPECT_EQ(out.substr(count), std::string(out.size() - count, '#'));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, DecimalText,
+    ::testing::Values(DecimalCase{0, "0"}, DecimalCase{7, "7"}, DecimalCase{10, "10"},
+                      DecimalCase{99, "99"}, DecimalCase{100, "100"}, DecimalCase{105, "105"},
+                      DecimalCase{999, "999"}, DecimalCase{1000, "1000"},
+                      DecimalCase{65535, "65535"}, DecimalCase{1000001, "1000001"},
+                      DecimalCase{2147483647, "2147483647"},
+                      DecimalCase{4294967295u, "4294967295"},
+                      DecimalCase{10000000000000000000u, "10000000000000000000"},
+                      DecimalCase{18446744073709551615u, "18446744073709551615"}));
+
+}  // namespace
