@@ -61,8 +61,7 @@ bool out_end_packet(ConversionContext* context, std::int64_t step_back) noexcept
 
 bool OutputGather::spill(const void* bytes, std::size_t count) noexcept {
   if (!finish()) return false;
-  // A piece larger than the gathering space goes out on its own.
-  if (count > sizeof gathered_) return out_write(context_, bytes, count);
+  if (count >= DIRECT_SIZE) return out_write(context_, bytes, count);
   std::memcpy(gathered_, bytes, count);
   size_ = count;
   return true;

@@ -18,10 +18,11 @@ bool out_write(ConversionContext* context, const void* bytes, std::size_t count)
 // Moves the position back by `count` bytes; false as out_write.
 bool out_step_back(ConversionContext* context, std::int64_t count) noexcept;
 
-// Gathers the pieces that one hook writes (a message's record, its leading
-// lines, its first chunk of text and the end marker), so that they reach
-// the output in one write. Pieces are written in order; a failure is
-// recorded as for out_write.
+// Gathers the small pieces that one hook writes (a message's record, its
+// leading lines, a short text and the end marker), so that they reach the
+// output in one write. A piece of DIRECT_SIZE bytes or more goes out on its
+// own: copying it once more would cost more than the write. Pieces are
+// written in order; a failure is recorded as for out_write.
 class OutputGather {
  public:
   explicit OutputGather(ConversionContext* context) noexcept : context_(context) {}
@@ -29,7 +30,7 @@ class OutputGather {
   OutputGather& operator=(const OutputGather&) = delete;
 
   bool bytes(const void* bytes, std::size_t count) noexcept {
-    if (count > sizeof gathered_ - size_) return spill(bytes, count);
+    if (count >= DIRECT_SIZE || count > sizeof gathered_ - size_) return spill(bytes, count);
     if (count > 0) std::memcpy(gathered_ + size_, bytes, count);
     size_ += count;
     return true;
@@ -42,8 +43,8 @@ class OutputGather {
   bool end_packet(std::int64_t step_back) noexcept;
 
  private:
-  // Room for a record, its lines and a whole chunk of text.
-  static constexpr std::size_t GATHER_SIZE = 8192;
+  static constexpr std::size_t DIRECT_SIZE = 1024;
+  static constexpr std::size_t GATHER_SIZE = 2 * DIRECT_SIZE;
 
   bool spill(const void* bytes, std::size_t count) noexcept;
 

@@ -98,8 +98,9 @@ TEST_P(OutputFaults, StopTheConversionWithTheirStatus) {
 }
 
 // The header writer writes twice (the header, the three zero bytes), then
-// finds its position and steps back; a message writer writes once (its
-// record, the leading lines, the text and the zero bytes, gathered). A failure
+// finds its position and steps back; the writer of a message with a short
+// text writes once (its record, the leading lines, the text and the zero
+// bytes, gathered). A failure
 // puts the output back as it stood at the end of the last hook that
 // completed, and that reaches the disk at the close: a failure inside the
 // header writer leaves an empty file.
@@ -220,8 +221,9 @@ TEST_F(KilledConversion, LeavesACompletePacketWhereverItStops) {
     if (killed != previous) ++flushed_states;
     previous = killed;
   }
-  // Two writes a message (the message, its SEEN-BY line), two for the header.
-  EXPECT_EQ(killed_runs, (60u * 2 + 2 + 2) / 3);
+  // Two writes for the header, four a message: its record and lines, its
+  // long text, the zero bytes, and its SEEN-BY line with the zero bytes.
+  EXPECT_EQ(killed_runs, (2 + 60u * 4 + 2) / 3);
   EXPECT_GE(flushed_states, 3u);
 }
 
