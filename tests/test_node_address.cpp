@@ -38,6 +38,8 @@ const NumberCase NUMBER_CASES[] = {
     {" 12345", 2, 1, 2},
     {"  12", 2, 0, 2},                  // only blanks fit before the end
     {"-12", 1, 0, 1},
+    {"+5", 1, 0, 1},
+    {" -7", -1, 4294967289u, 3},
     {"99", 0, 0, 0},
 };
 
@@ -93,6 +95,9 @@ const AddressCase ADDRESS_CASES[] = {
     {"a#b@testnet#1:2/3", 0, {1, 2, 3, 0, "testnet"}},
     {"net#1 junk:2 junk/3 junk.4", 0, {1, 2, 3, 4, "net"}},
     {"net#1:2/3.4.5", 0, {1, 2, 3, 4, "net"}},
+    {"net#1.5:2.7/3", 0, {1, 2, 3, 0, "net"}},      // a dot before the "/" is no point
+    {"abcdefghij.k#1:2/3", 0, {1, 2, 3, 0, "abcdefgh"}},
+    {"user@ab.cd", -1, {0, 0, 0, 0, "ab"}},
     {"#1:2/3", -1, {0, 0, 0, 0, ""}},
     {"user@#1:2/3", -1, {0, 0, 0, 0, ""}},
     {".net#1:2/3", -1, {0, 0, 0, 0, ""}},
