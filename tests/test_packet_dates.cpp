@@ -93,6 +93,46 @@ TEST(Date3ToDate2, GivesBothForms) {
   }
 }
 
+// Texts at the edges of plain dates, 14 digits with every field in its
+// range, and just beyond them, where the fields carry.
+//   1990-05-01 is 120 days after 1990-01-01 (a Monday), a Tuesday;
+//   2023-01-01 is a Sunday, so 1 March, 59 days on, is a Wednesday;
+//   2024-01-01 is a Monday, so 29 February, 59 days on, is a Thursday;
+//   2100-02-28, 58 days after a Friday, is a Sunday.
+const Date3To2Case PLAIN_DATE_EDGE_CASES[] = {
+    {"19900430083000", "Mon 30 Apr 90 08:30", "30 Apr 90  08:30:00"},
+    {"19900431083000", "Tue  1 May 90 08:30", "01 May 90  08:30:00"},  // day 31 of April
+    {"20240229120000", "Thu 29 Feb 24 12:00", "29 Feb 24  12:00:00"},
+    {"20240230120000", "Fri  1 Mar 24 12:00", "01 Mar 24  12:00:00"},
+    {"20000230120000", "Wed  1 Mar 00 12:00", "01 Mar 00  12:00:00"},
+    {"20230228120000", "Tue 28 Feb 23 12:00", "28 Feb 23  12:00:00"},
+    {"20230229120000", "Wed  1 Mar 23 12:00", "01 Mar 23  12:00:00"},
+    {"21000228000000", "Sun 28 Feb 00 00:00", "28 Feb 00  00:00:00"},
+    {"19901201083000", "Sat  1 Dec 90 08:30", "01 Dec 90  08:30:00"},
+    {"19900105083060", "Fri  5 Jan 90 08:31", "05 Jan 90  08:31:00"},  // second 60
+    {"19900105086000", "Fri  5 Jan 90 09:00", "05 Jan 90  09:00:00"},  // minute 60
+    {"19991231235960", "Sat  1 Jan 00 00:00", "01 Jan 00  00:00:00"},
+    // Year 0 is not shown, its last second carried into year 1 is.
+    {"00001231235959", BLANKS.c_str(), BLANKS.c_str()},
+    {"00001231235960", "Mon  1 Jan 01 00:00", "01 Jan 01  00:00:00"},
+    // The second takes the digits from the 13th character on, as many as
+    // there are: 599 seconds are 9 minutes 59.
+    {"1990010508305x", "Fri  5 Jan 90 08:30", "05 Jan 90  08:30:05"},
+    {"1990010508305", "Fri  5 Jan 90 08:30", "05 Jan 90  08:30:05"},
+    {"199001050830599", "Fri  5 Jan 90 08:39", "05 Jan 90  08:39:59"},
+    {"19900105083000 5", "Fri  5 Jan 90 08:30", "05 Jan 90  08:30:00"},
+    {"1990010508x000", "Fri  5 Jan 90 08:00", "05 Jan 90  08:00:00"},  // a minute of no digits
+};
+
+TEST(Date3ToDate2, PlainDatesAndTheirEdges) {
+  for (const Date3To2Case& c : PLAIN_DATE_EDGE_CASES) {
+    SCOPED_TRACE("text \"" + c.text + "\"");
+    const ExactText text(c.text);
+    EXPECT_STREQ(pkt_date3_to_date2(text.get(), 1), c.weekday_form);
+    EXPECT_STREQ(pkt_date3_to_date2(text.get(), 0), c.seconds_form);
+  }
+}
+
 TEST(Date3ToDate2, NoTextGivesBlanks) {
   EXPECT_STREQ(pkt_date3_to_date2(nullptr, 1), BLANKS.c_str());
 }

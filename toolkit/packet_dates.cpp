@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "number_reader.h"
@@ -184,6 +185,99 @@ CalendarRecord read_date3(const char* text) noexcept {
   return CalendarRecord{fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]};
 }
 
+// --- type 3 to type 2, the common case -----------------------------------
+
+bool is_leap_year(int year) noexcept {
+  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+// The value of the two digits at `p` in *value; false when either is none,
+// and then the second is not looked at, so that nothing behind a NUL is read.
+bool read_two_digits(const char* p, int* value) noexcept {
+  const unsigned tens = static_cast<unsigned char>(p[0]) - unsigned{'0'};
+  if (tens > 9) return false;
+  const unsigned ones = static_cast<unsigned char>(p[1]) - unsigned{'0'};
+  if (ones > 9) return false;
+  *value = static_cast<int>(tens * 10 + ones);
+  return true;
+}
+
+// Writes the type 2 text of a type 3 text of exactly 14 digits with every
+// field within its range, from year 1 on: its fields need no carrying, and
+// the type 2 text takes their digits as they stand; only the weekday has to
+// be worked out. False, with nothing written, for any other text.
+bool write_plain_date3(const char* text, std::int16_t weekday_form) noexcept {
+  static constexpr int DAYS_IN_MONTH[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  int century = 0;
+  int year_of_century = 0;
+  int month = 0;
+  int day = 0;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  if (!read_two_digits(text, &century) || !read_two_digits(text + 2, &year_of_century) ||
+      !read_two_digits(text + 4, &month) || !read_two_digits(text + 6, &day) ||
+      !read_two_digits(text + 8, &hour) || !read_two_digits(text + 10, &minute) ||
+      !read_two_digits(text + 12, &second))
+    return false;
+  // A 15th digit would be part of the second.
+  if (text[14] >= '0' && text[14] <= '9') return false;
+  const int year = century * 100 + year_of_century;
+  if (year == 0 || month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59)
+    return false;
+  if (day > DAYS_IN_MONTH[month - 1] && !(month == 2 && day == 29 && is_leap_year(year)))
+    return false;
+
+  char* out = date2_buffer;
+  const char* month_name = MONTH_NAMES[static_cast<std::size_t>(month - 1)];
+  if (weekday_form != 0) {
+    // January and February count with the year before, so that the leap day
+    // of a year moves the weekdays from 1 March on. MONTH_SHIFT holds, modulo
+    // 7, the days of a common year before each month, less one from March
+    // on, where the year itself is counted instead of the one before.
+    static constexpr int MONTH_SHIFT[12] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+    const int y = month < 3 ? year - 1 : year;
+    const int weekday = (y + y / 4 - y / 100 + y / 400 + MONTH_SHIFT[month - 1] + day) % 7;
+    // "Fri  5 Jan 90 08:30"
+    std::memcpy(out, WEEKDAY_NAMES[static_cast<std::size_t>(weekday)], 3);
+    out[3] = ' ';
+    out[4] = text[6] == '0' ? ' ' : text[6];
+    out[5] = text[7];
+    out[6] = ' ';
+    std::memcpy(out + 7, month_name, 3);
+    out[10] = ' ';
+    out[11] = text[2];
+    out[12] = text[3];
+    out[13] = ' ';
+    out[14] = text[8];
+    out[15] = text[9];
+    out[16] = ':';
+    out[17] = text[10];
+    out[18] = text[11];
+  } else {
+    // "05 Jan 90  08:30:00"
+    out[0] = text[6];
+    out[1] = text[7];
+    out[2] = ' ';
+    std::memcpy(out + 3, month_name, 3);
+    out[6] = ' ';
+    out[7] = text[2];
+    out[8] = text[3];
+    out[9] = ' ';
+    out[10] = ' ';
+    out[11] = text[8];
+    out[12] = text[9];
+    out[13] = ':';
+    out[14] = text[10];
+    out[15] = text[11];
+    out[16] = ':';
+    out[17] = text[12];
+    out[18] = text[13];
+  }
+  out[DATE2_LENGTH] = '\0';
+  return true;
+}
+
 // --- type 2 text ---------------------------------------------------------
 
 // The fields that the three type 2 patterns fill; shared by all tries.
@@ -301,6 +395,7 @@ const char* pkt_date3_to_date2(const char* text, std::int16_t weekday_form) noex
   // has four digits at most: messages may well be dated after 2038. For a
   // date in the range this is the text of its time value.
   if (text != nullptr) {
+    if (write_plain_date3(text, weekday_form)) return date2_buffer;
     const BrokenTime time = break_seconds(record_seconds(read_date3(text)));
     if (time.year >= 1 && time.year <= 9999) return write_date2(time, weekday_form);
   }
