@@ -1,5 +1,6 @@
 // Micro-benchmarks of the per-line and per-byte work: reading header lines,
-// cutting display lines, converting dates and parsing addresses.
+// cutting display lines, converting dates, parsing addresses and their
+// numbers.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 #include "display_line.h"
 #include "node_address.h"
+#include "number_reader.h"
 #include "packet_dates.h"
 #include "packet_reader.h"
 
@@ -68,12 +70,29 @@ void convert_dates(benchmark::State& state) {
 }
 BENCHMARK(convert_dates);
 
+// A month 13 carries into the next year: the fields are worked out in full.
+void convert_carried_dates(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(pkt_date3_to_date2("19901305083000", 1));
+}
+BENCHMARK(convert_carried_dates);
+
 void parse_addresses(benchmark::State& state) {
   NodeAddress address{};
   for (auto _ : state)
     benchmark::DoNotOptimize(pkt_parse_address("Alice Smith@testnet#2:250/10.3", &address));
 }
 BENCHMARK(parse_addresses);
+
+void parse_bare_addresses(benchmark::State& state) {
+  NodeAddress address{};
+  for (auto _ : state) benchmark::DoNotOptimize(pkt_parse_address("testnet#2:250/162", &address));
+}
+BENCHMARK(parse_bare_addresses);
+
+void read_numbers(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(pkt_read_number("250", nullptr, nullptr));
+}
+BENCHMARK(read_numbers);
 
 }  // namespace
 
