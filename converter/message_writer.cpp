@@ -43,7 +43,7 @@ struct RecordBytes {
   std::size_t size = PackedMessage::to_user;
 
   void append_text(std::string_view text) noexcept {
-    std::memcpy(bytes.data() + size, text.data(), text.size());
+    if (!text.empty()) std::memcpy(bytes.data() + size, text.data(), text.size());
     size += text.size();
     bytes[size++] = 0;
   }
