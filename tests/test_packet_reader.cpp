@@ -221,6 +221,123 @@ TEST_F(PacketFile, EndOfFileInsideMessageHeader) {
   EXPECT_EQ(status, PS_END_OF_PKT);
 }
 
+// A header's lines as pkt_read_line reads them one by one, each with the
+// file's position behind it: the model of what pkt_read_msg_header must
+// store, and of where it must leave the file.
+struct LineByLine {
+  std::vector<std::string> lines;
+  std::vector<std::int64_t> ends;
+};
+
+LineByLine read_line_by_line(FileHandle handle) {
+  LineByLine read;
+  char buffer[LINE_READ_SIZE + 1];
+  while (pkt_read_line(buffer, LINE_READ_SIZE, handle) != nullptr) {
+    read.lines.emplace_back(buffer);
+    read.ends.push_back(host_tell(handle));
+    if (read.lines.size() > 7 && read.lines.back().empty()) break;
+  }
+  return read;
+}
+
+Text text_of(const std::string& line) { return line.empty() ? Text() : Text(line); }
+
+// Headers of many lines, long ones among them, placed across the end of the
+// reader's window, close to the end of the file and cut by it: the record
+// holds what reading line by line gives, and the file stands where that
+// leaves it.
+TEST_F(PacketFile, HeaderLinesAreThoseOfLineByLineReading) {
+  for (const std::size_t lead : {0u, 150u, 3700u, 3839u, 3840u, 3841u, 3990u}) {
+    // Bytes behind the header, or (negative) bytes cut off its end.
+    for (const int tail : {0, 1, 255, 256, 5000, -1, -2, -200, -700}) {
+      SCOPED_TRACE("lead " + std::to_string(lead) + ", tail " + std::to_string(tail));
+      std::string header = lines("From", "To", "", "19900105083000", "", "id 1", "");
+      // Lines of 100 bytes with their CRs, then one of the rest, so that
+      // the long lines behind them lie elsewhere in the window each time.
+      for (std::size_t i = 0; i < lead / 100; ++i) header += lines("P" + std::string(98, 'p'));
+      header += lines("R" + std::string(lead % 100, 'r'));
+      // Lengths around a line's reach: cut lines leave their rest as lines
+      // of their own. The last line fills the reach exactly, so that its CR
+      // reads as the empty line that ends the header.
+      for (const std::size_t length : {3u, 255u, 257u, 600u, 20u, 1u, 300u, 700u, 256u}) {
+        std::string line = "N" + std::to_string(length) + " v";
+        line.resize(length, 'x');
+        header += lines(line);
+      }
+      std::string bytes = header;
+      if (tail >= 0)
+        bytes += std::string(static_cast<std::size_t>(tail), 't');
+      else
+        bytes.resize(bytes.size() - static_cast<std::size_t>(-tail));
+      open(bytes);
+      PacketStatus status = PS_OK;
+      MessageHeaderPtr record = pkt_read_msg_header(handle_, nullptr, &status);
+      const std::int64_t after = position();
+      handle_ = pkt_close(handle_);
+
+      open(bytes);
+      const LineByLine model = read_line_by_line(handle_);
+      ASSERT_GE(model.lines.size(), 8u);
+      ASSERT_TRUE(record);
+      EXPECT_EQ(status, PS_OK);
+      EXPECT_EQ(record->from, text_of(model.lines[0]));
+      EXPECT_EQ(record->to, text_of(model.lines[1]));
+      EXPECT_EQ(record->subject, text_of(model.lines[2]));
+      EXPECT_EQ(record->date, text_of(model.lines[3]));
+      EXPECT_EQ(record->area, text_of(model.lines[4]));
+      EXPECT_EQ(record->id, text_of(model.lines[5]));
+      EXPECT_EQ(record->ref, text_of(model.lines[6]));
+      std::vector<std::pair<std::string, Text>> expected;
+      std::size_t last = 7;
+      for (; last < model.lines.size() && !model.lines[last].empty(); ++last) {
+        const std::string& line = model.lines[last];
+        const std::size_t space = line.find(' ');
+        if (space == 0) break;
+        if (space == std::string::npos) {
+          expected.emplace_back(line, std::nullopt);
+          continue;
+        }
+        const std::size_t value = line.find_first_not_of(" \t", space + 1);
+        expected.emplace_back(line.substr(0, space),
+                              value == std::string::npos ? Text() : Text(line.substr(value)));
+      }
+      EXPECT_EQ(list_of(record->extensions.get()), expected);
+      // Behind the line that ended the list, or at the end of the file.
+      EXPECT_EQ(after, last < model.ends.size() ? model.ends[last] : model.ends.back());
+      handle_ = pkt_close(handle_);
+    }
+  }
+}
+
+// The record handed back is refilled: nothing of the message before it
+// stays, neither texts nor additional lines.
+TEST_F(PacketFile, ReusedRecordKeepsNothingOfThePreviousMessage) {
+  open(lines("Alice@testnet#2:250/10 with a long name", "Bob@testnet#2:250/20 also long",
+             "A subject longer than fifteen", "19900105083000", "AREA", "id 1", "REF 1", "ONE 1",
+             "TWO 2", "THREE 3", "") +
+       std::string("first") + '\0' +
+       lines("Carol", "", "", "19900105083001", "", "id 2", "", "ONE", "") + "second" + '\0');
+  PacketStatus status = PS_OK;
+  MessageHeaderPtr record = pkt_read_msg_header(handle_, nullptr, &status);
+  ASSERT_TRUE(record);
+  char buffer[TEXT_CHUNK_SIZE + 1];
+  EXPECT_EQ(pkt_read_text(handle_, buffer, TEXT_CHUNK_SIZE, &status), 6);
+  record = pkt_read_msg_header(handle_, std::move(record), &status);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(status, PS_OK);
+  EXPECT_EQ(record->from, "Carol");
+  EXPECT_FALSE(record->to);
+  EXPECT_FALSE(record->subject);
+  EXPECT_EQ(record->date, "19900105083001");
+  EXPECT_FALSE(record->area);
+  EXPECT_EQ(record->id, "id 2");
+  EXPECT_FALSE(record->ref);
+  EXPECT_EQ(list_of(record->extensions.get()),
+            (std::vector<std::pair<std::string, Text>>{{"ONE", std::nullopt}}));
+  record = pkt_read_msg_header(handle_, std::move(record), &status);
+  EXPECT_FALSE(record);
+}
+
 std::string damaged(int count) {
   std::string bytes;
   for (int i = 0; i < count; ++i) bytes += message("damaged " + std::to_string(i), "");

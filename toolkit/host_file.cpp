@@ -13,6 +13,17 @@
 
 #include "fault_injection.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define HOST_FILE_POISONS_BUFFERS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HOST_FILE_POISONS_BUFFERS 1
+#endif
+#endif
+#ifdef HOST_FILE_POISONS_BUFFERS
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 
 // Large enough that reading costs one system call per 64 KiB, small enough
@@ -77,12 +88,34 @@ bool failed(HostOperation operation) noexcept {
   return true;
 }
 
+// An input's buffer holds nothing of the file behind its window: under the
+// address sanitizer a read there (past the bytes a peek made available) is
+// reported, instead of passing on stale bytes of an earlier window or file.
+// The whole buffer is open again before it is filled and when the slot is
+// released.
+void open_buffer(HostFile& file) noexcept {
+#ifdef HOST_FILE_POISONS_BUFFERS
+  ASAN_UNPOISON_MEMORY_REGION(file.buffer, sizeof file.buffer);
+#else
+  static_cast<void>(file);
+#endif
+}
+
+void guard_window(HostFile& file) noexcept {
+#ifdef HOST_FILE_POISONS_BUFFERS
+  ASAN_POISON_MEMORY_REGION(file.buffer + file.window_size, sizeof file.buffer - file.window_size);
+#else
+  static_cast<void>(file);
+#endif
+}
+
 void release(HostFile& file) noexcept {
   file.fd = -1;
   file.output = false;
   file.position = file.length = file.window_start = 0;
   file.window_size = 0;
   file.out = OutputState{};
+  open_buffer(file);
 }
 
 FileHandle adopt(int fd, bool output, std::int64_t length) noexcept {
@@ -139,13 +172,16 @@ std::int64_t fill_window(HostFile& file, std::size_t count) noexcept {
   const std::int64_t offset = file.position - file.window_start;
   if (offset >= 0 && static_cast<std::size_t>(offset) + count <= file.window_size)
     return static_cast<std::int64_t>(count);
+  open_buffer(file);
   const std::int64_t got = read_at(file.fd, file.buffer, BUFFER_SIZE, file.position);
   if (got < 0) {
     file.window_size = 0;
+    guard_window(file);
     return -1;
   }
   file.window_start = file.position;
   file.window_size = static_cast<std::size_t>(got);
+  guard_window(file);
   file.length = std::max(file.length, file.position + got);
   return std::min<std::int64_t>(got, static_cast<std::int64_t>(count));
 }
