@@ -20,12 +20,18 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
-def run_timed(command, stdout_path):
+def run_timed(command, stdout_path, written=None):
     """Runs command with stdout to stdout_path; returns (seconds, peak RSS in KiB).
+
+    `written` names the file that the command writes (tarvik's output, or
+    cat's stdout): it is removed before the clock starts, so that no run
+    pays for truncating the file of the run before it.
 
     The peak comes from /usr/bin/time: the rusage of a child forked from this
     script would count the script's own pages, which the child holds until
     its exec."""
+    if written is not None and os.path.exists(written):
+        os.remove(written)
     with tempfile.NamedTemporaryFile("r") as rss, open(stdout_path, "wb") as out:
         start = time.perf_counter()
         code = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", rss.name] + command,
@@ -37,8 +43,8 @@ def run_timed(command, stdout_path):
     return elapsed, peak
 
 
-def median_run(command, stdout_path, runs):
-    results = [run_timed(command, stdout_path) for _ in range(runs)]
+def median_run(command, stdout_path, runs, written=None):
+    results = [run_timed(command, stdout_path, written) for _ in range(runs)]
     return statistics.median(r[0] for r in results), max(r[1] for r in results)
 
 
@@ -101,9 +107,13 @@ def main():
     rows = []
 
     def compare(label, command, reference, ref_label, target):
-        ours, ours_rss = median_run(command, out if command[0] == tarvik else null, args.runs)
-        ref_out = out if reference[0] == "cat" else null
-        theirs, _ = median_run(reference, ref_out, args.runs)
+        # tarvik writes its packet to `out` and its progress to /dev/null; cat
+        # writes the copy to `out` through its stdout.
+        ours, ours_rss = median_run(command, null, args.runs,
+                                    out if command[0] == tarvik else None)
+        copies = reference[0] == "cat"
+        theirs, _ = median_run(reference, out if copies else null, args.runs,
+                               out if copies else None)
         ratio = ours / theirs
         rows.append((label, ours, ref_label, theirs, ratio, target, ours_rss))
 
@@ -124,7 +134,7 @@ def main():
         print(f"{label:<10} {ours:8.3f}  {ref_label:<6} {theirs:8.3f}  {ratio:6.3f}  "
               f"{target:6.2f}  {rss:7d} KiB  {verdict}")
 
-    _, rss_small = median_run([tarvik, paths["1m"], out, "testnet#2:250/20"], out, 1)
+    _, rss_small = median_run([tarvik, paths["1m"], out, "testnet#2:250/20"], null, 1, out)
     _, rss_view_small = median_run([lumeno, paths["1m"]], null, 1)
     big_tarvik = rows[0][6]
     big_lumeno = rows[2][6]
