@@ -84,10 +84,11 @@ def main():
         subprocess.run(["cmake", "--preset", "default"], cwd=ROOT, check=True,
                        stdout=subprocess.DEVNULL)
         subprocess.run(["cmake", "--build", build, "-j", str(os.cpu_count() or 2), "--target",
-                        "tarvik", "lumeno", "make_packet"], check=True, stdout=subprocess.DEVNULL)
+                        "tarvik", "lumeno", "make_packet", "copy_floor"], check=True, stdout=subprocess.DEVNULL)
     tarvik = os.path.join(build, "converter", "tarvik")
     lumeno = os.path.join(build, "viewer", "lumeno")
     make_packet = os.path.join(build, "bench", "make_packet")
+    copy_floor = os.path.join(build, "bench", "copy_floor")
 
     work = args.work or tempfile.mkdtemp(prefix="pktbench.")
     packets = {
@@ -109,8 +110,8 @@ def main():
     def compare(label, command, reference, ref_label, target):
         # tarvik writes its packet to `out` and its progress to /dev/null; cat
         # writes the copy to `out` through its stdout.
-        ours, ours_rss = median_run(command, null, args.runs,
-                                    out if command[0] == tarvik else None)
+        writes = command[0] in (tarvik, copy_floor)
+        ours, ours_rss = median_run(command, null, args.runs, out if writes else None)
         copies = reference[0] == "cat"
         theirs, _ = median_run(reference, out if copies else null, args.runs,
                                out if copies else None)
@@ -121,6 +122,9 @@ def main():
             "cat", 1.5)
     compare("tarvik b", [tarvik, paths["b"], out, "testnet#2:250/20"], ["cat", paths["b"]],
             "cat", 4.0)
+    # Not a target: a pread/pwrite copy of every byte and nothing else, the
+    # floor under any converter that reads its input.
+    compare("copy a", [copy_floor, paths["a"], out], ["cat", paths["a"]], "cat", None)
     compare("lumeno a", [lumeno, paths["a"]], ["fold", "-s", "-w", "80", paths["a"]], "fold",
             0.25)
     compare("lumeno c", [lumeno, paths["c"]], ["fold", "-s", "-w", "80", paths["c"]], "fold",
@@ -130,14 +134,18 @@ def main():
     print(f"{'run':<10} {'seconds':>8}  {'reference':<6} {'seconds':>8}  {'ratio':>6}  "
           f"{'target':>6}  {'peak RSS':>9}")
     for label, ours, ref_label, theirs, ratio, target, rss in rows:
-        verdict = "ok" if ratio <= target else "MISSED"
+        if target is None:
+            target_text, verdict = "-", ""
+        else:
+            target_text, verdict = f"{target:.2f}", "ok" if ratio <= target else "MISSED"
         print(f"{label:<10} {ours:8.3f}  {ref_label:<6} {theirs:8.3f}  {ratio:6.3f}  "
-              f"{target:6.2f}  {rss:7d} KiB  {verdict}")
+              f"{target_text:>6}  {rss:7d} KiB  {verdict}")
 
     _, rss_small = median_run([tarvik, paths["1m"], out, "testnet#2:250/20"], null, 1, out)
     _, rss_view_small = median_run([lumeno, paths["1m"]], null, 1)
-    big_tarvik = rows[0][6]
-    big_lumeno = rows[2][6]
+    peaks = {row[0]: row[6] for row in rows}
+    big_tarvik = peaks["tarvik a"]
+    big_lumeno = peaks["lumeno a"]
     print(f"\npeak RSS, packet (a) against a 1 MiB packet: tarvik {big_tarvik} / {rss_small} KiB, "
           f"lumeno {big_lumeno} / {rss_view_small} KiB (target: within 1024 KiB)")
 

@@ -167,23 +167,34 @@ bool write_at(int fd, const unsigned char* bytes, std::size_t count, std::int64_
 // --- input ---------------------------------------------------------------
 
 // Makes up to `count` bytes at the position readable in the window; the
-// count available (fewer only where the file ends), or -1.
+// count available (fewer only where the file ends), or -1. The bytes at the
+// position that the window already holds are kept and the next BUFFER_SIZE
+// bytes read behind them, so that no byte of the file is read twice.
 std::int64_t fill_window(HostFile& file, std::size_t count) noexcept {
   const std::int64_t offset = file.position - file.window_start;
   if (offset >= 0 && static_cast<std::size_t>(offset) + count <= file.window_size)
     return static_cast<std::int64_t>(count);
+  // Fewer than `count` (at most BUFFER_SIZE) bytes: they and the read fit
+  // in the buffer.
+  const std::size_t kept =
+      offset >= 0 && static_cast<std::size_t>(offset) < file.window_size
+          ? file.window_size - static_cast<std::size_t>(offset)
+          : 0;
   open_buffer(file);
-  const std::int64_t got = read_at(file.fd, file.buffer, BUFFER_SIZE, file.position);
+  if (kept > 0) std::memmove(file.buffer, file.buffer + offset, kept);
+  const std::int64_t got = read_at(file.fd, file.buffer + kept, BUFFER_SIZE,
+                                   file.position + static_cast<std::int64_t>(kept));
   if (got < 0) {
     file.window_size = 0;
     guard_window(file);
     return -1;
   }
   file.window_start = file.position;
-  file.window_size = static_cast<std::size_t>(got);
+  file.window_size = kept + static_cast<std::size_t>(got);
   guard_window(file);
-  file.length = std::max(file.length, file.position + got);
-  return std::min<std::int64_t>(got, static_cast<std::int64_t>(count));
+  const auto available = static_cast<std::int64_t>(file.window_size);
+  file.length = std::max(file.length, file.position + available);
+  return std::min<std::int64_t>(available, static_cast<std::int64_t>(count));
 }
 
 // --- output --------------------------------------------------------------
