@@ -2,7 +2,6 @@
 // whole standard output compared with bytes laid out by hand.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <ostream>
@@ -614,19 +613,25 @@ TEST_F(Converter, OutputThatCannotBeCreated) {
 // the hooks (a complete type 2 packet, or nothing), and the run ends with
 // the write error.
 
-// The packet's output as it stands after each hook, laid out by hand:
-// nothing yet, the header, then each message after each of its chunks.
-std::vector<std::string> states_after_each_hook(const std::vector<std::string>& texts) {
+// Whether `out` is the packet's output as it stands after one of the hooks,
+// laid out by hand: nothing yet, the header, then each message after each of
+// its chunks. The states grow with every hook, so only the one of out's size
+// is built and compared.
+bool is_state_after_a_hook(const std::string& out, const std::vector<std::string>& texts) {
+  const std::string header = packet_header(NODE_1, NODE_20);
+  if (out.empty() || out == header + TEXT_END_AND_MARKER) return true;
   const std::string lead = packed_message(alice_to_bob()) + "\x01MSGID: 1\r";
-  std::vector<std::string> states{"", packet_header(NODE_1, NODE_20) + TEXT_END_AND_MARKER};
-  std::string written = packet_header(NODE_1, NODE_20);
+  std::string written = header;
   for (const std::string& text : texts) {
     // Chunks of 4096 bytes, the NUL counted in the last.
-    for (std::size_t so_far = 0; so_far < text.size() + 1; so_far += 4096)
-      states.push_back(written + lead + text.substr(0, so_far + 4096) + TEXT_END_AND_MARKER);
+    for (std::size_t so_far = 0; so_far < text.size() + 1; so_far += 4096) {
+      const std::string chunk = text.substr(0, so_far + 4096);
+      if (out.size() == written.size() + lead.size() + chunk.size() + TEXT_END_AND_MARKER.size())
+        return out == written + lead + chunk + TEXT_END_AND_MARKER;
+    }
     written += lead + text + '\0';
   }
-  return states;
+  return false;
 }
 
 // The progress count 1 to `count`.
@@ -655,9 +660,8 @@ TEST_P(WriteFailures, StopTheConversionAndKeepACompletePacket) {
   options.file_size_limit = c.limit;
   const ProgramRun run = convert(packet, "testnet#2:250/20", options);
 
-  const std::vector<std::string> states = states_after_each_hook(
-      std::vector<std::string>(static_cast<std::size_t>(c.messages), m.text));
-  EXPECT_NE(std::find(states.begin(), states.end(), out_), states.end())
+  EXPECT_TRUE(is_state_after_a_hook(
+      out_, std::vector<std::string>(static_cast<std::size_t>(c.messages), m.text)))
       << "not the output after a hook, " << out_.size() << " bytes:\n"
       << hex_dump(out_.substr(out_.size() > 256 ? out_.size() - 256 : 0));
   EXPECT_LE(static_cast<long>(out_.size()), c.limit);
@@ -686,7 +690,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteFailureCase{"SmallPacketInsideTheHeader", 3, 40, false},
         WriteFailureCase{"SmallPacketInsideTheLastMessage", 3, 58 + 2 * 5061 + 100, false},
         WriteFailureCase{"LargePacketInsideTheHeader", 200, 40, true},
-        WriteFailureCase{"LargePacketInsideALaterMessage", 200, 600000, true}),
+        WriteFailureCase{"LargePacketInsideALaterMessage", 400, 600000, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Converter, WriteFailureAtTheCloseLeavesNothingHalfWritten) {

@@ -160,8 +160,8 @@ std::vector<std::string> states_after_hooks(const std::string& packet, const Typ
 
 // --- the packets ---------------------------------------------------------
 
-// Larger than the output's write-back buffer (64 KiB), so that the disk is
-// brought up to date part way through the run: what a failure after that
+// Larger than the failure-test build's flush size (64 KiB), so that the disk
+// is brought up to date part way through the run: what a failure after that
 // leaves, even one of every operation, must still be a state after a hook.
 FaultPacket large_packet() {
   std::string text;

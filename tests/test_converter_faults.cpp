@@ -205,6 +205,7 @@ TEST_F(KilledConversion, LeavesACompletePacketWhereverItStops) {
   ASSERT_EQ(convert("").exit_status, 9);
   const std::string complete = read_file(output_);
   ASSERT_TRUE(is_complete_packet(complete));
+  // The failure-test build flushes at 64 KiB.
   ASSERT_GT(complete.size(), 3u * 64 * 1024) << "the conversion is flushed several times";
   std::size_t flushed_states = 0;
   std::size_t killed_runs = 0;

@@ -30,6 +30,16 @@ namespace {
 // that memory stays flat whatever the size of the packet.
 constexpr std::size_t BUFFER_SIZE = 64 * 1024;
 
+// An output is flushed once its pending bytes reach this: fewer and larger
+// writes cost the system markedly less than 64 KiB ones at the odd offsets
+// where messages end. The failure-test build flushes at 64 KiB, so that its
+// packets of a few hundred KiB reach the disk several times.
+#ifdef PACKET_FAULT_INJECTION
+constexpr std::size_t FLUSH_SIZE = 64 * 1024;
+#else
+constexpr std::size_t FLUSH_SIZE = 512 * 1024;
+#endif
+
 // Bytes kept of the end of the output as it stood at a flush and at a
 // commit, so that a failure can put them back. Writers step back by at most
 // a few bytes from the end before they write on.
@@ -65,9 +75,9 @@ struct HostFile {
   std::size_t window_size = 0;
   OutputState out;
   // The read-ahead window of an input, the pending bytes of an output. An
-  // output is flushed at the end of the hook that took it past BUFFER_SIZE,
+  // output is flushed at the end of the hook that took it past FLUSH_SIZE,
   // so twice that holds what any hook but a huge one writes.
-  unsigned char buffer[2 * BUFFER_SIZE];
+  unsigned char buffer[2 * std::max(BUFFER_SIZE, FLUSH_SIZE)];
 };
 
 // The open files, by handle. Only this layer touches them; their buffers
@@ -452,6 +462,6 @@ int host_commit(FileHandle handle) noexcept {
   OutputState& out = file->out;
   keep_tail(*file, file->length, out.flushed_tail, out.flushed_length, out.committed_tail);
   out.committed_length = file->length;
-  if (out.size < BUFFER_SIZE) return 0;
+  if (out.size < FLUSH_SIZE) return 0;
   return flush(*file) ? 0 : -1;
 }
