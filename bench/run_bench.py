@@ -111,10 +111,17 @@ def main():
         # tarvik writes its packet to `out` and its progress to /dev/null; cat
         # writes the copy to `out` through its stdout.
         writes = command[0] in (tarvik, copy_floor)
-        ours, ours_rss = median_run(command, null, args.runs, out if writes else None)
         copies = reference[0] == "cat"
-        theirs, _ = median_run(reference, out if copies else null, args.runs,
-                               out if copies else None)
+        # The two alternate, so that a drift of the machine's speed during
+        # the runs weighs on both alike.
+        ours_runs, theirs_runs = [], []
+        for _ in range(args.runs):
+            ours_runs.append(run_timed(command, null, out if writes else None))
+            theirs_runs.append(run_timed(reference, out if copies else null,
+                                         out if copies else None))
+        ours = statistics.median(r[0] for r in ours_runs)
+        ours_rss = max(r[1] for r in ours_runs)
+        theirs = statistics.median(r[0] for r in theirs_runs)
         ratio = ours / theirs
         rows.append((label, ours, ref_label, theirs, ratio, target, ours_rss))
 

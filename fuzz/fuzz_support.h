@@ -24,8 +24,8 @@ std::string text_of(const std::uint8_t* data, std::size_t size);
 // length n (1 to 255) and n bytes stand for those n bytes repeated
 // 256 * (c + 1) times; a mark of length 0, or one that runs past the end of
 // the input, is taken as plain bytes. So a small input can make a packet of
-// several times the host-file layer's 64 KiB buffers. The result stops
-// growing at MAX_EXPANDED_SIZE.
+// several times the host-file layer's 64 KiB read-ahead and the fuzz
+// build's 64 KiB flush size. The result stops growing at MAX_EXPANDED_SIZE.
 inline constexpr std::size_t MAX_EXPANDED_SIZE = 256 * 1024;
 std::vector<std::uint8_t> expanded(const std::uint8_t* data, std::size_t size);
 

@@ -32,10 +32,11 @@ constexpr std::size_t BUFFER_SIZE = 64 * 1024;
 
 // An output is flushed once its pending bytes reach this: fewer and larger
 // writes cost the system markedly less than 64 KiB ones at the odd offsets
-// where messages end. The failure-test build flushes at 64 KiB, so that its
-// packets of a few hundred KiB reach the disk several times.
-#ifdef PACKET_FAULT_INJECTION
-constexpr std::size_t FLUSH_SIZE = 64 * 1024;
+// where messages end. The builds for the failure tests and the fuzzers set
+// a smaller one, so that their packets of a few hundred KiB reach the disk
+// several times.
+#ifdef PACKET_FLUSH_SIZE
+constexpr std::size_t FLUSH_SIZE = PACKET_FLUSH_SIZE;
 #else
 constexpr std::size_t FLUSH_SIZE = 512 * 1024;
 #endif

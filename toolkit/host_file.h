@@ -55,11 +55,11 @@ FileHandle host_create(const char* name) noexcept;
 
 // Writes all `count` bytes at the position; the count written, or -1.
 // Writes reach the disk when the write-back buffer is flushed: by
-// host_commit once it has grown past its size, and by host_close.
+// host_commit once it holds 512 KiB, and by host_close.
 std::int64_t host_write(FileHandle handle, const void* buffer, std::size_t count) noexcept;
 
 // Marks a point at which the file on disk may be brought up to date: flushes
-// the write-back buffer if it has grown past its size. The whole buffer is
+// the write-back buffer once it holds 512 KiB. The whole buffer is
 // written, bytes behind the position included, so that the file on disk only
 // ever holds what it held at one of these points. When a flush fails, the
 // file is put back as it was after the last good flush. 0, or -1 when the
