@@ -1,7 +1,6 @@
 // Cutting a text into display lines of a fixed width.
 #include "display_line.h"
 
-#include <algorithm>
 #include <cstring>
 
 const char* next_display_line(const char** cursor, int width) noexcept {
