@@ -4,9 +4,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "conversion_context.h"
-#include "output_file.h"
+#include "interruption.h"
+#include "output_packet.h"
 #include "packet_loop.h"
 
 namespace {
@@ -43,6 +45,12 @@ int tarvik_convert(int argc, char** argv) noexcept {
   if (context.output_failure != PS_OK) status = context.output_failure;
 
   std::printf("\n\n ** Converted %ld msgs\n", static_cast<long>(count));
+  if (const int signal_number = interruption_signal(); signal_number != 0) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "tarvik: %s: %s; the packet holds the messages converted before it\n",
+                 argv[2], strsignal(signal_number));
+    end_by_signal(signal_number);
+  }
   if (status != PS_OK && status != PS_END_OF_PKT) {
     if (context.output_failure != PS_OK) errno = context.output_errno;
     print_pkt_error(status);

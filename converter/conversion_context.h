@@ -6,6 +6,7 @@
 #include "host_file.h"
 #include "message_parts.h"
 #include "node_address.h"
+#include "output_packet.h"
 #include "packet_status.h"
 
 struct ConversionContext {
@@ -14,13 +15,17 @@ struct ConversionContext {
   NodeAddress dest_addr;      // the destination given on the command line
   NodeAddress orig_addr;      // the packet's origin: the packet header's From
   NodeAddress pkt_dest_addr;  // the packet's destination: its To, or dest_addr
-  // The first failed write or repositioning of the output (PS_WRITE_ERROR or
-  // PS_SEEK_ERROR), PS_OK while there was none; once set, nothing more is
-  // written and the run ends with it.
+  // The first failed write of the output (PS_WRITE_ERROR), PS_OK while
+  // there was none; once set, nothing more is written and the run ends
+  // with it.
   PacketStatus output_failure;
   int output_errno;               // errno of that failure, for its report
   std::int32_t messages_written;  // messages written whole, shown as progress
   // The addresses of the message being written, parsed once by
   // on_message_start for its record and again used by its SEEN-BY line.
   MessageAddresses message_addresses;
+  // The message being written was cut short by an interruption: it is left
+  // out of the packet.
+  bool message_cut;
+  OutputState output;  // the write-back buffer and the packet on disk
 };

@@ -2,8 +2,13 @@
 #include <cstdio>
 
 #include "conversion.h"
+#include "interruption.h"
+#include "packet_status.h"
+#include "process_start.h"
 
 int main(int argc, char** argv) {
+  if (!pkt_start_process()) return PS_OPEN_ERROR;
+  catch_interruptions();
   // Fully buffered: the progress count would otherwise cost a write each.
   static char output_buffer[1 << 16];
   std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);

@@ -10,7 +10,8 @@
 #include "decimal_text.h"
 #include "message_count.h"
 #include "message_parts.h"
-#include "output_file.h"
+#include "interruption.h"
+#include "output_packet.h"
 #include "packet_dates.h"
 #include "packet_hooks.h"
 #include "type2_bytes.h"
@@ -99,13 +100,13 @@ RecordBytes build_record(const ConversionContext* context, const MessageHeader* 
   return record;
 }
 
-bool write_line(OutputGather& out, std::string_view opening, std::string_view text) noexcept {
-  return out.text(opening) && out.text(text) && out.text("\r");
+bool write_line(ConversionContext* out, std::string_view opening, std::string_view text) noexcept {
+  return out_text(out, opening) && out_text(out, text) && out_text(out, "\r");
 }
 
 // The AREA line of conference mail, the MSGID and REPLY lines, and one
 // control line per additional header line.
-bool write_leading_lines(OutputGather& out, const PacketHeader* packet,
+bool write_leading_lines(ConversionContext* out, const PacketHeader* packet,
                          const MessageHeader* message) noexcept {
   // The packet's area wins over the message's own.
   const Text& area = packet->area ? packet->area : message->area;
@@ -115,7 +116,7 @@ bool write_leading_lines(OutputGather& out, const PacketHeader* packet,
   if (id[0] == ' ') {
     // An ID with a leading blank names no origin: the From text's address
     // stands in front of it.
-    if (!out.text("\x01MSGID: ") || !out.text(pkt_after_at(message->from->c_str())) ||
+    if (!out_text(out, "\x01MSGID: ") || !out_text(out, pkt_after_at(message->from->c_str())) ||
         !write_line(out, "", id))
       return false;
   } else if (!write_line(out, "\x01MSGID: ", id)) {
@@ -125,9 +126,9 @@ bool write_leading_lines(OutputGather& out, const PacketHeader* packet,
   if (message->ref && !write_line(out, "\x01REPLY: ", *message->ref)) return false;
 
   for (const ExtensionLine* line = message->extensions.get(); line; line = line->next.get()) {
-    if (!out.text("\x01") || !out.text(line->name)) return false;
-    if (line->value && (!out.text(":") || !out.text(*line->value))) return false;
-    if (!out.text("\r")) return false;
+    if (!out_text(out, "\x01") || !out_text(out, line->name)) return false;
+    if (line->value && (!out_text(out, ":") || !out_text(out, *line->value))) return false;
+    if (!out_text(out, "\r")) return false;
   }
   return true;
 }
@@ -145,6 +146,10 @@ std::int16_t stop_with_output_failure(const ConversionContext* context,
   return context->output_failure;
 }
 
+// The result that stops the processing after an interruption; the entry
+// point ends the run by the signal, whatever the status.
+constexpr std::int16_t STOP_FOR_SIGNAL = -1;
+
 }  // namespace
 
 std::int16_t filter_message(void*, const MessageHeader*, PacketStatus* status) {
@@ -158,6 +163,10 @@ std::int16_t on_message_start(void* context_pointer, const PacketHeader* packet,
   auto* context = static_cast<ConversionContext*>(context_pointer);
   // After a failed write the conversion stops at the next message.
   if (out_failed(context)) return stop_with_output_failure(context, status);
+  if (interruption_signal() != 0) {
+    *status = PS_OK;
+    return STOP_FOR_SIGNAL;
+  }
   if (!message->from || !message->date || !message->id ||
       (!message->to && !is_conference_mail(packet, message))) {
     *status = PS_BAD_PKT_HEADER;
@@ -167,9 +176,11 @@ std::int16_t on_message_start(void* context_pointer, const PacketHeader* packet,
 
   context->message_addresses = parse_message_addresses(message);
   const RecordBytes record = build_record(context, message);
-  OutputGather out(context);
-  if (!out.bytes(record.bytes.data(), record.size) || !write_leading_lines(out, packet, message) ||
-      !out.text(chunk_text(text, length)) || !out.end_packet(2))
+  out_begin_message(context);
+  context->message_cut = false;
+  if (!out_write(context, record.bytes.data(), record.size) ||
+      !write_leading_lines(context, packet, message) ||
+      !out_text(context, chunk_text(text, length)))
     return stop_with_output_failure(context, status);
 
   pkt_count_message(context->messages_written);
@@ -186,10 +197,11 @@ std::int16_t on_message_text(void* context_pointer, const PacketHeader*, const M
                              char* text, std::int16_t length, PacketStatus* status) {
   auto* context = static_cast<ConversionContext*>(context_pointer);
   *status = PS_OK;
-  // Over the NUL that ended the text so far.
-  const std::string_view chunk = chunk_text(text, length);
-  if (!out_step_back(context, 1) || !out_write(context, chunk.data(), chunk.size()) ||
-      !out_end_packet(context, 2))
-    return stop_with_output_failure(context, status);
+  if (interruption_signal() != 0) {
+    // The rest of the text is not read: the message is left out.
+    context->message_cut = true;
+    return STOP_FOR_SIGNAL;
+  }
+  if (!out_text(context, chunk_text(text, length))) return stop_with_output_failure(context, status);
   return 0;
 }

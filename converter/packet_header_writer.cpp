@@ -1,9 +1,8 @@
 // on_packet_header: creates the output and writes the type 2 packet header.
-#include <array>
 #include <cstdio>
 
 #include "conversion_context.h"
-#include "output_file.h"
+#include "output_packet.h"
 #include "packet_hooks.h"
 #include "type2_bytes.h"
 
@@ -11,7 +10,7 @@ namespace {
 
 // The offsets of the 58-byte Type2PacketHeader (type 2.2 layout).
 namespace Type2PacketHeader {
-constexpr std::size_t SIZE = 58;
+constexpr std::size_t SIZE = PACKET_HEADER_SIZE;
 constexpr std::size_t orig_node = 0;
 constexpr std::size_t dest_node = 2;
 constexpr std::size_t orig_point = 4;
@@ -32,30 +31,36 @@ constexpr std::size_t DOMAIN_WIDTH = 8;
 // 54 to 57: product_data, zero
 }  // namespace Type2PacketHeader
 
-using HeaderBytes = std::array<unsigned char, Type2PacketHeader::SIZE>;
+using HeaderBytes = unsigned char[Type2PacketHeader::SIZE];
 
 void put_origin(HeaderBytes& bytes, const NodeAddress& origin) noexcept {
   namespace H = Type2PacketHeader;
-  put_u16(bytes.data(), H::orig_node, origin.node);
-  put_u16(bytes.data(), H::orig_point, origin.point);
-  put_u16(bytes.data(), H::orig_net, origin.net);
-  put_u16(bytes.data(), H::orig_zone, origin.zone);
-  put_field(bytes.data(), H::orig_domain, H::DOMAIN_WIDTH, origin.domain);
+  put_u16(bytes, H::orig_node, origin.node);
+  put_u16(bytes, H::orig_point, origin.point);
+  put_u16(bytes, H::orig_net, origin.net);
+  put_u16(bytes, H::orig_zone, origin.zone);
+  put_field(bytes, H::orig_domain, H::DOMAIN_WIDTH, origin.domain);
 }
 
 void put_destination(HeaderBytes& bytes, const NodeAddress& destination) noexcept {
   namespace H = Type2PacketHeader;
-  put_u16(bytes.data(), H::dest_node, destination.node);
-  put_u16(bytes.data(), H::dest_point, destination.point);
-  put_u16(bytes.data(), H::dest_net, destination.net);
-  put_u16(bytes.data(), H::dest_zone, destination.zone);
-  put_field(bytes.data(), H::dest_domain, H::DOMAIN_WIDTH, destination.domain);
+  put_u16(bytes, H::dest_node, destination.node);
+  put_u16(bytes, H::dest_point, destination.point);
+  put_u16(bytes, H::dest_net, destination.net);
+  put_u16(bytes, H::dest_zone, destination.zone);
+  put_field(bytes, H::dest_domain, H::DOMAIN_WIDTH, destination.domain);
 }
 
 // The hook's result is the status it leaves.
 std::int16_t fail(PacketStatus* status, PacketStatus code) noexcept {
   *status = code;
   return code;
+}
+
+std::int16_t fail_to_open(const ConversionContext* context, PacketStatus* status,
+                          PacketStatus code) noexcept {
+  if (code == PS_OPEN_ERROR) std::printf("\nOpen of %s failed.\n", context->out_name);
+  return fail(status, code);
 }
 
 }  // namespace
@@ -66,20 +71,17 @@ std::int16_t on_packet_header(void* context_pointer, const char*, const PacketHe
   auto* context = static_cast<ConversionContext*>(context_pointer);
   *status = PS_OK;
 
-  // A file that cannot be deleted is still replaced whole: the create
-  // truncates it.
-  host_delete(context->out_name);
-  context->out_handle = host_create(context->out_name);
-  if (context->out_handle == NO_FILE) {
-    std::printf("\nOpen of %s failed.\n", context->out_name);
-    return fail(status, PS_OPEN_ERROR);
-  }
+  // The old output goes first, unless it is something that must be left
+  // alone; the new one is created with its header only once the addresses
+  // are known, so that it is a complete packet from the moment it appears.
+  const PacketStatus prepared = out_prepare(context);
+  if (prepared != PS_OK) return fail_to_open(context, status, prepared);
 
   HeaderBytes bytes{};
-  put_u16(bytes.data(), H::sub_version, 2);
-  put_u16(bytes.data(), H::version, 2);
+  put_u16(bytes, H::sub_version, 2);
+  put_u16(bytes, H::version, 2);
   if (header->password)
-    put_field(bytes.data(), H::password, H::PASSWORD_WIDTH, header->password->c_str());
+    put_field(bytes, H::password, H::PASSWORD_WIDTH, header->password->c_str());
 
   NodeAddress origin{};
   if (pkt_parse_address(header->from ? header->from->c_str() : nullptr, &origin) != 0)
@@ -95,7 +97,7 @@ std::int16_t on_packet_header(void* context_pointer, const char*, const PacketHe
   context->pkt_dest_addr = destination;
   put_destination(bytes, destination);
 
-  if (!out_write(context, bytes.data(), bytes.size()) || !out_end_packet(context, 3))
-    return fail(status, context->output_failure);
+  const PacketStatus created = out_create(context, bytes);
+  if (created != PS_OK) return fail_to_open(context, status, created);
   return 0;
 }

@@ -5,7 +5,7 @@
 #include "conversion_context.h"
 #include "decimal_text.h"
 #include "message_parts.h"
-#include "output_file.h"
+#include "output_packet.h"
 #include "packet_hooks.h"
 
 namespace {
@@ -76,17 +76,16 @@ void add_destinations(SeenByLine& line, const ConversionContext* context) noexce
 void on_message_end(void* context_pointer, const PacketHeader* packet,
                     const MessageHeader* message) {
   auto* context = static_cast<ConversionContext*>(context_pointer);
-  if (!is_conference_mail(packet, message) || out_failed(context)) return;
-
-  SeenByLine line;
-  // The message's addresses as on_message_start parsed them.
-  add_origins(line, context);
-  add_destinations(line, context);
-  line.finish();
-
-  // Over the NUL that ended the text; the line and the end marker behind it
-  // go out in one write.
-  if (!out_step_back(context, 1)) return;
-  OutputGather out(context);
-  if (out.text(line.text())) out.end_packet(2);
+  // A message cut short by an interruption is left out whole.
+  if (context->message_cut || out_failed(context)) return;
+  if (is_conference_mail(packet, message)) {
+    SeenByLine line;
+    // The message's addresses as on_message_start parsed them.
+    add_origins(line, context);
+    add_destinations(line, context);
+    line.finish();
+    if (!out_text(context, line.text())) return;
+  }
+  // A failure is kept for on_message_start, which stops at the next message.
+  out_end_message(context);
 }

@@ -8,7 +8,7 @@
 #include "conversion_context.h"
 #include "fuzz_support.h"
 #include "node_address.h"
-#include "output_file.h"
+#include "output_packet.h"
 #include "packet_dates.h"
 #include "packet_loop.h"
 #include "packet_status.h"
@@ -275,7 +275,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(count == context.messages_written ||
              (count == context.messages_written + 1 && status == PS_BAD_PKT_HEADER));
   const std::optional<std::vector<unsigned char>> bytes = fuzz::read_file(output);
-  if (bytes && !bytes->empty())
+  if (bytes)
     FUZZ_CHECK_EQUAL(Type2Walker(*bytes).walk(), context.messages_written);
 
   // The same packet read and converted by hand.
@@ -297,18 +297,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK_EQUAL(status, expected.status);
   FUZZ_CHECK_EQUAL(count, expected.count);
 
-  if (!expected.header_read) {
-    FUZZ_CHECK(!bytes);  // the output is not touched
+  // No output: not touched, or, for header addresses that do not parse,
+  // deleted and not created.
+  if (!expected.header_read || hooks.packet_header_refusal(expected.header) != PS_OK) {
+    FUZZ_CHECK(!bytes);
     return 0;
   }
   FUZZ_CHECK(bytes.has_value());
-  std::string packet;
-  if (hooks.packet_header_refusal(expected.header) == PS_OK) {
-    packet = packet_header(expected.header, addresses);
-    for (const fuzz::ReferenceMessage& message : expected.messages)
-      packet += message_bytes(expected.header, message, addresses);
-    packet += expected.messages.empty() ? std::string(3, '\0') : std::string(2, '\0');
-  }
+  std::string packet = packet_header(expected.header, addresses);
+  for (const fuzz::ReferenceMessage& message : expected.messages)
+    packet += message_bytes(expected.header, message, addresses);
+  packet += expected.messages.empty() ? std::string(3, '\0') : std::string(2, '\0');
   const std::string got(bytes->begin(), bytes->end());
   fuzz::expect_same_bytes("output", got, packet, __FILE__, __LINE__);
   return 0;

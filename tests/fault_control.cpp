@@ -2,6 +2,8 @@
 // functions and the host-file fault seam, each driven by a countdown.
 #include "fault_control.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <new>
@@ -62,6 +64,17 @@ bool host_fault(HostOperation operation) noexcept {
     return true;
   }
   return false;
+}
+
+namespace {
+SystemWrite system_write = nullptr;
+}  // namespace
+
+void replace_system_write(SystemWrite write) noexcept { system_write = write; }
+
+ssize_t host_system_write(int fd, const void* bytes, std::size_t count, off_t offset) noexcept {
+  return system_write != nullptr ? system_write(fd, bytes, count, offset)
+                                 : ::pwrite(fd, bytes, count, offset);
 }
 
 int open_descriptors() {

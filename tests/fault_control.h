@@ -2,6 +2,9 @@
 // operation, from the moment a countdown is armed, fails.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <cstdint>
 
 #include "fault_injection.h"
@@ -22,6 +25,11 @@ void fail_host_operation(long nth, bool persistent = false) noexcept;
 // Whether the armed operation failure has happened, and which one it hit.
 bool host_operation_failed() noexcept;
 HostOperation failed_host_operation() noexcept;
+
+// The system writes of outputs go through `write`, which stands in for
+// pwrite(2) and may call it; nullptr puts pwrite(2) itself back.
+using SystemWrite = ssize_t (*)(int fd, const void* bytes, std::size_t count, off_t offset);
+void replace_system_write(SystemWrite write) noexcept;
 
 // The number of file descriptors this process holds open.
 int open_descriptors();

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <stdexcept>
 
 #include "packet_files.h"
@@ -71,8 +72,12 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     const int input = open("/dev/null", O_RDONLY);
     if (input < 0 || dup2(input, STDIN_FILENO) < 0) _exit(126);
     if (directory != nullptr && chdir(directory) != 0) _exit(126);
+    if (options.standard_descriptors_closed) {
+      close(STDIN_FILENO);
+      close(STDOUT_FILENO);
+      close(STDERR_FILENO);
+    }
     if (options.file_size_limit) {
-      signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG instead
       const rlim_t limit = static_cast<rlim_t>(*options.file_size_limit);
       const rlimit bounds{limit, limit};
       if (setrlimit(RLIMIT_FSIZE, &bounds) != 0) _exit(126);
@@ -83,6 +88,14 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
   close(pipe_ends[1]);
   if (output >= 0) close(output);
   close(errors);
+  if (options.signal_after) {
+    const auto delay = options.signal_after->second;
+    timespec pause{static_cast<time_t>(delay.count() / 1000000),
+                   static_cast<long>(delay.count() % 1000000 * 1000)};
+    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
+    kill(child, options.signal_after->first);
+  }
   ProgramRun run;
   run.output = drain(pipe_ends[0]);
   close(pipe_ends[0]);

@@ -1,6 +1,7 @@
 // Test fixture: runs a program as a child process with its output captured.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,7 +16,10 @@ struct ProgramRun {
 struct RunOptions {
   std::string directory = {};                // where it runs; empty: here
   std::string stdout_path = {};              // standard output goes to this file, uncaptured
-  std::optional<long> file_size_limit = {};  // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
+  std::optional<long> file_size_limit = {};  // RLIMIT_FSIZE in bytes, SIGXFSZ at its default
+  bool standard_descriptors_closed = false;  // it starts with descriptors 0, 1 and 2 closed
+  // A signal sent to it this long after its start.
+  std::optional<std::pair<int, std::chrono::microseconds>> signal_after = {};
   std::vector<std::pair<std::string, std::string>> environment = {};  // added variables
 };
 

@@ -158,10 +158,12 @@ TEST_F(Converter, ExistingLongerOutputIsReplaced) {
   EXPECT_BYTES(out_, packet_header(NODE_10, NODE_20) + TEXT_END_AND_MARKER);
 }
 
-TEST_F(Converter, UnreadablePacketOriginLeavesAnEmptyOutput) {
+// A packet header whose addresses do not parse gives no type 2 header: the
+// old output is deleted, and no file is created in its place, since an
+// empty one would be no packet.
+TEST_F(Converter, UnreadablePacketOriginLeavesNoOutput) {
   const ProgramRun run = convert(type3_packet("Sysop@nowhere", "testnet#2:250/20", ""));
-  EXPECT_TRUE(output_exists());
-  EXPECT_EQ(out_, "");
+  EXPECT_FALSE(output_exists());
   EXPECT_EQ(without_errno(run.output),
             banner_line() + tarvik_count_line(0) + error_report("Bad pkt header"));
   EXPECT_EQ(run.exit_status, 4);
@@ -170,8 +172,7 @@ TEST_F(Converter, UnreadablePacketOriginLeavesAnEmptyOutput) {
 TEST_F(Converter, UnreadablePacketDestinationIsReported) {
   const ProgramRun run =
       convert(type3_packet("Sysop@testnet#2:250/10", "testnet:250/20", "") + type3_message({}));
-  EXPECT_TRUE(output_exists());
-  EXPECT_EQ(out_, "");
+  EXPECT_FALSE(output_exists());
   EXPECT_EQ(without_errno(run.output), banner_line() + "\nTo: field grunged; bad packet\n" +
                                            tarvik_count_line(0) + error_report("Bad pkt header"));
   EXPECT_EQ(run.exit_status, 4);
@@ -693,12 +694,14 @@ INSTANTIATE_TEST_SUITE_P(
         WriteFailureCase{"LargePacketInsideALaterMessage", 400, 600000, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Converter, WriteFailureAtTheCloseLeavesNothingHalfWritten) {
+// Not even the empty packet fits under the limit: no file is left, and the
+// run stops before the first message.
+TEST_F(Converter, FileSizeLimitBelowTheEmptyPacketLeavesNoFile) {
   RunOptions options;
   options.file_size_limit = 40;
   const ProgramRun run = convert(NETMAIL_PACKET + type3_message({}), "testnet#2:250/20", options);
-  EXPECT_EQ(out_, "");
-  EXPECT_EQ(run.output, banner_line() + "1\r" + tarvik_count_line(1) +
+  EXPECT_FALSE(output_exists());
+  EXPECT_EQ(run.output, banner_line() + tarvik_count_line(0) +
                             error_report("Write error", std::to_string(EFBIG)));
   EXPECT_EQ(run.exit_status, 7);
 }

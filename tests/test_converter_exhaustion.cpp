@@ -23,88 +23,9 @@
 #include "fault_packets.h"
 #include "packet_files.h"
 #include "packet_status.h"
+#include "type2_walk.h"
 
 namespace {
-
-// --- a walker over type 2 packets ----------------------------------------
-
-struct Type2Message {
-  std::size_t record;    // offset of the packed message record
-  std::size_t text;      // offset of its text
-  std::size_t text_end;  // offset of the NUL that ends the text
-};
-
-struct Type2Walk {
-  std::string error;  // empty for a valid packet
-  std::vector<Type2Message> messages;
-};
-
-unsigned u16_at(std::string_view bytes, std::size_t at) {
-  return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
-}
-
-// Walks a complete type 2 packet: the 58-byte header, packed messages of
-// type 2 (14 fixed bytes, a 20-byte date with its NUL, three NUL-terminated
-// texts within their widths, the NUL-terminated text), and the end marker of
-// two zero bytes at the very end of the file. A packet without messages
-// keeps the header writer's third zero byte: 61 bytes in all.
-Type2Walk walk_type2(std::string_view bytes) {
-  constexpr std::size_t HEADER = 58, FIXED = 14, DATE = 20;
-  constexpr std::size_t TEXT_WIDTHS[] = {36, 36, 72};  // to_user, from_user, subject
-  Type2Walk walk;
-  if (bytes.size() < HEADER) {
-    walk.error = "shorter than a packet header";
-    return walk;
-  }
-  if (u16_at(bytes, 16) != 2 || u16_at(bytes, 18) != 2) {
-    walk.error = "not a type 2.2 packet header";
-    return walk;
-  }
-  std::size_t at = HEADER;
-  for (;;) {
-    if (at + 2 > bytes.size()) {
-      walk.error = "no end marker at " + std::to_string(at);
-      return walk;
-    }
-    const unsigned type = u16_at(bytes, at);
-    if (type == 0) {
-      const bool empty_packet =
-          walk.messages.empty() && bytes.size() == HEADER + 3 && bytes[HEADER + 2] == '\0';
-      if (at + 2 != bytes.size() && !empty_packet)
-        walk.error = "end marker at " + std::to_string(at) + " is not at the end";
-      return walk;
-    }
-    if (type != 2) {
-      walk.error = "message type " + std::to_string(type) + " at " + std::to_string(at);
-      return walk;
-    }
-    if (at + FIXED + DATE > bytes.size()) {
-      walk.error = "record cut short at " + std::to_string(at);
-      return walk;
-    }
-    if ((u16_at(bytes, at + 10) & ~1u) != 0 || u16_at(bytes, at + 12) != 0 ||
-        bytes[at + FIXED + DATE - 1] != '\0') {
-      walk.error = "bad attribute, cost or date in the record at " + std::to_string(at);
-      return walk;
-    }
-    Type2Message message{at, at + FIXED + DATE, 0};
-    for (const std::size_t width : TEXT_WIDTHS) {
-      const std::size_t nul = bytes.find('\0', message.text);
-      if (nul == std::string_view::npos || nul - message.text >= width) {
-        walk.error = "record text too long at " + std::to_string(message.text);
-        return walk;
-      }
-      message.text = nul + 1;
-    }
-    message.text_end = bytes.find('\0', message.text);
-    if (message.text_end == std::string_view::npos) {
-      walk.error = "text without NUL at " + std::to_string(message.text);
-      return walk;
-    }
-    walk.messages.push_back(message);
-    at = message.text_end + 1;
-  }
-}
 
 // The leading lines of a converted text: the AREA line of conference mail,
 // then the control lines (MSGID, REPLY, the additional lines). The test
@@ -160,9 +81,10 @@ std::vector<std::string> states_after_hooks(const std::string& packet, const Typ
 
 // --- the packets ---------------------------------------------------------
 
-// Larger than the failure-test build's flush size (64 KiB), so that the disk
-// is brought up to date part way through the run: what a failure after that
-// leaves, even one of every operation, must still be a state after a hook.
+// Many times larger than the failure-test build's write-back buffer, so
+// that the disk is brought up to date part way through the run and through
+// the message: what a failure after that leaves, even one of every
+// operation, must still be a state after a hook.
 FaultPacket large_packet() {
   std::string text;
   while (text.size() < 70000) text += "A line of the long text that goes past the buffer.\r";
@@ -343,18 +265,26 @@ class ConverterExhaustion : public ::testing::TestWithParam<FaultPacket> {
     }
   }
 
-  // An output failure puts the packet back as it stood at the end of the
-  // last hook that completed, reported with the error that caused it (the
-  // seam gives EIO).
+  // An output failure puts the packet back as it stood after the last
+  // message that reached the disk (or leaves none when not even the empty
+  // packet could be written), reported with the error that caused it
+  // (the seam gives EIO). Where the operations that put it back fail too
+  // (`persistent`), bytes may stay behind the end marker: what a reader
+  // finds up to it is still such a state.
   void expect_output_failure(const Outcome& outcome, PacketStatus status,
-                             int error_number = EIO) const {
+                             bool persistent = false, int error_number = EIO) const {
     EXPECT_EQ(outcome.status, status);
     EXPECT_EQ(outcome.report, std::string("\nERROR: ") + report_text(status) +
                                   " (errno = " + std::to_string(error_number) + ")\n");
-    ASSERT_TRUE(outcome.output) << "no output file";
-    EXPECT_TRUE(std::find(states_.begin(), states_.end(), *outcome.output) != states_.end())
-        << "not the output after a hook, " << outcome.output->size() << " bytes:\n"
-        << hex_dump(outcome.output->substr(0, 128));
+    if (!outcome.output) {
+      // The empty packet could not be written: no file was left behind.
+      EXPECT_EQ(outcome.count, 0);
+      return;
+    }
+    const std::string found = persistent ? as_a_reader_finds_it(*outcome.output) : *outcome.output;
+    EXPECT_TRUE(std::find(states_.begin(), states_.end(), found) != states_.end())
+        << "not the output after a hook, " << found.size() << " bytes:\n"
+        << hex_dump(found.substr(0, 128));
     const Type2Walk walk = walk_type2(*outcome.output);
     EXPECT_GE(outcome.count, static_cast<long>(walk.messages.size()));
   }
@@ -370,21 +300,20 @@ class ConverterExhaustion : public ::testing::TestWithParam<FaultPacket> {
   }
 
   // A failure while reading: the output was not touched (the packet header
-  // was not accepted), was created and left empty (its header addresses
+  // was not accepted), was deleted and not created (its header addresses
   // refused), or is a complete packet of the messages written, which are
   // all that were counted, or all but a refused last one.
   void expect_reading_outcome(const Outcome& outcome) const {
-    ASSERT_TRUE(outcome.output) << "no output file";
+    if (!outcome.output) {
+      EXPECT_EQ(outcome.count, 0);
+      EXPECT_EQ(outcome.status, PS_BAD_PKT_HEADER);
+      return;
+    }
     if (*outcome.output == STALE) {
       EXPECT_EQ(outcome.count, 0);
       EXPECT_TRUE(outcome.status == PS_NOT_TYPE3 || outcome.status == PS_BAD_PKT_HEADER ||
                   outcome.status == PS_NO_MEMORY)
           << outcome.status;
-      return;
-    }
-    if (outcome.output->empty()) {
-      EXPECT_EQ(outcome.count, 0);
-      EXPECT_EQ(outcome.status, PS_BAD_PKT_HEADER);
       return;
     }
     const Type2Walk walk = walk_type2(*outcome.output);
@@ -399,9 +328,8 @@ class ConverterExhaustion : public ::testing::TestWithParam<FaultPacket> {
     EXPECT_EQ(outcome.count, reference_.count);
   }
 
-  // The outcome that the failure of an operation calls for. Operations that
-  // both sides make (positioning, the commit and the close) may have failed
-  // on either: the status tells which.
+  // The outcome that the failure of an operation calls for. The close is
+  // made on both sides: the status tells which one failed.
   // With `memory_lost`, an allocation failed too, which a reading that took
   // another course may have met anywhere.
   void expect_operation_outcome(const Outcome& outcome, bool persistent,
@@ -412,12 +340,16 @@ class ConverterExhaustion : public ::testing::TestWithParam<FaultPacket> {
         EXPECT_EQ(outcome.count, 0);
         EXPECT_EQ(outcome.output, STALE);
         break;
+      case HostOperation::inspect:
+        // The old output is left as it is.
+        expect_create_failure(outcome, STALE);
+        break;
       case HostOperation::remove:
         if (persistent) {
           // The create fails too, and the old file stays.
           expect_create_failure(outcome, STALE);
         } else {
-          // The create truncates what could not be deleted.
+          // What could not be deleted is taken over, whole.
           expect_reference(outcome);
         }
         break;
@@ -425,13 +357,13 @@ class ConverterExhaustion : public ::testing::TestWithParam<FaultPacket> {
         expect_create_failure(outcome, std::nullopt);
         break;
       case HostOperation::write:  // the output's only
-        expect_output_failure(outcome, PS_WRITE_ERROR);
+      case HostOperation::truncate:
+        expect_output_failure(outcome, PS_WRITE_ERROR, persistent);
         break;
-      case HostOperation::commit:
       case HostOperation::close:
         if (outcome.status == PS_WRITE_ERROR) {
-          expect_output_failure(outcome, PS_WRITE_ERROR);
-          // A failed close of the output comes after its last flush.
+          expect_output_failure(outcome, PS_WRITE_ERROR, persistent);
+          // A failed close of the output comes after its last write.
           if (!persistent && outcome.operation == HostOperation::close) {
             EXPECT_EQ(outcome.output, reference_.output);
           }
@@ -446,9 +378,10 @@ class ConverterExhaustion : public ::testing::TestWithParam<FaultPacket> {
       case HostOperation::read:
       case HostOperation::eof:
       case HostOperation::length:
-        if (outcome.status == PS_SEEK_ERROR || (persistent && outcome.status == PS_WRITE_ERROR)) {
-          // The output's, or, persistent, every output operation after it.
-          expect_output_failure(outcome, static_cast<PacketStatus>(outcome.status));
+        // The input's: the output is written without them.
+        if (persistent && outcome.status == PS_WRITE_ERROR) {
+          // Every output operation after it failed too.
+          expect_output_failure(outcome, PS_WRITE_ERROR, persistent);
         } else if (persistent && outcome.status == PS_OPEN_ERROR) {
           // An input failure that left the packet header whole: the delete
           // and the create of the output fail after it.
@@ -535,42 +468,37 @@ TEST_P(ConverterExhaustion, EveryFileOperationFailure) {
     }
     RecordProperty(persistent ? "persistent_operations" : "operations", std::to_string(nth - 1));
   }
-  // Both sides failed: the input's open and reads, the output's create,
-  // writes and positioning.
-  for (const int status :
-       {PS_OPEN_ERROR, PS_READ_ERROR, PS_NOT_TYPE3, PS_WRITE_ERROR, PS_SEEK_ERROR})
+  // Both sides failed: the input's open and reads, the output's create and
+  // writes.
+  for (const int status : {PS_OPEN_ERROR, PS_READ_ERROR, PS_NOT_TYPE3, PS_WRITE_ERROR})
     EXPECT_NE(std::find(statuses_seen.begin(), statuses_seen.end(), status), statuses_seen.end())
         << "no run ended with " << report_text(status);
 }
 
-// A hook that writes more than the output's own buffer holds needs memory
-// for the rest. Without it the write fails (a write error, errno ENOMEM),
-// and the output stays as the last hook left it: the bytes are not written
-// through, which would bring the disk to a state inside the hook.
-class ConverterOutputGrowth : public ConverterExhaustion {};
+// A message larger than the output's write-back buffer needs no memory of
+// its own: the buffer is written out in the middle of it. So no allocation
+// that fails while it is converted makes the output fail; each ends the run
+// as a failed reading does.
+class ConverterOutputMemory : public ConverterExhaustion {};
 
-TEST_P(ConverterOutputGrowth, LostMemoryForTheOutputIsAWriteError) {
+TEST_P(ConverterOutputMemory, ALargeMessageNeedsNoMoreMemory) {
   // A countdown that never ends counts the allocations of a whole run.
   ASSERT_EQ(convert({.allocation = std::numeric_limits<long>::max()}).status, PS_END_OF_PKT);
   const long per_run = allocations_while_armed();
-  // The output grows while the message's leading lines are written, after
-  // its header and every additional line were read: among the last
-  // allocations of a run.
-  bool write_error_seen = false;
+  // The message is written after its header and every additional line were
+  // read: among the last allocations of a run.
   for (long nth = per_run; nth > 0 && nth > per_run - 16; --nth) {
     SCOPED_TRACE("allocation " + std::to_string(nth));
     const Outcome outcome = convert({.allocation = nth});
     expect_clean_end(outcome);
     ASSERT_TRUE(outcome.allocation_hit);
-    if (outcome.status != PS_WRITE_ERROR) continue;
-    write_error_seen = true;
-    expect_output_failure(outcome, PS_WRITE_ERROR, ENOMEM);
+    EXPECT_NE(outcome.status, PS_WRITE_ERROR);
+    expect_reading_outcome(outcome);
   }
-  EXPECT_TRUE(write_error_seen);
 }
 
-// One message whose control lines alone are larger than the output's
-// buffer: 9000 additional lines of short names and values, which need no
+// One message whose control lines alone are many times larger than the
+// output's buffer: 9000 additional lines of short names and values, which need no
 // memory of their own beyond their list elements.
 FaultPacket wide_header_packet() {
   std::string header = lines("Gail Wide of the hub@testnet#2:250/15", "Hank@testnet#2:250/20",
@@ -586,7 +514,7 @@ FaultPacket wide_header_packet() {
 
 INSTANTIATE_TEST_SUITE_P(Packets, ConverterExhaustion, ::testing::ValuesIn(packets()),
                          [](const auto& info) { return std::string(info.param.name); });
-INSTANTIATE_TEST_SUITE_P(Packets, ConverterOutputGrowth, ::testing::Values(wide_header_packet()),
+INSTANTIATE_TEST_SUITE_P(Packets, ConverterOutputMemory, ::testing::Values(wide_header_packet()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

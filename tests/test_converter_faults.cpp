@@ -8,10 +8,12 @@
 #include <csignal>
 #include <filesystem>
 #include <ostream>
+#include <set>
 #include <string>
 
 #include "packet_files.h"
 #include "test_converter_support.h"
+#include "type2_walk.h"
 
 namespace {
 
@@ -36,9 +38,6 @@ std::string empty_packet() {
 std::string message_bytes() {
   return packed_message({10, 20, 250, 250, 0, "Fri  5 Jan 90 08:30", "Bob", "Alice", "Hello"}) +
          "\x01MSGID: 1\rHi\r";
-}
-std::string one_message() {
-  return empty_packet().substr(0, 58) + message_bytes() + TEXT_END_AND_MARKER;
 }
 std::string two_messages() {
   return empty_packet().substr(0, 58) + message_bytes() + '\0' + message_bytes() +
@@ -97,45 +96,48 @@ TEST_P(OutputFaults, StopTheConversionWithTheirStatus) {
   EXPECT_EQ(run.exit_status, c.exit_status);
 }
 
-// The header writer writes twice (the header, the three zero bytes), then
-// finds its position and steps back; the writer of a message with a short
-// text writes once (its record, the leading lines, the text and the zero
-// bytes, gathered). A failure
-// puts the output back as it stood at the end of the last hook that
-// completed, and that reaches the disk at the close: a failure inside the
-// header writer leaves an empty file.
+// The empty packet is written once, before the file has its name; the
+// messages reach the disk at the close, in one write behind the end
+// marker, which one more write of a single byte then turns into the first
+// message's type. A failure puts the output back as it stood after the last
+// message that reached it: the empty packet, or no file when not even that
+// could be written.
 INSTANTIATE_TEST_SUITE_P(
     ConverterFaults, OutputFaults,
     ::testing::Values(
-        FaultCase{"PositionAfterTheHeader", "tell:1", "", "", 0, report("Seek error"), 8},
-        FaultCase{"StepBackAfterTheHeader", "seek:1", "", "", 0, report("Seek error"), 8},
-        FaultCase{"WriteOfTheHeader", "write:1", "", "", 0, report("Write error"), 7},
-        FaultCase{"WriteOfTheFirstRecord", "write:3", empty_packet(), "", 1, report("Write error"),
-                  7},
-        FaultCase{"WriteOfTheSecondRecord", "write:4", one_message(), "1\r", 2,
+        FaultCase{"WriteOfTheEmptyPacket", "write:1", "", "", 0, report("Write error"), 7},
+        FaultCase{"WriteOfTheMessages", "write:2", empty_packet(), "1\r2\r", 2,
                   report("Write error"), 7},
-        FaultCase{"CommitAfterTheHeader", "commit:1", "", "", 0, report("Write error"), 7},
+        FaultCase{"WriteThatTakesTheMessagesIn", "write:3", empty_packet(), "1\r2\r", 2,
+                  report("Write error"), 7},
         // The close is checked too: the packet is complete, but the run fails.
         // (The first close is the input's, at the end of the loop.)
-        FaultCase{"Close", "close:2", two_messages(), "1\r2\r", 2, report("Write error"), 7}),
+        FaultCase{"Close", "close:2", two_messages(), "1\r2\r", 2, report("Write error"), 7},
+        // System writes that write less than asked, or are interrupted, are
+        // made again for the rest.
+        FaultCase{"ShortSystemWrites", "short", two_messages(), "1\r2\r", 2, "", 9},
+        FaultCase{"InterruptedSystemWrites", "eintr", two_messages(), "1\r2\r", 2, "", 9}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The old output could not be deleted: the new packet still replaces it
 // whole, with none of its bytes left behind.
-TEST_F(ConverterFaults, OutputThatCannotBeDeletedIsTruncated) {
+TEST_F(ConverterFaults, OutputThatCannotBeDeletedIsTakenOverWhole) {
   dir_.write("out.pkt", std::string(500, 'x'));
   const ProgramRun run = convert("remove");
   EXPECT_EQ(out_, two_messages()) << hex_dump(out_);
   EXPECT_EQ(run.exit_status, 9);
 }
 
+// Something planted at the name between the delete and the create is
+// neither followed nor replaced.
 TEST_F(ConverterFaults, LinkPlantedBeforeTheCreateIsNotFollowed) {
   const std::string target = dir_.write("target", "untouched");
   const ProgramRun run = convert("link:" + target);
   EXPECT_TRUE(std::filesystem::is_symlink(output()));
   EXPECT_EQ(read_file(target), "untouched");
   EXPECT_EQ(run.output, opening() + "\nOpen of " + output() + " failed.\n" + tarvik_count_line(0) +
-                            report("Open error", ELOOP));
+                            report("Open error", EEXIST));
+  EXPECT_EQ(run.errors, "tarvik: " + output() + ": something else stands there now; left as it is\n");
   EXPECT_EQ(run.exit_status, 2);
 }
 
@@ -154,36 +156,21 @@ std::string large_packet() {
   return packet;
 }
 
-// Whether `bytes` is a complete type 2 packet: the header, packed messages
-// (fixed fields, date, three texts of at most 36, 36 and 72 bytes with their
-// NULs, the message text with its NUL) and the end marker, with nothing
-// behind it but the surplus zero of a packet without messages.
-bool is_complete_packet(const std::string& bytes) {
-  std::size_t at = 58;
-  if (bytes.size() < at + 2) return false;
-  const auto text_end = [&](std::size_t from, std::size_t limit) {
-    const std::size_t nul = bytes.find('\0', from);
-    return nul == std::string::npos || nul - from >= limit ? std::string::npos : nul + 1;
-  };
-  while (bytes.compare(at, 2, "\x02\x00", 2) == 0) {
-    at += 34;
-    for (const std::size_t limit : {36u, 36u, 72u, 0xFFFFFFFFu}) {
-      at = at <= bytes.size() ? text_end(at, limit) : std::string::npos;
-      if (at == std::string::npos) return false;
-    }
-  }
-  if (bytes.compare(at, 2, std::string(2, '\0')) != 0) return false;
-  return bytes.size() == at + 2 || (at == 58 && bytes.size() == 61 && bytes[60] == '\0');
-}
-
-// Whether `killed` is what the conversion to `complete` leaves on disk at
-// the end of some hook: nothing at all, or a complete packet whose bytes
-// before its last text's NUL begin `complete`.
-bool is_state_after_a_hook(const std::string& killed, const std::string& complete) {
-  if (killed.empty()) return true;
-  if (!is_complete_packet(killed)) return false;
-  const std::size_t kept = killed.size() == 61 ? 58 : killed.size() - 3;
-  return killed.compare(0, kept, complete, 0, kept) == 0;
+// Whether `killed` is what a reader finds in the conversion to `complete`
+// after some message: the header and its end marker, or a packet whose
+// messages are the first ones of `complete`, each exactly as written there.
+// Bytes behind the end marker (what an interrupted write left) are no
+// reader's concern.
+bool is_state_after_a_message(const std::string& killed, const std::string& complete) {
+  const std::string found = as_a_reader_finds_it(killed);
+  const Type2Walk walk = walk_type2(found);
+  if (walk.error != "") return false;
+  if (walk.messages.empty()) return found == complete.substr(0, 58) + std::string(3, '\0');
+  // In the complete packet, a message or the end marker follows them.
+  const std::size_t messages_end = found.size() - 2;
+  return complete.compare(0, messages_end, found, 0, messages_end) == 0 &&
+         (complete.size() == messages_end + 2 ||
+          complete.compare(messages_end, 2, "\x02\x00", 2) == 0);
 }
 
 class KilledConversion : public ::testing::Test {
@@ -198,34 +185,34 @@ class KilledConversion : public ::testing::Test {
   std::string output_ = dir_.path() + "/out.pkt";
 };
 
-// The output on disk is a complete type 2 packet at every moment: a
-// conversion killed in the middle of any write leaves the messages that
+// The output on disk is a complete type 2 packet at every instant: a
+// conversion killed in the middle of any system write leaves no file (the
+// first one is made before the file has its name) or the messages that
 // reached the disk before, closed by the end marker.
 TEST_F(KilledConversion, LeavesACompletePacketWhereverItStops) {
   ASSERT_EQ(convert("").exit_status, 9);
   const std::string complete = read_file(output_);
-  ASSERT_TRUE(is_complete_packet(complete));
-  // The failure-test build flushes at 64 KiB.
-  ASSERT_GT(complete.size(), 3u * 64 * 1024) << "the conversion is flushed several times";
-  std::size_t flushed_states = 0;
+  ASSERT_EQ(walk_type2(complete).error, "");
   std::size_t killed_runs = 0;
-  std::string previous;
-  // Every third write, until the conversion has no such write left.
-  for (int nth = 1;; nth += 3) {
+  std::set<std::size_t> messages_found;
+  for (int nth = 1;; ++nth) {
     const ProgramRun run = convert("kill:" + std::to_string(nth));
     if (run.exit_status == 9) break;
     ASSERT_EQ(run.exit_status, -SIGKILL) << "write " << nth;
     ++killed_runs;
+    if (!std::filesystem::exists(output_)) {
+      EXPECT_EQ(nth, 1) << "only the first write comes before the name";
+      continue;
+    }
     const std::string killed = read_file(output_);
-    EXPECT_TRUE(is_state_after_a_hook(killed, complete))
+    EXPECT_TRUE(is_state_after_a_message(killed, complete))
         << "write " << nth << ": " << killed.size() << " bytes";
-    if (killed != previous) ++flushed_states;
-    previous = killed;
+    messages_found.insert(walk_type2(as_a_reader_finds_it(killed)).messages.size());
   }
-  // Two writes for the header, four a message: its record and lines, its
-  // long text, the zero bytes, and its SEEN-BY line with the zero bytes.
-  EXPECT_EQ(killed_runs, (2 + 60u * 4 + 2) / 3);
-  EXPECT_GE(flushed_states, 3u);
+  // The failure-test build writes out its small buffer at the end of every
+  // message of 4000 bytes: two writes a message, and the empty packet's.
+  EXPECT_GE(killed_runs, 60u * 2);
+  EXPECT_GE(messages_found.size(), 50u);
 }
 
 }  // namespace

@@ -2,10 +2,14 @@
 // with a clear status, its report and its exit status, never a crash or a
 // hang.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -176,42 +180,130 @@ TEST_F(OddFiles, UnreadablePacketIsAnOpenError) {
 
 const std::string ONE_MESSAGE = PACKET_HEADER_LINES + "\r" + MESSAGE_HEADER + "Hi\r" + NUL;
 
-TEST_F(OddFiles, DirectoryAsTheOutputIsAnOpenError) {
-  dir_.write("in.3kt", ONE_MESSAGE);
-  const std::string directory = dir_.path() + "/a directory";
-  ASSERT_TRUE(std::filesystem::create_directory(directory));
-  const ProgramRun run = run_program(TARVIK, {input(), directory, ADDRESS});
-  EXPECT_EQ(run.output, tarvik_banner(input(), directory) + "\nOpen of " + directory +
-                            " failed.\n" + tarvik_count_line(0) +
-                            error_report("Open error", std::to_string(EISDIR)));
-  EXPECT_EQ(run.exit_status, 2);
-  EXPECT_TRUE(std::filesystem::is_directory(directory));
+// What a name given as the output may stand for, made in the run's
+// directory; none when this machine does not let the test make it.
+enum class OddOutput { input_itself, hard_link_to_input, link_to_input, device, fifo, socket,
+                       directory };
+
+struct OddOutputCase {
+  const char* name;
+  OddOutput kind;
+  bool as_ordinary_user;
+};
+
+// Table cases show as their names in test listings.
+void PrintTo(const OddOutputCase& c, std::ostream* out) {
+  *out << c.name << (c.as_ordinary_user ? " as an ordinary user" : "");
 }
 
-// A device that accepts no byte: the packet is written at the close, which
-// fails, and the run ends with the write error. Its name cannot be deleted
-// by the ordinary user the run needs, since a run as root would delete the
-// device itself before it creates a file of that name.
-TEST_F(OddFiles, FullDeviceAsTheOutputIsAWriteError) {
-  open_directory_to_all();
-  dir_.write("in.3kt", ONE_MESSAGE);
-  const auto command = as_ordinary_user({input(), "/dev/full", ADDRESS});
-  if (!command) GTEST_SKIP() << "setpriv is missing";
-  struct stat dev {};
-  ASSERT_EQ(stat("/dev", &dev), 0);
-  const bool others_may_delete = geteuid() == 0
-                                     ? (dev.st_mode & S_IWOTH) != 0 || dev.st_uid == 65534
-                                     : access("/dev", W_OK) == 0;
-  if (others_may_delete) GTEST_SKIP() << "the run could delete /dev/full";
+class OddOutputs : public OddFiles, public ::testing::WithParamInterface<OddOutputCase> {
+ protected:
+  // Makes the odd object at `path`; false when this machine does not allow it.
+  bool make(OddOutput kind, const std::string& path) const {
+    switch (kind) {
+      case OddOutput::input_itself:
+        return true;
+      case OddOutput::hard_link_to_input:
+        return link(input().c_str(), path.c_str()) == 0;
+      case OddOutput::link_to_input:
+        return symlink(input().c_str(), path.c_str()) == 0;
+      case OddOutput::device:
+        // Like /dev/full: a device that takes no byte.
+        return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
+      case OddOutput::fifo:
+        return mkfifo(path.c_str(), 0666) == 0;
+      case OddOutput::socket: {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (path.size() >= sizeof address.sun_path) return false;
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        socket_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        return socket_ >= 0 &&
+               bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+      }
+      case OddOutput::directory:
+        return mkdir(path.c_str(), 0777) == 0;
+    }
+    return false;
+  }
+  ~OddOutputs() override {
+    if (socket_ >= 0) close(socket_);
+  }
+
+  mutable int socket_ = -1;
+};
+
+// Nothing the output's name stands for is deleted, created or truncated
+// when it is the packet being read, or anything but a regular file or a
+// link: the run ends as an output that cannot be created, and says why. A
+// link is deleted, not followed, even to the input: a new packet takes its
+// place.
+TEST_P(OddOutputs, AreLeftAsTheyAre) {
+  const OddOutputCase& c = GetParam();
+  const std::string packet = ONE_MESSAGE;
+  dir_.write("in.3kt", packet);
+  const std::string output_name =
+      c.kind == OddOutput::input_itself ? input() : dir_.path() + "/odd";
+  if (!make(c.kind, output_name)) GTEST_SKIP() << "this machine does not let the test make it";
+  struct stat before {};
+  ASSERT_EQ(lstat(output_name.c_str(), &before), 0);
+  std::optional<std::vector<std::string>> command =
+      std::vector<std::string>{TARVIK, input(), output_name, ADDRESS};
+  if (c.as_ordinary_user) {
+    // Everyone may delete and create in the directory: only the checks stop
+    // the run.
+    ASSERT_EQ(chmod(dir_.path().c_str(), 0777), 0);
+    command = as_ordinary_user({input(), output_name, ADDRESS});
+    if (!command) GTEST_SKIP() << "setpriv is missing";
+  }
   const ProgramRun run = run_command(*command);
-  EXPECT_EQ(run.output, tarvik_banner(input(), "/dev/full") + "1\r" + tarvik_count_line(1) +
-                            error_report("Write error", std::to_string(ENOSPC)))
-      << run.errors;
-  EXPECT_EQ(run.exit_status, 7);
-  struct stat device {};
-  EXPECT_EQ(stat("/dev/full", &device), 0);
-  EXPECT_TRUE(S_ISCHR(device.st_mode));
+
+  EXPECT_EQ(read_file(input()), packet) << "the input was changed";
+  struct stat after {};
+  if (c.kind == OddOutput::link_to_input) {
+    EXPECT_EQ(run.exit_status, 9) << run.errors;
+    EXPECT_EQ(run.output, tarvik_banner(input(), output_name) + "1\r" + tarvik_count_line(1));
+    ASSERT_EQ(lstat(output_name.c_str(), &after), 0);
+    EXPECT_TRUE(S_ISREG(after.st_mode));
+    EXPECT_EQ(read_file(output_name), type2_with("Hi\r"));
+    return;
+  }
+  const bool directory = c.kind == OddOutput::directory;
+  const char* reason = c.kind == OddOutput::input_itself || c.kind == OddOutput::hard_link_to_input
+                           ? "is the input packet; not replaced"
+                       : directory ? "is a directory; left as it is"
+                                   : "is not a regular file; left as it is";
+  EXPECT_EQ(run.output, tarvik_banner(input(), output_name) + "\nOpen of " + output_name +
+                            " failed.\n" + tarvik_count_line(0) +
+                            error_report("Open error", std::to_string(directory ? EISDIR : EEXIST)));
+  EXPECT_EQ(run.errors, "tarvik: " + output_name + ": " + reason + "\n");
+  EXPECT_EQ(run.exit_status, 2);
+  ASSERT_EQ(lstat(output_name.c_str(), &after), 0) << "the object is gone";
+  EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_rdev, before.st_rdev);
 }
+
+std::vector<OddOutputCase> odd_output_cases() {
+  const std::pair<const char*, OddOutput> kinds[] = {
+      {"TheInputItself", OddOutput::input_itself},
+      {"AHardLinkToTheInput", OddOutput::hard_link_to_input},
+      {"ALinkToTheInput", OddOutput::link_to_input},
+      {"ADevice", OddOutput::device},
+      {"AFifo", OddOutput::fifo},
+      {"ASocket", OddOutput::socket},
+      {"ADirectory", OddOutput::directory}};
+  std::vector<OddOutputCase> cases;
+  for (const bool ordinary : {false, true})
+    for (const auto& [name, kind] : kinds) cases.push_back({name, kind, ordinary});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Converter, OddOutputs, ::testing::ValuesIn(odd_output_cases()),
+                         [](const auto& info) {
+                           return std::string(info.param.name) +
+                                  (info.param.as_ordinary_user ? "AsAnOrdinaryUser" : "");
+                         });
 
 struct LinkCase {
   const char* name;

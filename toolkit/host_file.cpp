@@ -1,4 +1,5 @@
-// The host-file layer on POSIX calls, with one buffer per open file.
+// The host-file layer on POSIX calls, with one read-ahead buffer per open
+// file.
 #include "host_file.h"
 
 #include <fcntl.h>
@@ -7,9 +8,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstring>
-#include <memory>
-#include <new>
 
 #include "fault_injection.h"
 
@@ -30,55 +31,24 @@ namespace {
 // that memory stays flat whatever the size of the packet.
 constexpr std::size_t BUFFER_SIZE = 64 * 1024;
 
-// An output is flushed once its pending bytes reach this: fewer and larger
-// writes cost the system markedly less than 64 KiB ones at the odd offsets
-// where messages end. The builds for the failure tests and the fuzzers set
-// a smaller one, so that their packets of a few hundred KiB reach the disk
-// several times.
-#ifdef PACKET_FLUSH_SIZE
-constexpr std::size_t FLUSH_SIZE = PACKET_FLUSH_SIZE;
-#else
-constexpr std::size_t FLUSH_SIZE = 512 * 1024;
-#endif
-
-// Bytes kept of the end of the output as it stood at a flush and at a
-// commit, so that a failure can put them back. Writers step back by at most
-// a few bytes from the end before they write on.
-constexpr std::size_t TAIL_SIZE = 16;
-
 constexpr int MAX_OPEN_FILES = 8;
-
-struct OutputState {
-  // The bytes not yet on disk, from file offset `start` up to the furthest
-  // byte written: in the file's own buffer, or on the heap once one hook
-  // writes more than that holds.
-  unsigned char* bytes = nullptr;
-  std::unique_ptr<unsigned char[]> grown;
-  std::size_t size = 0;
-  std::size_t capacity = 0;
-  std::int64_t start = 0;
-  // The length on disk after the last good flush, and its last bytes.
-  std::int64_t flushed_length = 0;
-  unsigned char flushed_tail[TAIL_SIZE] = {};
-  // The file as it stood at the last host_commit, which a failed operation
-  // puts back.
-  std::int64_t committed_length = 0;
-  unsigned char committed_tail[TAIL_SIZE] = {};
-};
 
 struct HostFile {
   int fd = -1;
   bool output = false;
   std::int64_t position = 0;  // the logical position
-  std::int64_t length = 0;    // as known here, buffered writes included
+  std::int64_t length = 0;    // as known here
+  // Which file an input is, so that no output replaces it.
+  dev_t device = 0;
+  ino_t inode = 0;
+  // An output made without a name, which host_publish has yet to give it.
+  bool unnamed = false;
   // Input: the bytes read ahead, from file offset window_start.
   std::int64_t window_start = 0;
   std::size_t window_size = 0;
-  OutputState out;
-  // The read-ahead window of an input, the pending bytes of an output. An
-  // output is flushed at the end of the hook that took it past FLUSH_SIZE,
-  // so twice that holds what any hook but a huge one writes.
-  unsigned char buffer[2 * std::max(BUFFER_SIZE, FLUSH_SIZE)];
+  // The read-ahead window: the bytes kept of the last one, and a whole read
+  // behind them.
+  unsigned char buffer[2 * BUFFER_SIZE];
 };
 
 // The open files, by handle. Only this layer touches them; their buffers
@@ -125,7 +95,9 @@ void release(HostFile& file) noexcept {
   file.output = false;
   file.position = file.length = file.window_start = 0;
   file.window_size = 0;
-  file.out = OutputState{};
+  file.device = 0;
+  file.inode = 0;
+  file.unnamed = false;
   open_buffer(file);
 }
 
@@ -138,8 +110,6 @@ FileHandle adopt(int fd, bool output, std::int64_t length) noexcept {
     file.fd = fd;
     file.output = output;
     file.length = length;
-    file.out.bytes = file.buffer;
-    file.out.capacity = sizeof file.buffer;
     return handle;
   }
   ::close(fd);
@@ -161,10 +131,12 @@ std::int64_t read_at(int fd, unsigned char* bytes, std::size_t count, std::int64
   return static_cast<std::int64_t>(done);
 }
 
+// All the bytes at `offset`, through short writes and interrupted calls.
 bool write_at(int fd, const unsigned char* bytes, std::size_t count, std::int64_t offset) noexcept {
   std::size_t done = 0;
   while (done < count) {
-    const ssize_t put = ::pwrite(fd, bytes + done, count - done, offset + static_cast<off_t>(done));
+    const ssize_t put =
+        host_system_write(fd, bytes + done, count - done, offset + static_cast<off_t>(done));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
       if (put == 0) errno = ENOSPC;
@@ -210,112 +182,43 @@ std::int64_t fill_window(HostFile& file, std::size_t count) noexcept {
 
 // --- output --------------------------------------------------------------
 
-std::int64_t pending_end(const HostFile& file) noexcept {
-  return file.out.start + static_cast<std::int64_t>(file.out.size);
+// Whether a file this process reads through this layer is that file.
+bool is_open_input(dev_t device, ino_t inode) noexcept {
+  for (const HostFile& file : open_files)
+    if (file.fd >= 0 && !file.output && file.device == device && file.inode == inode) return true;
+  return false;
 }
 
-// Remembers the last TAIL_SIZE bytes of the output as it stands now, whose
-// length is `length`, in `tail`.
-void keep_tail(const HostFile& file, std::int64_t length, const unsigned char* old_tail,
-               std::int64_t old_length, unsigned char* tail) noexcept {
-  unsigned char kept[TAIL_SIZE] = {};
-  const auto tail_size = static_cast<std::int64_t>(TAIL_SIZE);
-  if (length - tail_size >= file.out.start && length <= pending_end(file)) {
-    // The usual case: the whole tail is pending.
-    std::memcpy(tail, file.out.bytes + (length - tail_size - file.out.start), TAIL_SIZE);
-    return;
-  }
-  for (std::int64_t i = 0; i < tail_size; ++i) {
-    const std::int64_t at = length - tail_size + i;
-    if (at < 0) continue;
-    if (at >= file.out.start && at < pending_end(file))
-      kept[i] = file.out.bytes[static_cast<std::size_t>(at - file.out.start)];
-    else if (at >= old_length - tail_size && at < old_length)
-      kept[i] = old_tail[at - (old_length - tail_size)];
-  }
-  std::memcpy(tail, kept, TAIL_SIZE);
+// Closes a descriptor that did not become a file of this layer, keeping the
+// errno of the failure.
+FileHandle abandon(int fd) noexcept {
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return NO_FILE;
 }
 
-// Puts the disk back as it was after the last good flush: what a failed
-// write added is cut off, and the kept tail rewritten over what it changed.
-void restore_flushed(HostFile& file) noexcept {
-  OutputState& out = file.out;
-  const int saved = errno;
-  const auto tail_size = static_cast<std::int64_t>(TAIL_SIZE);
-  if (::ftruncate(file.fd, out.flushed_length) == 0 && out.start < out.flushed_length) {
-    const std::int64_t from = std::max({out.start, out.flushed_length - tail_size, std::int64_t{0}});
-    write_at(file.fd, out.flushed_tail + (from - (out.flushed_length - tail_size)),
-             static_cast<std::size_t>(out.flushed_length - from), from);
+// The directory part of `name` ("." for a bare name) in `directory`; false
+// when it does not fit.
+bool directory_of(const char* name, char* directory, std::size_t size) noexcept {
+  const char* slash = std::strrchr(name, '/');
+  if (slash == nullptr) {
+    std::strcpy(directory, ".");
+    return true;
   }
-  out.size = 0;
-  file.length = out.flushed_length;
-  out.committed_length = out.flushed_length;
-  std::memcpy(out.committed_tail, out.flushed_tail, TAIL_SIZE);
-  errno = saved;
-}
-
-// Writes the pending bytes to disk; on failure the disk is put back.
-bool flush(HostFile& file) noexcept {
-  OutputState& out = file.out;
-  if (!file.output || out.size == 0) return true;
-  if (!write_at(file.fd, out.bytes, out.size, out.start)) {
-    restore_flushed(file);
-    return false;
-  }
-  const std::int64_t length = std::max(out.flushed_length, pending_end(file));
-  keep_tail(file, length, out.flushed_tail, out.flushed_length, out.flushed_tail);
-  out.flushed_length = length;
-  out.size = 0;
+  const auto length = static_cast<std::size_t>(slash == name ? 1 : slash - name);
+  if (length >= size) return false;
+  std::memcpy(directory, name, length);
+  directory[length] = '\0';
   return true;
 }
 
-// Puts the output back as it stood at the last host_commit: the bytes
-// pending behind it are dropped, and its tail is put back over what later
-// writes changed, pending or, after a flush since, on disk.
-void roll_back(HostFile& file) noexcept {
-  OutputState& out = file.out;
-  const int saved = errno;
-  const std::int64_t end = out.committed_length;
-  if (end <= out.start)
-    out.size = 0;
-  else
-    out.size = std::min(out.size, static_cast<std::size_t>(end - out.start));
-  const auto tail_size = static_cast<std::int64_t>(TAIL_SIZE);
-  for (std::int64_t i = 0; i < tail_size; ++i) {
-    const std::int64_t at = end - tail_size + i;
-    if (at < 0) continue;
-    if (at >= out.start && at < pending_end(file))
-      out.bytes[static_cast<std::size_t>(at - out.start)] = out.committed_tail[i];
-    else if (at < out.flushed_length)
-      write_at(file.fd, out.committed_tail + i, 1, at);
-  }
-  if (out.flushed_length > end && ::ftruncate(file.fd, end) == 0) {
-    out.flushed_length = end;
-    std::memcpy(out.flushed_tail, out.committed_tail, TAIL_SIZE);
-  }
-  file.length = end;
-  file.position = std::min(file.position, end);
-  errno = saved;
-}
-
-// Reports a failed operation: an output goes back to its state at the last
-// host_commit, so that it never keeps half of what came after.
-std::int64_t output_failed(HostFile& file) noexcept {
-  if (file.output) roll_back(file);
-  return -1;
-}
-
-// Room for `size` pending bytes; false when memory is exhausted.
-bool reserve_pending(OutputState& out, std::size_t size) noexcept {
-  if (size <= out.capacity) return true;
-  const std::size_t capacity = std::max(size, out.capacity * 2);
-  std::unique_ptr<unsigned char[]> grown(new (std::nothrow) unsigned char[capacity]);
-  if (!grown) return false;
-  if (out.size > 0) std::memcpy(grown.get(), out.bytes, out.size);
-  out.grown = std::move(grown);
-  out.bytes = out.grown.get();
-  out.capacity = capacity;
-  return true;
+// A file without a name in the directory of `name`; -1 where the file
+// system or the name does not allow one.
+int create_unnamed(const char* name) noexcept {
+  char directory[PATH_MAX];
+  if (!directory_of(name, directory, sizeof directory)) return -1;
+  return ::open(directory, O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
 }
 
 }  // namespace
@@ -334,7 +237,12 @@ FileHandle host_open_read(const char* name) noexcept {
     errno = error;
     return NO_FILE;
   }
-  return adopt(fd, false, info.st_size);
+  const FileHandle handle = adopt(fd, false, info.st_size);
+  if (handle != NO_FILE) {
+    open_files[handle].device = info.st_dev;
+    open_files[handle].inode = info.st_ino;
+  }
+  return handle;
 }
 
 std::int64_t host_peek(FileHandle handle, std::size_t count, const char** bytes) noexcept {
@@ -372,10 +280,10 @@ std::int64_t host_read(FileHandle handle, void* buffer, std::size_t count) noexc
 std::int64_t host_seek(FileHandle handle, std::int64_t position) noexcept {
   HostFile* file = file_of(handle);
   if (file == nullptr) return -1;
-  if (failed(HostOperation::seek)) return output_failed(*file);
+  if (failed(HostOperation::seek)) return -1;
   if (position < 0) {
     errno = EINVAL;
-    return output_failed(*file);
+    return -1;
   }
   file->position = position;
   return position;
@@ -384,7 +292,7 @@ std::int64_t host_seek(FileHandle handle, std::int64_t position) noexcept {
 std::int64_t host_tell(FileHandle handle) noexcept {
   HostFile* file = file_of(handle);
   if (file == nullptr) return -1;
-  if (failed(HostOperation::tell)) return output_failed(*file);
+  if (failed(HostOperation::tell)) return -1;
   return file->position;
 }
 
@@ -410,12 +318,32 @@ std::int64_t host_length(FileHandle handle) noexcept {
 int host_close(FileHandle handle) noexcept {
   HostFile* file = file_of(handle);
   if (file == nullptr) return -1;
-  const bool flushed = !failed(HostOperation::commit) && flush(*file);
   const bool injected = failed(HostOperation::close);
   // An injected failure still releases the descriptor.
   const bool closed = ::close(file->fd) == 0 && !injected;
   release(*file);
-  return flushed && closed ? 0 : -1;
+  return closed ? 0 : -1;
+}
+
+int host_inspect_output(const char* name, OutputTarget* target) noexcept {
+  if (failed(HostOperation::inspect)) return -1;
+  struct stat info {};
+  if (::lstat(name, &info) != 0) {
+    if (errno != ENOENT) return -1;
+    *target = OutputTarget::nothing;
+    return 0;
+  }
+  if (S_ISLNK(info.st_mode))
+    *target = OutputTarget::symbolic_link;
+  else if (S_ISDIR(info.st_mode))
+    *target = OutputTarget::directory;
+  else if (!S_ISREG(info.st_mode))
+    *target = OutputTarget::other_kind;
+  else if (is_open_input(info.st_dev, info.st_ino))
+    *target = OutputTarget::open_input;
+  else
+    *target = OutputTarget::regular_file;
+  return 0;
 }
 
 int host_delete(const char* name) noexcept {
@@ -425,44 +353,69 @@ int host_delete(const char* name) noexcept {
 
 FileHandle host_create(const char* name) noexcept {
   if (failed(HostOperation::create)) return NO_FILE;
-  return adopt(::open(name, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666), true, 0);
+  int fd = create_unnamed(name);
+  const bool unnamed = fd >= 0;
+  // Elsewhere (an older file system) the file has its name, and is empty,
+  // from the start.
+  if (fd < 0) fd = ::open(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  const FileHandle handle = adopt(fd, true, 0);
+  if (handle != NO_FILE) open_files[handle].unnamed = unnamed;
+  return handle;
 }
 
-std::int64_t host_write(FileHandle handle, const void* buffer, std::size_t count) noexcept {
+int host_publish(FileHandle handle, const char* name) noexcept {
   HostFile* file = file_of(handle);
-  if (file == nullptr) return -1;
-  if (failed(HostOperation::write) || !file->output) return output_failed(*file);
-  OutputState& out = file->out;
-  const auto* bytes = static_cast<const unsigned char*>(buffer);
-  if (out.size == 0) {
-    out.start = file->position;
-  } else if (file->position < out.start || file->position > pending_end(*file)) {
-    // Not contiguous with the pending bytes: they go first.
-    if (!flush(*file)) return output_failed(*file);
-    out.start = file->position;
-  }
-  const auto at = static_cast<std::size_t>(file->position - out.start);
-  // Without room for the bytes the write fails: writing them through would
-  // bring the disk to a state in the middle of a hook.
-  if (!reserve_pending(out, at + count)) {
-    errno = ENOMEM;
-    return output_failed(*file);
-  }
-  std::memcpy(out.bytes + at, bytes, count);
-  out.size = std::max(out.size, at + count);
-  file->position += static_cast<std::int64_t>(count);
-  file->length = std::max(file->length, file->position);
-  return static_cast<std::int64_t>(count);
+  if (file == nullptr || failed(HostOperation::create)) return -1;
+  if (!file->unnamed) return 0;
+  char self[64];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", file->fd);
+  // linkat fails with EEXIST on anything at the name, a link included.
+  if (::linkat(AT_FDCWD, self, AT_FDCWD, name, AT_SYMLINK_FOLLOW) != 0) return -1;
+  file->unnamed = false;
+  return 0;
 }
 
-int host_commit(FileHandle handle) noexcept {
+FileHandle host_reuse(const char* name) noexcept {
+  if (failed(HostOperation::create)) return NO_FILE;
+  const int fd = ::open(name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return NO_FILE;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return abandon(fd);
+  if (!S_ISREG(info.st_mode) || is_open_input(info.st_dev, info.st_ino)) {
+    errno = EEXIST;
+    return abandon(fd);
+  }
+  return adopt(fd, true, info.st_size);
+}
+
+void host_discard(FileHandle handle, const char* name) noexcept {
+  HostFile* file = file_of(handle);
+  if (file == nullptr) return;
+  const int error = errno;
+  if (!file->unnamed) ::unlink(name);
+  ::close(file->fd);
+  release(*file);
+  errno = error;
+}
+
+int host_write_at(FileHandle handle, const void* bytes, std::size_t count,
+                  std::int64_t offset) noexcept {
   HostFile* file = file_of(handle);
   if (file == nullptr) return -1;
-  if (failed(HostOperation::commit)) return static_cast<int>(output_failed(*file));
-  if (!file->output) return 0;
-  OutputState& out = file->out;
-  keep_tail(*file, file->length, out.flushed_tail, out.flushed_length, out.committed_tail);
-  out.committed_length = file->length;
-  if (out.size < FLUSH_SIZE) return 0;
-  return flush(*file) ? 0 : -1;
+  if (failed(HostOperation::write)) return -1;
+  if (!file->output) {
+    errno = EBADF;
+    return -1;
+  }
+  if (!write_at(file->fd, static_cast<const unsigned char*>(bytes), count, offset)) return -1;
+  file->length = std::max(file->length, offset + static_cast<std::int64_t>(count));
+  return 0;
+}
+
+int host_truncate(FileHandle handle, std::int64_t length) noexcept {
+  HostFile* file = file_of(handle);
+  if (file == nullptr || failed(HostOperation::truncate)) return -1;
+  if (::ftruncate(file->fd, static_cast<off_t>(length)) != 0) return -1;
+  file->length = length;
+  return 0;
 }

@@ -1,7 +1,7 @@
 // Handle-based file operations on raw bytes. Reads are served from a
-// read-ahead buffer and writes gathered in a write-back buffer, both behind a
-// logical position, so that small reads, writes and repositionings inside the
-// buffer cost no system call.
+// read-ahead buffer behind a logical position, so that small reads and
+// repositionings inside the buffer cost no system call; outputs take
+// positioned writes.
 #pragma once
 
 #include <cstddef>
@@ -39,29 +39,63 @@ int host_eof(FileHandle handle) noexcept;
 // The length of the file in bytes, or -1.
 std::int64_t host_length(FileHandle handle) noexcept;
 
-// Flushes what is buffered and closes the handle; 0, or -1 when the flush or
-// the close failed.
+// Closes the handle; 0, or -1 when the close failed (for an output, data the
+// system had accepted may then be lost).
 int host_close(FileHandle handle) noexcept;
 
-// The output side, used by the converter.
+// The output side, used by the converter. Outputs are written with
+// positioned writes and nothing is buffered here: the converter's output
+// packet keeps its own write-back buffer and decides what reaches the disk
+// when (see converter/output_packet.h).
+
+// What stands at a name given as an output, looked at without following a
+// symbolic link in its last place.
+enum class OutputTarget {
+  nothing,        // no file of that name
+  regular_file,   // a regular file that this process does not read
+  symbolic_link,  // a link, whatever it points to
+  open_input,     // a file this process has open for reading: the same
+                  // device and inode, by whatever name or hard link
+  directory,
+  other_kind,     // a device, FIFO or socket
+};
+
+// Looks at `name`: *target (OUT) says what is there. 0, or -1 when the name
+// cannot be looked at (errno says why).
+int host_inspect_output(const char* name, OutputTarget* target) noexcept;
 
 // Deletes the file of that name; 0, or -1 when it could not be deleted.
 int host_delete(const char* name) noexcept;
 
-// Creates the file for reading and writing, empty, readable and writable by
-// its user; an existing file is truncated, and a symbolic link in the last
-// place of the name is not followed (the create fails instead).
+// Creates a new, empty file for the output `name`, readable and writable
+// by its user (less the umask). Where the file system allows it, the file
+// is made without a name, in the directory of `name`, so that it can be
+// written before host_publish gives it its name; elsewhere it is created
+// under `name` at once. Anything found at the name (a file, a link planted
+// there, whatever it points to) fails the create or the publish with
+// EEXIST: nothing is followed, reused or truncated. NO_FILE on failure.
 FileHandle host_create(const char* name) noexcept;
 
-// Writes all `count` bytes at the position; the count written, or -1.
-// Writes reach the disk when the write-back buffer is flushed: by
-// host_commit once it holds 512 KiB, and by host_close.
-std::int64_t host_write(FileHandle handle, const void* buffer, std::size_t count) noexcept;
+// Gives the file that host_create made its name `name`; nothing to do for
+// one created under its name. 0, or -1.
+int host_publish(FileHandle handle, const char* name) noexcept;
 
-// Marks a point at which the file on disk may be brought up to date: flushes
-// the write-back buffer once it holds 512 KiB. The whole buffer is
-// written, bytes behind the position included, so that the file on disk only
-// ever holds what it held at one of these points. When a flush fails, the
-// file is put back as it was after the last good flush. 0, or -1 when the
-// flush failed.
-int host_commit(FileHandle handle) noexcept;
+// Takes over the existing regular file of that name, which could not be
+// deleted: it is opened without following a link and checked on the opened
+// descriptor to be a regular file that this process does not read. NO_FILE
+// on failure: EEXIST for anything but such a file.
+FileHandle host_reuse(const char* name) noexcept;
+
+// Closes a file of host_create that is not to be kept: one without a name
+// is gone with it, one created under `name` is deleted.
+void host_discard(FileHandle handle, const char* name) noexcept;
+
+// Writes all `count` bytes at `offset`, whatever the position, going on
+// after a short write and an interrupted call. 0, or -1 when a call failed
+// (a call that wrote nothing counts as a full disk, ENOSPC); what the
+// failed call wrote of the bytes, if anything, stays on disk.
+int host_write_at(FileHandle handle, const void* bytes, std::size_t count,
+                  std::int64_t offset) noexcept;
+
+// Cuts or extends the file to `length` bytes; 0, or -1.
+int host_truncate(FileHandle handle, std::int64_t length) noexcept;

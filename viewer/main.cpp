@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "packet_loop.h"
+#include "process_start.h"
 
 namespace {
 
@@ -13,6 +14,7 @@ bool output_complete() noexcept { return std::fflush(stdout) == 0 && !std::ferro
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!pkt_start_process()) return PS_OPEN_ERROR;
   // Fully buffered: the listing is written in large blocks.
   static char output_buffer[1 << 16];
   std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);

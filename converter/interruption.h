@@ -1,0 +1,14 @@
+// Signals that end a conversion early. SIGINT, SIGTERM and SIGHUP are
+// caught: the conversion stops at the end of the hook in progress, the
+// output is closed as a complete packet, and the program then ends by the
+// same signal, so that its caller sees that it was interrupted.
+#pragma once
+
+// Catches the three signals.
+void catch_interruptions() noexcept;
+
+// The signal that asked the conversion to stop; 0 while none did.
+int interruption_signal() noexcept;
+
+// Ends the process by `signal`, with its default action.
+[[noreturn]] void end_by_signal(int signal) noexcept;

@@ -1,0 +1,251 @@
+// The output packet: creating it, the write-back buffer, bringing the disk
+// up to date, closing, and the first failure.
+#include "output_packet.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "conversion_context.h"
+#include "host_file.h"
+
+namespace {
+
+// At the end of a message the disk is brought up to date once the buffer
+// holds this much: fewer and larger writes cost the system markedly less
+// than 64 KiB ones at the odd offsets where messages end. The builds for the
+// failure tests and the fuzzers set a smaller one, so that their small
+// packets reach the disk several times, in the middle of messages too.
+#ifdef PACKET_FLUSH_SIZE
+constexpr std::size_t FLUSH_SIZE = PACKET_FLUSH_SIZE;
+#else
+constexpr std::size_t FLUSH_SIZE = 512 * 1024;
+#endif
+
+// Room for what a message adds before its end reaches the flush size; a
+// larger message is written out in the middle.
+constexpr std::size_t BUFFER_SIZE = 2 * FLUSH_SIZE;
+
+// The end marker behind the last message: a message type of 0. Behind the
+// packet header alone a third zero byte stands, which the first message
+// writes over.
+constexpr unsigned char END_MARKER[3] = {0, 0, 0};
+constexpr std::size_t MARKER_SIZE = 2;
+constexpr std::size_t EMPTY_PACKET_SIZE = PACKET_HEADER_SIZE + 3;
+
+// The low byte of a message type of 2, the first byte of every message.
+constexpr unsigned char MESSAGE_TYPE_LOW = 2;
+
+// The platform's form of a diagnostic: "tarvik: NAME: reason".
+void report_output(const ConversionContext* context, const char* reason) noexcept {
+  std::fprintf(stderr, "tarvik: %s: %s\n", context->out_name, reason);
+}
+
+PacketStatus refuse(const ConversionContext* context, const char* reason, int error) noexcept {
+  report_output(context, reason);
+  errno = error;
+  return PS_OPEN_ERROR;
+}
+
+// Keeps the first failure only: it is the one that stopped the conversion.
+bool record_failure(ConversionContext* context, PacketStatus failure) noexcept {
+  if (context->output_failure == PS_OK) {
+    context->output_failure = failure;
+    context->output_errno = errno;
+  }
+  return false;
+}
+
+// The length of the packet that ends at the linked end marker: the empty
+// packet keeps the header writer's third zero byte.
+std::int64_t linked_length(const OutputState& out) noexcept {
+  return out.linked_end == static_cast<std::int64_t>(PACKET_HEADER_SIZE)
+             ? static_cast<std::int64_t>(EMPTY_PACKET_SIZE)
+             : out.linked_end + static_cast<std::int64_t>(MARKER_SIZE);
+}
+
+std::int64_t content_end(const OutputState& out) noexcept {
+  return out.buffer_start + static_cast<std::int64_t>(out.size);
+}
+
+// Puts the disk back as it stood at the linked end marker, after a failed
+// write: what came behind it is cut off. The marker's two bytes were never
+// written but as zeros; the empty packet's third zero byte may have been.
+void roll_back(ConversionContext* context) noexcept {
+  OutputState& out = context->output;
+  const int error = errno;
+  // The failed write may have reached any byte behind the end marker.
+  const std::int64_t length = linked_length(out);
+  host_write_at(context->out_handle, END_MARKER, sizeof END_MARKER, out.linked_end);
+  if (host_truncate(context->out_handle, length) == 0) out.disk_end = length;
+  out.size = 0;
+  errno = error;
+}
+
+bool write_failed(ConversionContext* context) noexcept {
+  record_failure(context, PS_WRITE_ERROR);
+  roll_back(context);
+  return false;
+}
+
+// Writes the buffer behind the linked end marker, with the first byte of
+// every message that is not complete on disk kept at 0, and an end marker
+// behind it all; then takes in the complete messages with the byte that
+// their first one's type begins with.
+bool flush(ConversionContext* context) noexcept {
+  OutputState& out = context->output;
+  if (out_failed(context)) return false;
+  const std::int64_t end = content_end(out);
+  const std::int64_t boundary = out.message_start >= 0 ? out.message_start : end;
+  if (out.size > 0) {
+    unsigned char* bytes = out.buffer.get();
+    const auto hold = [&](std::int64_t at) {
+      if (at >= out.buffer_start && at < end) bytes[at - out.buffer_start] = 0;
+    };
+    hold(out.linked_end);
+    hold(out.message_start);
+    std::memcpy(bytes + out.size, END_MARKER, MARKER_SIZE);
+    if (host_write_at(context->out_handle, bytes, out.size + MARKER_SIZE, out.buffer_start) != 0)
+      return write_failed(context);
+    out.disk_end = std::max(out.disk_end, end + static_cast<std::int64_t>(MARKER_SIZE));
+    out.buffer_start = end;
+    out.size = 0;
+  }
+  if (boundary > out.linked_end) {
+    if (host_write_at(context->out_handle, &MESSAGE_TYPE_LOW, 1, out.linked_end) != 0)
+      return write_failed(context);
+    out.linked_end = boundary;
+  }
+  return true;
+}
+
+}  // namespace
+
+PacketStatus out_prepare(ConversionContext* context) noexcept {
+  OutputState& out = context->output;
+  out.buffer.reset(new (std::nothrow) unsigned char[BUFFER_SIZE + MARKER_SIZE]);
+  if (!out.buffer) return PS_NO_MEMORY;
+  OutputTarget target = OutputTarget::nothing;
+  if (host_inspect_output(context->out_name, &target) != 0) {
+    const int error = errno;
+    return refuse(context, std::strerror(error), error);
+  }
+  switch (target) {
+    case OutputTarget::open_input:
+      return refuse(context, "is the input packet; not replaced", EEXIST);
+    case OutputTarget::directory:
+      return refuse(context, "is a directory; left as it is", EISDIR);
+    case OutputTarget::other_kind:
+      return refuse(context, "is not a regular file; left as it is", EEXIST);
+    case OutputTarget::nothing:
+      return PS_OK;
+    case OutputTarget::regular_file:
+    case OutputTarget::symbolic_link:
+      break;
+  }
+  if (host_delete(context->out_name) == 0 || errno == ENOENT) return PS_OK;
+  // A regular file that cannot be deleted (its directory is not writable)
+  // is still replaced whole; a link is never followed.
+  if (target == OutputTarget::symbolic_link) {
+    const int error = errno;
+    return refuse(context, std::strerror(error), error);
+  }
+  out.take_over = true;
+  return PS_OK;
+}
+
+PacketStatus out_create(ConversionContext* context,
+                        const unsigned char (&header)[PACKET_HEADER_SIZE]) noexcept {
+  OutputState& out = context->output;
+  const FileHandle handle =
+      out.take_over ? host_reuse(context->out_name) : host_create(context->out_name);
+  if (handle == NO_FILE) {
+    const int error = errno;
+    return refuse(context,
+                  error == EEXIST ? "something else stands there now; left as it is"
+                                  : std::strerror(error),
+                  error);
+  }
+  // The empty packet is on disk before the file has its name. A file taken
+  // over gets it over its old bytes, which are then cut off.
+  unsigned char empty_packet[EMPTY_PACKET_SIZE] = {};
+  std::memcpy(empty_packet, header, PACKET_HEADER_SIZE);
+  if (host_write_at(handle, empty_packet, sizeof empty_packet, 0) != 0 ||
+      (out.take_over && host_truncate(handle, sizeof empty_packet) != 0)) {
+    record_failure(context, PS_WRITE_ERROR);
+    if (out.take_over)
+      host_close(handle);
+    else
+      host_discard(handle, context->out_name);
+    errno = context->output_errno;
+    return PS_WRITE_ERROR;
+  }
+  if (host_publish(handle, context->out_name) != 0) {
+    const int error = errno;
+    host_discard(handle, context->out_name);
+    return refuse(context,
+                  error == EEXIST ? "something else stands there now; left as it is"
+                                  : std::strerror(error),
+                  error);
+  }
+  context->out_handle = handle;
+  out.linked_end = out.buffer_start = static_cast<std::int64_t>(PACKET_HEADER_SIZE);
+  out.disk_end = static_cast<std::int64_t>(EMPTY_PACKET_SIZE);
+  out.size = 0;
+  out.message_start = -1;
+  return PS_OK;
+}
+
+bool out_failed(const ConversionContext* context) noexcept {
+  return context->output_failure != PS_OK;
+}
+
+void out_begin_message(ConversionContext* context) noexcept {
+  context->output.message_start = content_end(context->output);
+}
+
+bool out_write(ConversionContext* context, const void* bytes, std::size_t count) noexcept {
+  OutputState& out = context->output;
+  if (out_failed(context)) return false;
+  const auto* from = static_cast<const unsigned char*>(bytes);
+  while (count > 0) {
+    if (out.size == BUFFER_SIZE && !flush(context)) return false;
+    const std::size_t part = std::min(count, BUFFER_SIZE - out.size);
+    std::memcpy(out.buffer.get() + out.size, from, part);
+    out.size += part;
+    from += part;
+    count -= part;
+  }
+  return true;
+}
+
+bool out_end_message(ConversionContext* context) noexcept {
+  OutputState& out = context->output;
+  if (!out_write(context, END_MARKER, 1)) return false;
+  out.message_start = -1;
+  return out.size < FLUSH_SIZE || flush(context);
+}
+
+void out_close(ConversionContext* context) noexcept {
+  if (context->out_handle == NO_FILE) return;
+  OutputState& out = context->output;
+  if (out.message_start >= 0) {
+    // A message that was not ended is left out, with what of it reached
+    // the disk already.
+    if (out.message_start >= out.buffer_start)
+      out.size = static_cast<std::size_t>(out.message_start - out.buffer_start);
+    else
+      out.buffer_start = out.message_start, out.size = 0;
+    out.message_start = -1;
+  }
+  if (flush(context) && out.disk_end > linked_length(out) &&
+      host_truncate(context->out_handle, linked_length(out)) != 0)
+    record_failure(context, PS_WRITE_ERROR);
+  // Data that the system had accepted may still be lost at the close: a
+  // failed close is a failed write.
+  if (host_close(context->out_handle) != 0) record_failure(context, PS_WRITE_ERROR);
+  context->out_handle = NO_FILE;
+  out.buffer.reset();
+}

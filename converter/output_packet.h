@@ -1,0 +1,90 @@
+// The output packet and its one owner: creating the file, taking each
+// message's bytes into the write-back buffer, bringing the disk up to date,
+// closing, and keeping the first failure. The writers call these and no
+// host-file function.
+//
+// The file on disk is a complete type 2 packet at every instant, whenever
+// the process dies: the header and its end marker are there from the
+// moment the name appears, and a message reaches a reader only once all of
+// it is on disk. The buffer is written behind the end marker a reader
+// stops at, with the first byte of every message not yet complete there
+// kept at 0 (the low byte of its message type, 2). Then one byte, 2 over
+// that 0, takes the complete messages in; the end marker behind them is
+// already on disk. So a flush that a kill interrupts leaves only bytes that
+// no reader reaches behind the end marker.
+//
+// The buffer holds a fixed amount and is written out whenever it is full,
+// in the middle of a message too, so memory stays flat whatever a message
+// or a packet holds. At the end of a message the disk is brought up to date
+// once the buffer holds FLUSH_SIZE bytes, and at the close.
+//
+// A failed write stops the output at once: nothing more is written, and
+// the file is put back as it stood after the last message that reached it
+// (at least the packet header and its end marker).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "packet_status.h"
+
+struct ConversionContext;
+
+// The write-back buffer and where the packet stands on disk. Offsets are
+// the file's.
+struct OutputState {
+  std::unique_ptr<unsigned char[]> buffer;
+  std::int64_t buffer_start = 0;  // the offset of buffer[0]
+  std::size_t size = 0;           // bytes in the buffer
+  // Where the end marker that a reader stops at stands on disk: every
+  // message before it is there whole.
+  std::int64_t linked_end = 0;
+  // The first byte of the message being written; -1 between messages.
+  std::int64_t message_start = -1;
+  // How far the file reaches on disk.
+  std::int64_t disk_end = 0;
+  // The old file could not be deleted: the create takes it over.
+  bool take_over = false;
+};
+
+// The first 58 bytes of the file.
+inline constexpr std::size_t PACKET_HEADER_SIZE = 58;
+
+// Makes way for the output of `context->out_name`: deletes what stands at
+// the name, unless it must not be destroyed. The input packet (by whatever
+// name or hard link), a directory, a device, a FIFO or a socket are left as
+// they are, and so is anything when the name cannot be looked at; a
+// symbolic link is deleted, not followed. PS_OK; PS_OPEN_ERROR, with the
+// reason on standard error; PS_NO_MEMORY when there is no room for the
+// write-back buffer (nothing touched).
+PacketStatus out_prepare(ConversionContext* context) noexcept;
+
+// Creates the output, after out_prepare, holding the packet header and its
+// end marker from the moment it appears; a regular file that could not be
+// deleted is taken over instead. PS_OK; PS_OPEN_ERROR with the reason on
+// standard error; PS_WRITE_ERROR (recorded as the output's failure) when
+// the empty packet cannot be written, and then no file of the output's
+// name is left but one taken over.
+PacketStatus out_create(ConversionContext* context,
+                        const unsigned char (&header)[PACKET_HEADER_SIZE]) noexcept;
+
+// True once a write of the output has failed.
+bool out_failed(const ConversionContext* context) noexcept;
+
+// A message's bytes, handed over piece by piece from begin to end; each is
+// copied once, into the write-back buffer. False once the output has failed.
+void out_begin_message(ConversionContext* context) noexcept;
+bool out_write(ConversionContext* context, const void* bytes, std::size_t count) noexcept;
+inline bool out_text(ConversionContext* context, std::string_view text) noexcept {
+  return out_write(context, text.data(), text.size());
+}
+// The message is complete with the NUL that ends its text.
+bool out_end_message(ConversionContext* context) noexcept;
+
+// Closes the output if it is open: brings the disk up to date with every
+// complete message and drops a message that was not ended (a run that was
+// interrupted in the middle of one). A failed write or close counts as a
+// failed write.
+void out_close(ConversionContext* context) noexcept;

@@ -1,0 +1,83 @@
+// Test support: walking type 2 packets as a reader walks them.
+#include "type2_walk.h"
+
+unsigned u16_at(std::string_view bytes, std::size_t at) {
+  return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
+}
+
+Type2Walk walk_type2(std::string_view bytes) {
+  constexpr std::size_t HEADER = 58, FIXED = 14, DATE = 20;
+  constexpr std::size_t TEXT_WIDTHS[] = {36, 36, 72};  // to_user, from_user, subject
+  Type2Walk walk;
+  if (bytes.size() < HEADER) {
+    walk.error = "shorter than a packet header";
+    return walk;
+  }
+  if (u16_at(bytes, 16) != 2 || u16_at(bytes, 18) != 2) {
+    walk.error = "not a type 2.2 packet header";
+    return walk;
+  }
+  std::size_t at = HEADER;
+  for (;;) {
+    if (at + 2 > bytes.size()) {
+      walk.error = "no end marker at " + std::to_string(at);
+      return walk;
+    }
+    const unsigned type = u16_at(bytes, at);
+    if (type == 0) {
+      const bool empty_packet =
+          walk.messages.empty() && bytes.size() == HEADER + 3 && bytes[HEADER + 2] == '\0';
+      if (at + 2 != bytes.size() && !empty_packet)
+        walk.error = "end marker at " + std::to_string(at) + " is not at the end";
+      return walk;
+    }
+    if (type != 2) {
+      walk.error = "message type " + std::to_string(type) + " at " + std::to_string(at);
+      return walk;
+    }
+    if (at + FIXED + DATE > bytes.size()) {
+      walk.error = "record cut short at " + std::to_string(at);
+      return walk;
+    }
+    if ((u16_at(bytes, at + 10) & ~1u) != 0 || u16_at(bytes, at + 12) != 0 ||
+        bytes[at + FIXED + DATE - 1] != '\0') {
+      walk.error = "bad attribute, cost or date in the record at " + std::to_string(at);
+      return walk;
+    }
+    Type2Message message{at, at + FIXED + DATE, 0};
+    for (const std::size_t width : TEXT_WIDTHS) {
+      const std::size_t nul = bytes.find('\0', message.text);
+      if (nul == std::string_view::npos || nul - message.text >= width) {
+        walk.error = "record text too long at " + std::to_string(message.text);
+        return walk;
+      }
+      message.text = nul + 1;
+    }
+    message.text_end = bytes.find('\0', message.text);
+    if (message.text_end == std::string_view::npos) {
+      walk.error = "text without NUL at " + std::to_string(message.text);
+      return walk;
+    }
+    walk.messages.push_back(message);
+    at = message.text_end + 1;
+  }
+}
+
+std::string as_a_reader_finds_it(const std::string& bytes) {
+  constexpr std::size_t HEADER = 58, FIXED = 34;
+  std::size_t at = HEADER;
+  bool any = false;
+  while (at + 2 <= bytes.size() && u16_at(bytes, at) == 2) {
+    // The three texts of the record, then the message text.
+    std::size_t next = at + FIXED;
+    for (int texts = 0; texts < 4; ++texts) {
+      next = next < bytes.size() ? bytes.find('\0', next) : std::string::npos;
+      if (next == std::string::npos) return bytes;
+      ++next;
+    }
+    at = next;
+    any = true;
+  }
+  if (!any) return bytes.substr(0, HEADER) + std::string(3, '\0');
+  return bytes.substr(0, at + 2);
+}

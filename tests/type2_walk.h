@@ -1,0 +1,33 @@
+// Test support: walking type 2 packets as a reader walks them.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct Type2Message {
+  std::size_t record;    // offset of the packed message record
+  std::size_t text;      // offset of its text
+  std::size_t text_end;  // offset of the NUL that ends the text
+};
+
+struct Type2Walk {
+  std::string error;  // empty for a valid packet
+  std::vector<Type2Message> messages;
+};
+
+// The little-endian word at `at`.
+unsigned u16_at(std::string_view bytes, std::size_t at);
+
+// Walks a complete type 2 packet: the 58-byte header, packed messages of
+// type 2 (14 fixed bytes, a 20-byte date with its NUL, three NUL-terminated
+// texts within their widths, the NUL-terminated text), and the end marker of
+// two zero bytes at the very end of the file. A packet without messages
+// keeps the header writer's third zero byte: 61 bytes in all.
+Type2Walk walk_type2(std::string_view bytes);
+
+// The packet as a reader finds it: up to its end marker, or the header and
+// its three zero bytes while it has no message; whatever follows is cut.
+// A packet cut short inside a message is given back whole.
+std::string as_a_reader_finds_it(const std::string& bytes);
