@@ -70,17 +70,25 @@ std::int64_t content_end(const OutputState& out) noexcept {
   return out.buffer_start + static_cast<std::int64_t>(out.size);
 }
 
-// Puts the disk back as it stood at the linked end marker, after a failed
-// write: what came behind it is cut off. The marker's two bytes were never
-// written but as zeros; the empty packet's third zero byte may have been.
-void roll_back(ConversionContext* context) noexcept {
+// Cuts off what stands on disk behind the linked end marker. The marker's
+// two bytes were never written but as zeros; the empty packet's third zero
+// byte may have been. 0, or -1.
+int cut_behind_end_marker(ConversionContext* context) noexcept {
   OutputState& out = context->output;
-  const int error = errno;
-  // The failed write may have reached any byte behind the end marker.
   const std::int64_t length = linked_length(out);
-  host_write_at(context->out_handle, END_MARKER, sizeof END_MARKER, out.linked_end);
-  if (host_truncate(context->out_handle, length) == 0) out.disk_end = length;
-  out.size = 0;
+  if (host_write_at(context->out_handle, END_MARKER, sizeof END_MARKER, out.linked_end) != 0 ||
+      host_truncate(context->out_handle, length) != 0)
+    return -1;
+  out.disk_end = length;
+  return 0;
+}
+
+// Puts the disk back as it stood at the linked end marker, after a failed
+// write, which may have reached any byte behind it.
+void roll_back(ConversionContext* context) noexcept {
+  const int error = errno;
+  cut_behind_end_marker(context);
+  context->output.size = 0;
   errno = error;
 }
 
@@ -240,8 +248,7 @@ void out_close(ConversionContext* context) noexcept {
       out.buffer_start = out.message_start, out.size = 0;
     out.message_start = -1;
   }
-  if (flush(context) && out.disk_end > linked_length(out) &&
-      host_truncate(context->out_handle, linked_length(out)) != 0)
+  if (flush(context) && out.disk_end > linked_length(out) && cut_behind_end_marker(context) != 0)
     record_failure(context, PS_WRITE_ERROR);
   // Data that the system had accepted may still be lost at the close: a
   // failed close is a failed write.

@@ -156,23 +156,6 @@ std::string large_packet() {
   return packet;
 }
 
-// Whether `killed` is what a reader finds in the conversion to `complete`
-// after some message: the header and its end marker, or a packet whose
-// messages are the first ones of `complete`, each exactly as written there.
-// Bytes behind the end marker (what an interrupted write left) are no
-// reader's concern.
-bool is_state_after_a_message(const std::string& killed, const std::string& complete) {
-  const std::string found = as_a_reader_finds_it(killed);
-  const Type2Walk walk = walk_type2(found);
-  if (walk.error != "") return false;
-  if (walk.messages.empty()) return found == complete.substr(0, 58) + std::string(3, '\0');
-  // In the complete packet, a message or the end marker follows them.
-  const std::size_t messages_end = found.size() - 2;
-  return complete.compare(0, messages_end, found, 0, messages_end) == 0 &&
-         (complete.size() == messages_end + 2 ||
-          complete.compare(messages_end, 2, "\x02\x00", 2) == 0);
-}
-
 class KilledConversion : public ::testing::Test {
  protected:
   ProgramRun convert(const std::string& fault) {
@@ -205,7 +188,7 @@ TEST_F(KilledConversion, LeavesACompletePacketWhereverItStops) {
       continue;
     }
     const std::string killed = read_file(output_);
-    EXPECT_TRUE(is_state_after_a_message(killed, complete))
+    EXPECT_TRUE(holds_first_messages_of(killed, complete))
         << "write " << nth << ": " << killed.size() << " bytes";
     messages_found.insert(walk_type2(as_a_reader_finds_it(killed)).messages.size());
   }

@@ -81,3 +81,15 @@ std::string as_a_reader_finds_it(const std::string& bytes) {
   if (!any) return bytes.substr(0, HEADER) + std::string(3, '\0');
   return bytes.substr(0, at + 2);
 }
+
+bool holds_first_messages_of(const std::string& file, const std::string& complete) {
+  const std::string found = as_a_reader_finds_it(file);
+  const Type2Walk walk = walk_type2(found);
+  if (walk.error != "") return false;
+  if (walk.messages.empty()) return found == complete.substr(0, 58) + std::string(3, '\0');
+  // In the complete packet, a message or the end marker follows them.
+  const std::size_t messages_end = found.size() - 2;
+  return complete.compare(0, messages_end, found, 0, messages_end) == 0 &&
+         (complete.size() == messages_end + 2 ||
+          complete.compare(messages_end, 2, "\x02\x00", 2) == 0);
+}

@@ -31,3 +31,9 @@ Type2Walk walk_type2(std::string_view bytes);
 // its three zero bytes while it has no message; whatever follows is cut.
 // A packet cut short inside a message is given back whole.
 std::string as_a_reader_finds_it(const std::string& bytes);
+
+// Whether `file`, as a reader finds it, holds the first messages of the
+// packet `complete`, each exactly as there, or none of them: what a
+// conversion to `complete` leaves after some message. Bytes behind the end
+// marker are no reader's concern.
+bool holds_first_messages_of(const std::string& file, const std::string& complete);

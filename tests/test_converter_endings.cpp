@@ -1,0 +1,193 @@
+// How a conversion ends when it cannot run its course: killed or
+// interrupted at any moment, on a full disk, with its standard descriptors
+// closed. Whatever happens, the output is a complete type 2 packet of the
+// first messages, each exactly as the whole conversion writes it.
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "packet_files.h"
+#include "test_converter_support.h"
+#include "type2_walk.h"
+
+namespace {
+
+const std::string TARVIK = TARVIK_PATH;
+const std::string ADDRESS = "testnet#2:250/20";
+
+// Conference mail of texts from a few bytes to a few KiB: about `bytes` in
+// all.
+std::string generated_packet(std::size_t bytes) {
+  std::string packet =
+      lines("3ASCII", "Sysop@testnet#2:250/1", "testnet#2:250/20", "Test 1.0", "", "ECHO", "");
+  for (std::size_t i = 0; packet.size() < bytes; ++i) {
+    packet += lines("Alice@testnet#2:250/10", "", "Subject " + std::to_string(i),
+                    "20261220101500", "", "id " + std::to_string(i), "", "");
+    packet += std::string(i % 7 == 0 ? 5 : 40 + i % 3000, static_cast<char>('a' + i % 26));
+    packet += '\0';
+  }
+  return packet;
+}
+
+class ConversionEndings : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    packet_dir_ = new TempDir;
+    input_ = packet_dir_->write("in.3kt", generated_packet(16u << 20));
+  }
+  static void TearDownTestSuite() {
+    delete packet_dir_;
+    packet_dir_ = nullptr;
+  }
+
+  ProgramRun convert(RunOptions options = {}) {
+    if (options.stdout_path.empty()) options.stdout_path = dir_.path() + "/stdout";
+    return run_program(TARVIK, {input_, output_, ADDRESS}, options);
+  }
+
+  // The whole conversion, and how long it takes (the shorter of two runs).
+  void convert_whole() {
+    for (int run = 0; run < 2; ++run) {
+      const auto start = std::chrono::steady_clock::now();
+      ASSERT_EQ(convert().exit_status, 9);
+      const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+          std::chrono::steady_clock::now() - start);
+      duration_ = run == 0 ? took : std::min(duration_, took);
+    }
+    complete_ = read_file(output_);
+    ASSERT_EQ(walk_type2(complete_).error, "");
+  }
+
+  // Runs the conversion `runs` times, sending `signal` at moments spread
+  // over the time the whole one takes (convert_whole first); `check` looks
+  // at each run and its output.
+  template <typename Check>
+  void signal_at_spread_moments(int signal_number, int runs, Check check) {
+    const std::size_t all = walk_type2(complete_).messages.size();
+    bool stopped_in_the_middle = false;
+    for (int i = 1; i <= runs; ++i) {
+      SCOPED_TRACE("signal after " + std::to_string(i) + "/" + std::to_string(runs + 2) +
+                   " of the run");
+      std::filesystem::remove(output_);
+      RunOptions options;
+      options.signal_after = {signal_number, duration_ * i / (runs + 2)};
+      const ProgramRun run = convert(options);
+      check(run);
+      if (std::filesystem::exists(output_)) {
+        const std::string out = read_file(output_);
+        EXPECT_TRUE(holds_first_messages_of(out, complete_)) << out.size() << " bytes";
+        const std::size_t held = walk_type2(as_a_reader_finds_it(out)).messages.size();
+        stopped_in_the_middle |= held > 0 && held < all;
+      }
+    }
+    EXPECT_TRUE(stopped_in_the_middle) << "no run was stopped in the middle of the packet";
+  }
+
+  static TempDir* packet_dir_;
+  static std::string input_;
+  TempDir dir_;
+  std::string output_ = dir_.path() + "/out.pkt";
+  std::chrono::microseconds duration_{};
+  std::string complete_;
+};
+
+TempDir* ConversionEndings::packet_dir_ = nullptr;
+std::string ConversionEndings::input_;
+
+// Killed by SIGKILL (as by the out-of-memory killer) at any moment: no file
+// yet, or a complete packet of the first messages; bytes that no reader
+// reaches may follow its end marker, what the interrupted write left.
+TEST_F(ConversionEndings, KilledAtAnyMomentLeavesACompletePacket) {
+  convert_whole();
+  signal_at_spread_moments(SIGKILL, 12, [](const ProgramRun& run) {
+    EXPECT_TRUE(run.exit_status == -SIGKILL || run.exit_status == 9) << run.exit_status;
+  });
+}
+
+// SIGTERM, SIGINT and SIGHUP stop the conversion at the end of the hook in
+// progress: the output is closed as a complete packet, with nothing behind
+// its end marker (a message cut short is left out), and the program ends by
+// the same signal.
+TEST_F(ConversionEndings, InterruptedAtAnyMomentClosesACompletePacket) {
+  convert_whole();
+  for (const auto& [signal_number, runs] : {std::pair{SIGTERM, 8}, {SIGINT, 4}, {SIGHUP, 4}}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    signal_at_spread_moments(signal_number, runs, [&](const ProgramRun& run) {
+      if (run.exit_status == 9) return;  // done before the signal came
+      EXPECT_EQ(run.exit_status, -signal_number);
+      // A signal that comes while the program is still being loaded ends
+      // it before it has touched anything.
+      if (!std::filesystem::exists(output_)) return;
+      const std::string out = read_file(output_);
+      EXPECT_EQ(as_a_reader_finds_it(out), out) << "bytes behind the end marker";
+      EXPECT_EQ(run.errors, "tarvik: " + output_ + ": " + strsignal(signal_number) +
+                                "; the packet holds the messages converted before it\n");
+    });
+  }
+}
+
+// A small file system of its own, mounted for the test where it may mount
+// one.
+class FullDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (mount("tmpfs", disk_.path().c_str(), "tmpfs", 0, "size=64k") != 0)
+      GTEST_SKIP() << "no file system can be mounted here: " << std::strerror(errno);
+    mounted_ = true;
+  }
+  void TearDown() override {
+    if (mounted_) umount(disk_.path().c_str());
+  }
+  TempDir dir_;
+  TempDir disk_;
+  bool mounted_ = false;
+};
+
+// The disk fills in the middle of the packet: the run stops with the write
+// error, and the output is the packet of the messages that reached the
+// disk, with nothing behind it; never less than the empty packet.
+TEST_F(FullDisk, StopsWithTheLastCompletePacket) {
+  const std::string input = dir_.write("in.3kt", generated_packet(400u << 10));
+  const std::string output = disk_.path() + "/out.pkt";
+  const ProgramRun run = run_program(TARVIK, {input, output, ADDRESS});
+  EXPECT_EQ(run.exit_status, 7);
+  EXPECT_TRUE(run.output.ends_with(error_report("Write error", std::to_string(ENOSPC))))
+      << run.output.substr(run.output.size() > 200 ? run.output.size() - 200 : 0);
+  const std::string out = read_file(output);
+  ASSERT_GE(out.size(), 61u);
+  EXPECT_EQ(as_a_reader_finds_it(out), out) << "bytes behind the end marker";
+  EXPECT_EQ(walk_type2(out).error, "");
+
+  // The same messages, converted where there is room.
+  const std::string roomy = dir_.path() + "/roomy.pkt";
+  ASSERT_EQ(run_program(TARVIK, {input, roomy, ADDRESS}).exit_status, 9);
+  EXPECT_TRUE(holds_first_messages_of(out, read_file(roomy)));
+}
+
+// With descriptors 0, 1 and 2 closed, no file the converter opens takes
+// their place: the buffered progress is not written into the packet.
+TEST(ClosedStandardDescriptors, LeaveThePacketAsItIs) {
+  TempDir dir;
+  const std::string input = dir.write("in.3kt", generated_packet(200u << 10));
+  const std::string output = dir.path() + "/out.pkt";
+  const std::string expected = dir.path() + "/expected.pkt";
+  ASSERT_EQ(run_program(TARVIK, {input, expected, ADDRESS}).exit_status, 9);
+  RunOptions options;
+  options.standard_descriptors_closed = true;
+  const ProgramRun run = run_program(TARVIK, {input, output, ADDRESS}, options);
+  EXPECT_EQ(run.exit_status, 9);
+  EXPECT_TRUE(read_file(output) == read_file(expected)) << "the packets differ";
+}
+
+}  // namespace

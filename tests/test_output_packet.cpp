@@ -1,0 +1,331 @@
+// The output packet and the host-file layer beneath it, driven alone: scripts
+// of messages handed over piece by piece, with the bytes on disk looked at
+// after every message, under system writes that are short, interrupted,
+// failing, or cut off by a simulated kill. The write-back buffer of this
+// build holds 8 KiB and is written out at the end of a message once it holds
+// 4 KiB.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "conversion_context.h"
+#include "fault_control.h"
+#include "output_packet.h"
+#include "packet_files.h"
+#include "test_converter_support.h"
+#include "type2_walk.h"
+
+namespace {
+
+// --- the scripts -----------------------------------------------------------
+
+struct Script {
+  const char* name;
+  std::vector<std::size_t> text_sizes;  // one message per entry
+};
+
+void PrintTo(const Script& script, std::ostream* out) { *out << script.name; }
+
+const std::string HEADER =
+    packet_header({2, 250, 1, 0, "testnet"}, {2, 250, 20, 3, "testnet"}, "SECRET");
+
+// A message's pieces as the writers hand them over: the record, a control
+// line, and the text in pieces of at most 4096 bytes, as the chunks come.
+std::vector<std::string> message_pieces(std::size_t number, std::size_t text_size) {
+  std::vector<std::string> pieces{
+      packed_message({10, 20, 250, 250, 0, "Fri  5 Jan 90 08:30", "Bob", "Alice", "Subject"}),
+      "\x01MSGID: " + std::to_string(number) + "\r"};
+  std::string text;
+  for (std::size_t i = 0; text.size() < text_size; ++i)
+    text += static_cast<char>('a' + (number + i) % 26);
+  for (std::size_t at = 0; at < text.size(); at += 4096) pieces.push_back(text.substr(at, 4096));
+  return pieces;
+}
+
+std::string joined(const std::vector<std::string>& pieces) {
+  std::string bytes;
+  for (const std::string& piece : pieces) bytes += piece;
+  return bytes;
+}
+
+// The packet of the first `count` messages of the script, as a reader finds
+// it: the header, the messages with their NULs, the end marker.
+std::string packet_of(const Script& script, std::size_t count) {
+  if (count == 0) return HEADER + std::string(3, '\0');
+  std::string bytes = HEADER;
+  for (std::size_t i = 0; i < count; ++i)
+    bytes += joined(message_pieces(i, script.text_sizes[i])) + '\0';
+  return bytes + std::string(2, '\0');
+}
+
+// How many messages of the script `found` holds, when it is the packet of
+// its first ones; none when it is not.
+std::optional<std::size_t> messages_in(const Script& script, const std::string& found) {
+  for (std::size_t count = 0; count <= script.text_sizes.size(); ++count)
+    if (found == packet_of(script, count)) return count;
+  return std::nullopt;
+}
+
+// --- system writes under test ------------------------------------------------
+
+struct SystemWrites {
+  long calls = 0;
+  std::size_t most = 0;       // a call writes at most this many bytes; 0: all
+  bool interrupt_odd = false;  // every odd call is interrupted first
+  long fail_at = 0;            // this call fails with `error`
+  int error = EIO;
+  long kill_at = 0;  // this call writes half, then the process "dies"
+  const std::string* output = nullptr;
+  std::optional<std::string> killed;  // the file as the kill left it; none: no file
+  bool dead = false;
+};
+
+SystemWrites writes;
+
+ssize_t system_write(int fd, const void* bytes, std::size_t count, off_t offset) {
+  ++writes.calls;
+  if (writes.dead) {
+    errno = EIO;
+    return -1;
+  }
+  if (writes.interrupt_odd && writes.calls % 2 == 1) {
+    errno = EINTR;
+    return -1;
+  }
+  if (writes.calls == writes.fail_at) {
+    errno = writes.error;
+    return -1;
+  }
+  if (writes.calls == writes.kill_at) {
+    (void)::pwrite(fd, bytes, count / 2, offset);
+    writes.killed = std::filesystem::exists(*writes.output)
+                        ? std::optional<std::string>(read_file(*writes.output))
+                        : std::nullopt;
+    writes.dead = true;
+    errno = EIO;
+    return -1;
+  }
+  if (writes.most > 0 && count > writes.most) count = writes.most;
+  return ::pwrite(fd, bytes, count, offset);
+}
+
+// --- runs --------------------------------------------------------------------
+
+class OutputPacket : public ::testing::TestWithParam<Script> {
+ protected:
+  void SetUp() override {
+    writes = SystemWrites{};
+    writes.output = &output_;
+    replace_system_write(system_write);
+  }
+  void TearDown() override { replace_system_write(nullptr); }
+
+  ConversionContext fresh_context() const {
+    ConversionContext context{};
+    context.out_handle = NO_FILE;
+    context.out_name = output_.c_str();
+    return context;
+  }
+
+  // Runs the script; after each message, `after_message` sees the file as
+  // a reader finds it and the messages handed over so far. False when the
+  // output failed; the context then holds the failure.
+  template <typename Check>
+  bool run(ConversionContext& context, Check after_message) {
+    if (out_prepare(&context) != PS_OK) return false;
+    unsigned char header[PACKET_HEADER_SIZE];
+    std::memcpy(header, HEADER.data(), PACKET_HEADER_SIZE);
+    if (out_create(&context, header) != PS_OK) return false;
+    const Script& script = GetParam();
+    for (std::size_t i = 0; i < script.text_sizes.size(); ++i) {
+      out_begin_message(&context);
+      for (const std::string& piece : message_pieces(i, script.text_sizes[i]))
+        if (!out_write(&context, piece.data(), piece.size())) return false;
+      if (!out_end_message(&context)) return false;
+      after_message(as_a_reader_finds_it(read_file(output_)), i + 1);
+    }
+    return true;
+  }
+
+  TempDir dir_;
+  std::string output_ = dir_.path() + "/out.pkt";
+};
+
+// After every message the disk holds the packet of the messages before it,
+// all of them or the first ones, and never fewer than after the message
+// before; at the close, all of them and nothing else.
+TEST_P(OutputPacket, TheDiskHoldsTheFirstMessagesAfterEveryMessage) {
+  const Script& script = GetParam();
+  ConversionContext context = fresh_context();
+  std::size_t last = 0;
+  ASSERT_TRUE(run(context, [&](const std::string& found, std::size_t handed_over) {
+    const std::optional<std::size_t> held = messages_in(script, found);
+    ASSERT_TRUE(held) << "after message " << handed_over << ":\n" << hex_dump(found.substr(0, 96));
+    EXPECT_LE(*held, handed_over);
+    EXPECT_GE(*held, last);
+    last = *held;
+  }));
+  out_close(&context);
+  EXPECT_EQ(context.output_failure, PS_OK);
+  EXPECT_EQ(read_file(output_), packet_of(script, script.text_sizes.size()));
+}
+
+// System writes that write less than asked, or are interrupted before they
+// write anything, are made again for the rest.
+TEST_P(OutputPacket, ShortAndInterruptedSystemWritesAreMadeAgain) {
+  for (const bool interrupted : {false, true}) {
+    SCOPED_TRACE(interrupted ? "interrupted" : "short");
+    writes = SystemWrites{};
+    writes.output = &output_;
+    writes.most = 7;
+    writes.interrupt_odd = interrupted;
+    std::filesystem::remove(output_);
+    ConversionContext context = fresh_context();
+    ASSERT_TRUE(run(context, [](const std::string&, std::size_t) {}));
+    out_close(&context);
+    EXPECT_EQ(context.output_failure, PS_OK);
+    EXPECT_EQ(read_file(output_), packet_of(GetParam(), GetParam().text_sizes.size()));
+  }
+}
+
+// A failed system write, whichever it is, stops the output at once with
+// its error, and leaves the packet of the messages that reached the disk
+// before, with nothing behind it (or no file, when the empty packet could
+// not be written).
+TEST_P(OutputPacket, AFailedWriteLeavesTheLastPacketOnDisk) {
+  const Script& script = GetParam();
+  for (const int error : {EIO, ENOSPC}) {
+    for (long nth = 1;; ++nth) {
+      SCOPED_TRACE("system write " + std::to_string(nth) + ", errno " + std::to_string(error));
+      writes = SystemWrites{};
+      writes.output = &output_;
+      writes.fail_at = nth;
+      writes.error = error;
+      std::filesystem::remove(output_);
+      ConversionContext context = fresh_context();
+      const bool completed = run(context, [](const std::string&, std::size_t) {});
+      out_close(&context);
+      if (completed && writes.calls < nth) {
+        EXPECT_EQ(context.output_failure, PS_OK);
+        break;
+      }
+      EXPECT_EQ(context.output_failure, PS_WRITE_ERROR);
+      EXPECT_EQ(context.output_errno, error);
+      if (nth == 1) {
+        EXPECT_FALSE(std::filesystem::exists(output_));
+        continue;
+      }
+      const std::string left = read_file(output_);
+      EXPECT_EQ(as_a_reader_finds_it(left), left) << "bytes behind the end marker";
+      EXPECT_TRUE(messages_in(script, left)) << hex_dump(left.substr(0, 96));
+      // Nothing was written after the failure but the putting back.
+      EXPECT_EQ(out_write(&context, "x", 1), false);
+    }
+  }
+}
+
+// A kill in the middle of any system write leaves no file (the first one
+// comes before the file has its name) or the packet of the first messages,
+// as a reader finds it, whatever the interrupted write left behind it.
+TEST_P(OutputPacket, AKillInAnyWriteLeavesACompletePacket) {
+  const Script& script = GetParam();
+  std::size_t largest_seen = 0;
+  for (long nth = 1;; ++nth) {
+    SCOPED_TRACE("killed in system write " + std::to_string(nth));
+    writes = SystemWrites{};
+    writes.output = &output_;
+    writes.kill_at = nth;
+    std::filesystem::remove(output_);
+    ConversionContext context = fresh_context();
+    run(context, [](const std::string&, std::size_t) {});
+    out_close(&context);
+    if (!writes.dead) break;
+    if (nth == 1) {
+      EXPECT_FALSE(writes.killed) << "a file before its first write was done";
+      continue;
+    }
+    ASSERT_TRUE(writes.killed);
+    const std::optional<std::size_t> held =
+        messages_in(script, as_a_reader_finds_it(*writes.killed));
+    ASSERT_TRUE(held) << hex_dump(writes.killed->substr(0, 96));
+    largest_seen = std::max(largest_seen, *held);
+  }
+  // The kills came late enough to find messages on disk.
+  if (script.text_sizes.size() > 1) {
+    EXPECT_GT(largest_seen, 0u);
+  }
+}
+
+// A message that was begun and not ended (the run was interrupted in it) is
+// left out at the close, with whatever of it had reached the disk.
+TEST_P(OutputPacket, AMessageNotEndedIsLeftOut) {
+  const Script& script = GetParam();
+  ConversionContext context = fresh_context();
+  ASSERT_TRUE(run(context, [](const std::string&, std::size_t) {}));
+  out_begin_message(&context);
+  for (const std::string& piece : message_pieces(99, 20000))
+    ASSERT_TRUE(out_write(&context, piece.data(), piece.size()));
+  out_close(&context);
+  EXPECT_EQ(context.output_failure, PS_OK);
+  EXPECT_EQ(read_file(output_), packet_of(script, script.text_sizes.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, OutputPacket,
+    ::testing::Values(Script{"NoMessage", {}}, Script{"OneShortMessage", {10}},
+                      Script{"ShortMessages", {10, 0, 300, 1000, 2000, 3000, 50, 5}},
+                      // Written out in the middle of the message, several times.
+                      Script{"MessageLargerThanTheBuffer", {100, 40000, 100}},
+                      Script{"MessagesAroundTheFlushSize", {4000, 4100, 8100, 8200, 1}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- creating the output -------------------------------------------------------
+
+class OutputCreation : public ::testing::Test {
+ protected:
+  ConversionContext fresh_context() const {
+    ConversionContext context{};
+    context.out_handle = NO_FILE;
+    context.out_name = output_.c_str();
+    return context;
+  }
+  TempDir dir_;
+  std::string output_ = dir_.path() + "/out.pkt";
+};
+
+// Without room for the write-back buffer nothing is touched: the old file
+// stays as it was.
+TEST_F(OutputCreation, NoMemoryForTheBufferTouchesNothing) {
+  dir_.write("out.pkt", "old");
+  ConversionContext context = fresh_context();
+  SilencedStdout silenced;
+  fail_allocation(1);
+  EXPECT_EQ(out_prepare(&context), PS_NO_MEMORY);
+  EXPECT_TRUE(allocation_failed());
+  fail_allocation(0);
+  EXPECT_EQ(read_file(output_), "old");
+  out_close(&context);
+}
+
+// The file appears with the empty packet in it: from the moment its name
+// exists, a reader finds a complete packet.
+TEST_F(OutputCreation, TheFileAppearsWithItsEmptyPacket) {
+  ConversionContext context = fresh_context();
+  ASSERT_EQ(out_prepare(&context), PS_OK);
+  unsigned char header[PACKET_HEADER_SIZE];
+  std::memcpy(header, HEADER.data(), PACKET_HEADER_SIZE);
+  ASSERT_EQ(out_create(&context, header), PS_OK);
+  EXPECT_EQ(read_file(output_), HEADER + std::string(3, '\0'));
+  out_close(&context);
+  EXPECT_EQ(read_file(output_), HEADER + std::string(3, '\0'));
+}
+
+}  // namespace
