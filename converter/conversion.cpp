@@ -4,12 +4,15 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "command_line.h"
 #include "conversion_context.h"
 #include "interruption.h"
 #include "output_packet.h"
 #include "packet_loop.h"
+#include "packet_time.h"
 
 namespace {
 
@@ -24,21 +27,34 @@ void print_usage() noexcept {
 }  // namespace
 
 int tarvik_convert(int argc, char** argv) noexcept {
-  if (argc < 4) {
+  TarvikCommandLine command_line;
+  if (parse_tarvik_command_line(argc, argv, &command_line) != CommandLineVerdict::CONVERT) {
+    if (command_line.unknown_option != nullptr)
+      std::fprintf(stderr, "tarvik: %s: unknown option\n", command_line.unknown_option);
     print_usage();
     return COMMAND_LINE_FAILURE;
   }
   ConversionContext context{};
   context.out_handle = NO_FILE;
-  context.out_name = argv[2];
-  if (pkt_parse_address(argv[3], &context.dest_addr) != 0) {
-    std::printf("\nError in <to_address> \"%s\"\n", argv[3]);
+  context.out_name = command_line.output;
+  context.header_layout = command_line.header_layout;
+  if (pkt_parse_address(command_line.address, &context.dest_addr) != 0) {
+    std::printf("\nError in <to_address> \"%s\"\n", command_line.address);
     return COMMAND_LINE_FAILURE;
   }
+  // Only the type 2+ header names a time.
+  if (context.header_layout == PacketHeaderLayout::TYPE_2PLUS) {
+    const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+    if (!read_source_date_epoch(epoch, &context.source_date_epoch)) {
+      std::fprintf(stderr, "tarvik: SOURCE_DATE_EPOCH: not a count of seconds since 1970: %s\n",
+                   epoch);
+      return COMMAND_LINE_FAILURE;
+    }
+  }
 
-  std::printf("\ntarvik packet converter\n%s -=> %s\n", argv[1], argv[2]);
+  std::printf("\ntarvik packet converter\n%s -=> %s\n", command_line.input, command_line.output);
   PacketStatus status = PS_OK;
-  const std::int32_t count = pkt_process(&context, argv[1], &status);
+  const std::int32_t count = pkt_process(&context, command_line.input, &status);
   // Closed before the report, so that a failed close is reported as well.
   out_close(&context);
   // A lost write outweighs whatever the reading ended with.

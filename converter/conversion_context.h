@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
+#include <optional>
 
+#include "command_line.h"
 #include "host_file.h"
 #include "message_parts.h"
 #include "node_address.h"
@@ -28,4 +31,8 @@ struct ConversionContext {
   // out of the packet.
   bool message_cut;
   OutputState output;  // the write-back buffer and the packet on disk
+  // The 2.2 header unless --2plus asks for the type 2+ one.
+  PacketHeaderLayout header_layout;
+  // The time a type 2+ header names, where SOURCE_DATE_EPOCH fixes it.
+  std::optional<std::time_t> source_date_epoch;
 };

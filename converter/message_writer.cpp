@@ -8,9 +8,10 @@
 
 #include "conversion_context.h"
 #include "decimal_text.h"
+#include "interruption.h"
 #include "message_count.h"
 #include "message_parts.h"
-#include "interruption.h"
+#include "netmail_lines.h"
 #include "output_packet.h"
 #include "packet_dates.h"
 #include "packet_hooks.h"
@@ -60,16 +61,6 @@ std::string_view user_name(const Text& text, std::string_view fallback) noexcept
   return std::string_view(*text).substr(0, std::min(at, USER_NAME_MAX));
 }
 
-// Letter case of A to Z only, whatever the locale.
-bool equal_ignoring_case(std::string_view a, std::string_view b) noexcept {
-  const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 bool is_private(const MessageHeader* message) noexcept {
   for (const ExtensionLine* line = message->extensions.get(); line; line = line->next.get())
     if (equal_ignoring_case(line->name, "PRIV")) return true;
@@ -80,10 +71,9 @@ RecordBytes build_record(const ConversionContext* context, const MessageHeader* 
   namespace M = PackedMessage;
   RecordBytes record;
   unsigned char* bytes = record.bytes.data();
-  // The message's own addresses where they parse, else the packet's.
-  const MessageAddresses& own = context->message_addresses;
-  const NodeAddress& origin = own.origin_parsed ? own.origin : context->orig_addr;
-  const NodeAddress& destination = own.destination_parsed ? own.destination : context->pkt_dest_addr;
+  const NodeAddress& origin = record_origin(context->message_addresses, context->orig_addr);
+  const NodeAddress& destination =
+      record_destination(context->message_addresses, context->pkt_dest_addr);
   put_u16(bytes, M::msg_type, 2);
   put_u16(bytes, M::orig_node, origin.node);
   put_u16(bytes, M::dest_node, destination.node);
@@ -104,8 +94,9 @@ bool write_line(ConversionContext* out, std::string_view opening, std::string_vi
   return out_text(out, opening) && out_text(out, text) && out_text(out, "\r");
 }
 
-// The AREA line of conference mail, the MSGID and REPLY lines, and one
-// control line per additional header line.
+// The AREA line of conference mail, the MSGID and REPLY lines, the INTL,
+// FMPT and TOPT lines of netmail, and one control line per additional header
+// line.
 bool write_leading_lines(ConversionContext* out, const PacketHeader* packet,
                          const MessageHeader* message) noexcept {
   // The packet's area wins over the message's own.
@@ -125,9 +116,20 @@ bool write_leading_lines(ConversionContext* out, const PacketHeader* packet,
 
   if (message->ref && !write_line(out, "\x01REPLY: ", *message->ref)) return false;
 
+  if (!area) {
+    char netmail_lines[NETMAIL_LINES_MAX];
+    if (!out_text(out, format_netmail_lines(
+                           record_origin(out->message_addresses, out->orig_addr),
+                           record_destination(out->message_addresses, out->pkt_dest_addr),
+                           message->extensions.get(), netmail_lines)))
+      return false;
+  }
+
   for (const ExtensionLine* line = message->extensions.get(); line; line = line->next.get()) {
     if (!out_text(out, "\x01") || !out_text(out, line->name)) return false;
-    if (line->value && (!out_text(out, ":") || !out_text(out, *line->value))) return false;
+    if (line->value &&
+        (!out_text(out, extension_separator(line->name)) || !out_text(out, *line->value)))
+      return false;
     if (!out_text(out, "\r")) return false;
   }
   return true;

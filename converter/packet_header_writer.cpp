@@ -5,6 +5,7 @@
 #include "output_packet.h"
 #include "packet_hooks.h"
 #include "type2_bytes.h"
+#include "type2plus_header.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ constexpr std::size_t DOMAIN_WIDTH = 8;
 }  // namespace Type2PacketHeader
 
 using HeaderBytes = unsigned char[Type2PacketHeader::SIZE];
+static_assert(Type2PacketHeader::SIZE == TYPE2PLUS_HEADER_SIZE);
 
 void put_origin(HeaderBytes& bytes, const NodeAddress& origin) noexcept {
   namespace H = Type2PacketHeader;
@@ -77,17 +79,10 @@ std::int16_t on_packet_header(void* context_pointer, const char*, const PacketHe
   const PacketStatus prepared = out_prepare(context);
   if (prepared != PS_OK) return fail_to_open(context, status, prepared);
 
-  HeaderBytes bytes{};
-  put_u16(bytes, H::sub_version, 2);
-  put_u16(bytes, H::version, 2);
-  if (header->password)
-    put_field(bytes, H::password, H::PASSWORD_WIDTH, header->password->c_str());
-
   NodeAddress origin{};
   if (pkt_parse_address(header->from ? header->from->c_str() : nullptr, &origin) != 0)
     return fail(status, PS_BAD_PKT_HEADER);
   context->orig_addr = origin;
-  put_origin(bytes, origin);
 
   NodeAddress destination = context->dest_addr;
   if (header->to && pkt_parse_address(header->to->c_str(), &destination) != 0) {
@@ -95,7 +90,19 @@ std::int16_t on_packet_header(void* context_pointer, const char*, const PacketHe
     return fail(status, PS_BAD_PKT_HEADER);
   }
   context->pkt_dest_addr = destination;
-  put_destination(bytes, destination);
+
+  HeaderBytes bytes{};
+  const char* password = header->password ? header->password->c_str() : nullptr;
+  if (context->header_layout == PacketHeaderLayout::TYPE_2PLUS) {
+    put_type2plus_header(bytes, origin, destination, password,
+                         packet_time(context->source_date_epoch));
+  } else {
+    put_u16(bytes, H::sub_version, 2);
+    put_u16(bytes, H::version, 2);
+    if (password) put_field(bytes, H::password, H::PASSWORD_WIDTH, password);
+    put_origin(bytes, origin);
+    put_destination(bytes, destination);
+  }
 
   const PacketStatus created = out_create(context, bytes);
   if (created != PS_OK) return fail_to_open(context, status, created);

@@ -1,0 +1,87 @@
+// The control lines that tell a netmail's zones and points.
+#include "netmail_lines.h"
+
+#include <cstring>
+
+#include "decimal_text.h"
+#include "message_parts.h"
+
+namespace {
+
+class LineBuilder {
+ public:
+  explicit LineBuilder(char* buffer) noexcept : buffer_(buffer) {}
+
+  void text(std::string_view piece) noexcept {
+    std::memcpy(buffer_ + size_, piece.data(), piece.size());
+    size_ += piece.size();
+  }
+  void number(std::uint16_t value) noexcept { size_ += pkt_write_decimal(value, buffer_ + size_); }
+  // zone:net/node, the point left to FMPT and TOPT.
+  void address(const NodeAddress& address) noexcept {
+    number(address.zone);
+    text(":");
+    number(address.net);
+    text("/");
+    number(address.node);
+  }
+  std::string_view bytes() const noexcept { return std::string_view(buffer_, size_); }
+
+ private:
+  char* buffer_;
+  std::size_t size_ = 0;
+};
+
+// Which of the three names the message's own lines carry.
+struct OwnLines {
+  bool intl = false, fmpt = false, topt = false;
+};
+
+OwnLines own_lines(const ExtensionLine* extensions) noexcept {
+  OwnLines own;
+  for (const ExtensionLine* line = extensions; line; line = line->next.get()) {
+    own.intl = own.intl || equal_ignoring_case(line->name, "INTL");
+    own.fmpt = own.fmpt || equal_ignoring_case(line->name, "FMPT");
+    own.topt = own.topt || equal_ignoring_case(line->name, "TOPT");
+  }
+  return own;
+}
+
+}  // namespace
+
+bool is_netmail_address_name(std::string_view name) noexcept {
+  return equal_ignoring_case(name, "INTL") || equal_ignoring_case(name, "FMPT") ||
+         equal_ignoring_case(name, "TOPT");
+}
+
+std::string_view extension_separator(std::string_view name) noexcept {
+  return is_netmail_address_name(name) ? " " : ":";
+}
+
+std::string_view format_netmail_lines(const NodeAddress& origin, const NodeAddress& destination,
+                                      const ExtensionLine* extensions,
+                                      std::span<char, NETMAIL_LINES_MAX> buffer) noexcept {
+  const OwnLines own = own_lines(extensions);
+  LineBuilder line(buffer.data());
+  if (!own.intl) {
+    // FTS-4001: the destination first.
+    line.text("\x01INTL ");
+    line.address(destination);
+    line.text(" ");
+    line.address(origin);
+    line.text("\r");
+  }
+  if (!own.fmpt && origin.point != 0) {
+    line.text(
+        "\x01"
+        "FMPT ");
+    line.number(origin.point);
+    line.text("\r");
+  }
+  if (!own.topt && destination.point != 0) {
+    line.text("\x01TOPT ");
+    line.number(destination.point);
+    line.text("\r");
+  }
+  return line.bytes();
+}
