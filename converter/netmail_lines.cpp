@@ -16,6 +16,12 @@ class LineBuilder {
     std::memcpy(buffer_ + size_, piece.data(), piece.size());
     size_ += piece.size();
   }
+  // "\x01", the name and the blank in front of the value.
+  void open(std::string_view name) noexcept {
+    text("\x01");
+    text(name);
+    text(" ");
+  }
   void number(std::uint16_t value) noexcept { size_ += pkt_write_decimal(value, buffer_ + size_); }
   // zone:net/node, the point left to FMPT and TOPT.
   void address(const NodeAddress& address) noexcept {
@@ -65,21 +71,19 @@ std::string_view format_netmail_lines(const NodeAddress& origin, const NodeAddre
   LineBuilder line(buffer.data());
   if (!own.intl) {
     // FTS-4001: the destination first.
-    line.text("\x01INTL ");
+    line.open("INTL");
     line.address(destination);
     line.text(" ");
     line.address(origin);
     line.text("\r");
   }
   if (!own.fmpt && origin.point != 0) {
-    line.text(
-        "\x01"
-        "FMPT ");
+    line.open("FMPT");
     line.number(origin.point);
     line.text("\r");
   }
   if (!own.topt && destination.point != 0) {
-    line.text("\x01TOPT ");
+    line.open("TOPT");
     line.number(destination.point);
     line.text("\r");
   }

@@ -165,14 +165,44 @@ std::string user_name(const Field& text, const char* fallback) {
   return text->substr(0, std::min(text->find('@'), USER_NAME_MAX));
 }
 
+std::string upper_case(std::string name) {
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return name;
+}
+
 bool is_private(const fuzz::ReferenceMessage& message) {
-  for (const fuzz::Extension& line : message.extensions) {
-    std::string name = line.name;
-    for (char& c : name)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (name == "PRIV") return true;
-  }
+  for (const fuzz::Extension& line : message.extensions)
+    if (upper_case(line.name) == "PRIV") return true;
   return false;
+}
+
+bool is_address_line(const std::string& name) {
+  const std::string upper = upper_case(name);
+  return upper == "INTL" || upper == "FMPT" || upper == "TOPT";
+}
+
+// "zone:net/node"
+std::string intl_address(const NodeAddress& a) {
+  return std::to_string(a.zone) + ":" + std::to_string(a.net) + "/" + std::to_string(a.node);
+}
+
+// INTL, FMPT and TOPT of netmail, each but where the message has its own.
+std::string netmail_lines(const fuzz::ReferenceMessage& message, const NodeAddress& origin,
+                          const NodeAddress& destination) {
+  bool own_intl = false, own_fmpt = false, own_topt = false;
+  for (const fuzz::Extension& line : message.extensions) {
+    const std::string upper = upper_case(line.name);
+    own_intl = own_intl || upper == "INTL";
+    own_fmpt = own_fmpt || upper == "FMPT";
+    own_topt = own_topt || upper == "TOPT";
+  }
+  std::string out;
+  if (!own_intl) out += "\x01INTL " + intl_address(destination) + " " + intl_address(origin) + "\r";
+  if (!own_fmpt && origin.point != 0) out += "\001FMPT " + std::to_string(origin.point) + "\r";
+  if (!own_topt && destination.point != 0)
+    out += "\x01TOPT " + std::to_string(destination.point) + "\r";
+  return out;
 }
 
 bool same_pair(const NodeAddress& a, const NodeAddress& b) {
@@ -238,8 +268,11 @@ std::string message_bytes(const fuzz::ReferencePacketHeader& packet,
   }
   out += id + "\r";
   if (message.ref) out += "\x01REPLY: " + *message.ref + "\r";
-  for (const fuzz::Extension& line : message.extensions)
-    out += "\x01" + line.name + (line.value ? ":" + *line.value : "") + "\r";
+  if (!area) out += netmail_lines(message, origin, destination);
+  for (const fuzz::Extension& line : message.extensions) {
+    const std::string separator = is_address_line(line.name) ? " " : ":";
+    out += "\x01" + line.name + (line.value ? separator + *line.value : "") + "\r";
+  }
 
   for (const std::string& chunk : message.chunks) out += chunk;
   if (!out.empty() && out.back() == '\0') out.pop_back();

@@ -61,6 +61,10 @@ PackedFields alice_to_bob() {
   return {10, 20, 250, 250, 0, DATE_19900105_0830, "Bob", "Alice", "Hello"};
 }
 
+// The INTL line of netmail to 2:250/20 from 2:250/10 or 2:250/1.
+const std::string INTL_10_TO_20 = "\x01INTL 2:250/20 2:250/10\r";
+const std::string INTL_1_TO_20 = "\x01INTL 2:250/20 2:250/1\r";
+
 std::string text_of(std::size_t size) {
   // Every byte but NUL, those from 0x80 on included.
   std::string text;
@@ -197,12 +201,13 @@ TEST_F(Converter, NetmailMessage) {
       "Alice Smith\x00"
       "Hello\x00"  // to, from, subject
       "\x01MSGID: testnet#2:250/10 0001abcd\r"
+      "\x01INTL 2:250/20 2:250/10\r"
       "\x01PRIV\r"
       "\x01"
       "FLAGS:DIR\r"
       "Hi Bob\r"
       "\x00\x00\x00",
-      56 + 34 + 6 + 11 + 7 + 3);
+      56 + 34 + 24 + 6 + 11 + 7 + 3);
   EXPECT_BYTES(out_, packet_header(NODE_10, NODE_20) + message);
   EXPECT_EQ(run.output, banner_line() + "1\r" + tarvik_count_line(1));
   EXPECT_EQ(run.exit_status, 9);
@@ -243,10 +248,10 @@ TEST_P(MessageRecords, AreWrittenWhole) {
 INSTANTIATE_TEST_SUITE_P(
     Converter, MessageRecords,
     ::testing::Values(
-        MessageCase{
-            "IdWithoutLeadingBlank", NETMAIL_PACKET,
-            with([](Type3Message& m) { m.id = "0001abcd"; }),
-            packed_message(alice_to_bob()) + "\x01MSGID: 0001abcd\rHi\r" + TEXT_END_AND_MARKER},
+        MessageCase{"IdWithoutLeadingBlank", NETMAIL_PACKET,
+                    with([](Type3Message& m) { m.id = "0001abcd"; }),
+                    packed_message(alice_to_bob()) + "\x01MSGID: 0001abcd\r" + INTL_10_TO_20 +
+                        "Hi\r" + TEXT_END_AND_MARKER},
         // The From text is an address alone: all of it names the origin, and
         // the sender gets the default name.
         MessageCase{"IdWithLeadingBlankAndFromWithoutName", NETMAIL_PACKET,
@@ -255,36 +260,40 @@ INSTANTIATE_TEST_SUITE_P(
                       m.id = " 0001abcd";
                     }),
                     packed_message(fields_with([](PackedFields& f) { f.from_user = "Sysop"; })) +
-                        "\x01MSGID: testnet#2:250/10 0001abcd\rHi\r" + TEXT_END_AND_MARKER},
+                        "\x01MSGID: testnet#2:250/10 0001abcd\r" + INTL_10_TO_20 + "Hi\r" +
+                        TEXT_END_AND_MARKER},
         MessageCase{"ReplyLineBetweenIdAndControlLines", NETMAIL_PACKET, with([](Type3Message& m) {
                       m.ref = "testnet#2:250/20 77";
                       m.extensions = {"FLAGS DIR"};
                     }),
                     packed_message(alice_to_bob()) +
-                        "\x01MSGID: 1\r\x01REPLY: testnet#2:250/20 77\r\x01"
+                        "\x01MSGID: 1\r\x01REPLY: testnet#2:250/20 77\r" + INTL_10_TO_20 +
+                        "\x01"
                         "FLAGS:DIR\rHi\r" +
                         TEXT_END_AND_MARKER},
         MessageCase{"PrivInLowerCaseMakesThePrivateBit", NETMAIL_PACKET, with([](Type3Message& m) {
                       m.extensions = {"FLAGS DIR", "priv"};
                     }),
                     packed_message(fields_with([](PackedFields& f) { f.attribute = 1; })) +
-                        "\x01MSGID: 1\r\x01"
+                        "\x01MSGID: 1\r" + INTL_10_TO_20 +
+                        "\x01"
                         "FLAGS:DIR\r\x01priv\rHi\r" +
                         TEXT_END_AND_MARKER},
         MessageCase{"PrivateIsNotPriv", NETMAIL_PACKET, with([](Type3Message& m) {
                       m.extensions = {"PRIVATE", "X PRIV"};
                     }),
-                    packed_message(alice_to_bob()) + "\x01MSGID: 1\r\x01PRIVATE\r\x01X:PRIV\rHi\r" +
-                        TEXT_END_AND_MARKER},
+                    packed_message(alice_to_bob()) + "\x01MSGID: 1\r" + INTL_10_TO_20 +
+                        "\x01PRIVATE\r\x01X:PRIV\rHi\r" + TEXT_END_AND_MARKER},
         // An origin that does not parse is the packet's; the name still
         // comes from the text before the "@".
         MessageCase{"UnreadableOriginIsThePacketOrigin", NETMAIL_PACKET,
                     with([](Type3Message& m) { m.from = "Alice@nowhere"; }),
                     packed_message(fields_with([](PackedFields& f) { f.orig_node = 1; })) +
-                        "\x01MSGID: 1\rHi\r" + TEXT_END_AND_MARKER},
+                        "\x01MSGID: 1\r" + INTL_1_TO_20 + "Hi\r" + TEXT_END_AND_MARKER},
         MessageCase{"UnreadableDestinationIsThePacketDestination", NETMAIL_PACKET,
                     with([](Type3Message& m) { m.to = "Bob@testnet:250/30"; }),
-                    packed_message(alice_to_bob()) + "\x01MSGID: 1\rHi\r" + TEXT_END_AND_MARKER},
+                    packed_message(alice_to_bob()) + "\x01MSGID: 1\r" + INTL_10_TO_20 + "Hi\r" +
+                        TEXT_END_AND_MARKER},
         MessageCase{"NamesAndSubjectAreCut", NETMAIL_PACKET, with([](Type3Message& m) {
                       m.to = std::string(40, 'B') + "@testnet#2:250/20";
                       m.from = std::string(36, 'A') + "@testnet#2:250/10";
@@ -295,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(
                       f.from_user = std::string(35, 'A');
                       f.subject = std::string(71, 'S');
                     })) +
-                        "\x01MSGID: 1\rHi\r" + TEXT_END_AND_MARKER},
+                        "\x01MSGID: 1\r" + INTL_10_TO_20 + "Hi\r" + TEXT_END_AND_MARKER},
         MessageCase{"NamesBeginningWithAtAreDefaults", NETMAIL_PACKET, with([](Type3Message& m) {
                       m.to = "@testnet#2:250/20";
                       m.from = "@testnet#2:250/10";
@@ -306,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
                       f.from_user = "Sysop";
                       f.subject = "";
                     })) +
-                        "\x01MSGID: 1\rHi\r" + TEXT_END_AND_MARKER},
+                        "\x01MSGID: 1\r" + INTL_10_TO_20 + "Hi\r" + TEXT_END_AND_MARKER},
         MessageCase{"BytesFrom0x80AreKept", NETMAIL_PACKET, with([](Type3Message& m) {
                       m.from = "J\xF6rg@testnet#2:250/10";
                       m.subject = "\xE9t\xE9";
@@ -316,9 +325,11 @@ INSTANTIATE_TEST_SUITE_P(
                       f.from_user = "J\xF6rg";
                       f.subject = "\xE9t\xE9";
                     })) +
-                        "\x01MSGID: 1\rgr\xFC\xDF\r\x8D\xFF" + TEXT_END_AND_MARKER},
+                        "\x01MSGID: 1\r" + INTL_10_TO_20 + "gr\xFC\xDF\r\x8D\xFF" +
+                        TEXT_END_AND_MARKER},
         MessageCase{"EmptyText", NETMAIL_PACKET, with([](Type3Message& m) { m.text = ""; }),
-                    packed_message(alice_to_bob()) + "\x01MSGID: 1\r" + TEXT_END_AND_MARKER},
+                    packed_message(alice_to_bob()) + "\x01MSGID: 1\r" + INTL_10_TO_20 +
+                        TEXT_END_AND_MARKER},
         // The date that cannot be shown as a type 2 date still fills its
         // 20 bytes: 19 blanks and the NUL.
         MessageCase{"DateBeforeTheTimeRange", NETMAIL_PACKET,
@@ -326,7 +337,7 @@ INSTANTIATE_TEST_SUITE_P(
                     packed_message(fields_with([](PackedFields& f) {
                       f.date_time = std::string(19, ' ');
                     })) +
-                        "\x01MSGID: 1\rHi\r" + TEXT_END_AND_MARKER},
+                        "\x01MSGID: 1\r" + INTL_10_TO_20 + "Hi\r" + TEXT_END_AND_MARKER},
         // Conference mail: the packet's area wins and stands first; the
         // SEEN-BY line closes the text.
         MessageCase{"PacketAreaWinsOverMessageArea", CONFERENCE_PACKET, with([](Type3Message& m) {
@@ -456,7 +467,7 @@ TEST_P(TextSizes, JoinIntoOneUnbrokenText) {
   m.nul = GetParam().nul;
   const ProgramRun run = convert(NETMAIL_PACKET + type3_message(m));
   EXPECT_BYTES(out_, packet_header(NODE_1, NODE_20) + packed_message(alice_to_bob()) +
-                         "\x01MSGID: 1\r" + m.text + TEXT_END_AND_MARKER);
+                         "\x01MSGID: 1\r" + INTL_10_TO_20 + m.text + TEXT_END_AND_MARKER);
   EXPECT_EQ(run.output, banner_line() + "1\r" + tarvik_count_line(1));
   EXPECT_EQ(run.exit_status, 9);
 }
@@ -478,7 +489,7 @@ TEST_F(Converter, MessagesFollowAMultiChunkText) {
   third.text = "three\r";
   const ProgramRun run =
       convert(NETMAIL_PACKET + type3_message(first) + type3_message(second) + type3_message(third));
-  const std::string record = packed_message(alice_to_bob()) + "\x01MSGID: 1\r";
+  const std::string record = packed_message(alice_to_bob()) + "\x01MSGID: 1\r" + INTL_10_TO_20;
   EXPECT_BYTES(out_, packet_header(NODE_1, NODE_20) + record + "one\r" + '\0' + record +
                          second.text + '\0' + record + "three\r" + TEXT_END_AND_MARKER);
   EXPECT_EQ(run.output, banner_line() + "1\r2\r3\r" + tarvik_count_line(3));
@@ -493,7 +504,7 @@ TEST_F(Converter, RefusedMessageStopsTheConversion) {
   const ProgramRun run = convert(NETMAIL_PACKET + type3_message(good) +
                                  type3_message(no_addressee) + type3_message(good));
   EXPECT_BYTES(out_, packet_header(NODE_1, NODE_20) + packed_message(alice_to_bob()) +
-                         "\x01MSGID: 1\rHi\r" + TEXT_END_AND_MARKER);
+                         "\x01MSGID: 1\r" + INTL_10_TO_20 + "Hi\r" + TEXT_END_AND_MARKER);
   EXPECT_EQ(without_errno(run.output),
             banner_line() + "1\r" + tarvik_count_line(2) + error_report("Bad pkt header"));
   EXPECT_EQ(run.exit_status, 4);
@@ -506,7 +517,7 @@ TEST_F(Converter, TooManyDamagedMessagesKeepWhatWasWritten) {
   for (int i = 0; i < 16; ++i) packet += type3_message(damaged);
   const ProgramRun run = convert(packet + type3_message(good));
   EXPECT_BYTES(out_, packet_header(NODE_1, NODE_20) + packed_message(alice_to_bob()) +
-                         "\x01MSGID: 1\rHi\r" + TEXT_END_AND_MARKER);
+                         "\x01MSGID: 1\r" + INTL_10_TO_20 + "Hi\r" + TEXT_END_AND_MARKER);
   EXPECT_EQ(without_errno(run.output),
             banner_line() + "1\r" + tarvik_count_line(1) + error_report("Bad msg header"));
   EXPECT_EQ(run.exit_status, 5);
@@ -561,8 +572,8 @@ TEST_F(Converter, FourthArgumentIsIgnored) {
   const std::string input = dir_.write("in.3kt", NETMAIL_PACKET + type3_message({}));
   const ProgramRun run = run_program(TARVIK, {input, output_path(), "testnet#2:250/20", "extra"});
   EXPECT_BYTES(read_file(output_path()), packet_header(NODE_1, NODE_20) +
-                                             packed_message(alice_to_bob()) + "\x01MSGID: 1\rHi\r" +
-                                             TEXT_END_AND_MARKER);
+                                             packed_message(alice_to_bob()) + "\x01MSGID: 1\r" +
+                                             INTL_10_TO_20 + "Hi\r" + TEXT_END_AND_MARKER);
   EXPECT_EQ(run.exit_status, 9);
 }
 
@@ -621,7 +632,7 @@ TEST_F(Converter, OutputThatCannotBeCreated) {
 bool is_state_after_a_hook(const std::string& out, const std::vector<std::string>& texts) {
   const std::string header = packet_header(NODE_1, NODE_20);
   if (out.empty() || out == header + TEXT_END_AND_MARKER) return true;
-  const std::string lead = packed_message(alice_to_bob()) + "\x01MSGID: 1\r";
+  const std::string lead = packed_message(alice_to_bob()) + "\x01MSGID: 1\r" + INTL_10_TO_20;
   std::string written = header;
   for (const std::string& text : texts) {
     // Chunks of 4096 bytes, the NUL counted in the last.

@@ -37,7 +37,7 @@ std::string empty_packet() {
 }
 std::string message_bytes() {
   return packed_message({10, 20, 250, 250, 0, "Fri  5 Jan 90 08:30", "Bob", "Alice", "Hello"}) +
-         "\x01MSGID: 1\rHi\r";
+         "\x01MSGID: 1\r\x01INTL 2:250/20 2:250/10\rHi\r";
 }
 std::string two_messages() {
   return empty_packet().substr(0, 58) + message_bytes() + '\0' + message_bytes() +

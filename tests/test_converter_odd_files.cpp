@@ -44,7 +44,7 @@ std::string empty_type2() { return type2_header() + TEXT_END_AND_MARKER; }
 std::string type2_with(const std::string& text) {
   return type2_header() +
          packed_message({10, 20, 250, 250, 0, "Fri  5 Jan 90 08:30", "Bob", "Alice", "Hello"}) +
-         "\x01MSGID: 1\r" + text + TEXT_END_AND_MARKER;
+         "\x01MSGID: 1\r\x01INTL 2:250/20 2:250/10\r" + text + TEXT_END_AND_MARKER;
 }
 
 // The command that runs tarvik as an ordinary user, who can neither read a
