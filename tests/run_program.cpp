@@ -10,6 +10,7 @@
 #include <csignal>
 #include <ctime>
 #include <stdexcept>
+#include <string_view>
 
 #include "packet_files.h"
 
@@ -42,8 +43,18 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
   for (std::string& text : argument_texts) argv.push_back(text.data());
   argv.push_back(nullptr);
 
+  // A variable that the options set or remove is not inherited.
+  const auto named_in_options = [&](std::string_view entry) {
+    const std::string_view name = entry.substr(0, entry.find('='));
+    for (const auto& [set_name, value] : options.environment)
+      if (name == set_name) return true;
+    for (const std::string& removed : options.removed_environment)
+      if (name == removed) return true;
+    return false;
+  };
   std::vector<std::string> environment_texts;
-  for (char** entry = environ; *entry != nullptr; ++entry) environment_texts.emplace_back(*entry);
+  for (char** entry = environ; *entry != nullptr; ++entry)
+    if (!named_in_options(*entry)) environment_texts.emplace_back(*entry);
   for (const auto& [name, value] : options.environment)
     environment_texts.push_back(name + "=" + value);
   std::vector<char*> envp;

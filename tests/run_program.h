@@ -20,7 +20,8 @@ struct RunOptions {
   bool standard_descriptors_closed = false;  // it starts with descriptors 0, 1 and 2 closed
   // A signal sent to it this long after its start.
   std::optional<std::pair<int, std::chrono::microseconds>> signal_after = {};
-  std::vector<std::pair<std::string, std::string>> environment = {};  // added variables
+  std::vector<std::pair<std::string, std::string>> environment = {};  // set variables
+  std::vector<std::string> removed_environment = {};                  // variables not passed on
 };
 
 // Runs `program` with `arguments`, standard input from /dev/null, and waits
