@@ -1,6 +1,9 @@
 // The converter's output read back by a real tosser: crashmail tosses a
 // converted packet of netmail and conference mail into *.MSG directories,
-// and what it stored is compared with what the type 3 packet holds.
+// and what it stored is compared with what the type 3 packet holds. The
+// 2.2 header is read with crashmail configured where it misreads the
+// header's addresses; the type 2+ header of --2plus with crashmail set up
+// as its users set it up, at the packet's real addresses.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -111,6 +114,8 @@ const std::string PACKET =
 struct StoredMessage {
   std::string from, to, subject, date;
   std::uint16_t dest_node = 0, orig_node = 0, orig_net = 0, dest_net = 0, attribute = 0;
+  // Where the header keeps them in the bytes that FTS-0001 leaves unused.
+  std::uint16_t dest_zone = 0, orig_zone = 0, dest_point = 0, orig_point = 0;
   std::string text;
 };
 
@@ -139,6 +144,10 @@ StoredMessage read_stored(const std::string& path) {
   m.orig_node = word_at(bytes, 168);
   m.orig_net = word_at(bytes, 172);
   m.dest_net = word_at(bytes, 174);
+  m.dest_zone = word_at(bytes, 176);
+  m.orig_zone = word_at(bytes, 178);
+  m.dest_point = word_at(bytes, 180);
+  m.orig_point = word_at(bytes, 182);
   m.attribute = word_at(bytes, 186);
   m.text = bytes.substr(190, bytes.find('\0', 190) - 190);
   return m;
@@ -178,34 +187,29 @@ class Tosser : public ::testing::Test {
       std::filesystem::create_directory(dir_.path() + "/" + sub);
   }
 
-  // Converts the packet into the inbound directory (crashmail wants eight
-  // hex digits and .pkt) and yields the type 2 bytes.
-  std::string convert() {
+  // Converts PACKET and `messages` with tarvik's `options` into the inbound
+  // directory (crashmail wants eight hex digits and .pkt) and yields the
+  // type 2 bytes.
+  std::string convert(const std::vector<std::string>& options,
+                      const std::vector<Message>& messages) {
     std::string packet = PACKET;
-    for (const Message& m : MESSAGES) packet += type3(m);
+    for (const Message& m : messages) packet += type3(m);
     const std::string input = dir_.write("in.3kt", packet);
-    const std::string output = dir_.path() + "/in/0000abcd.pkt";
+    std::vector<std::string> arguments = options;
     // The command-line address stands in every SEEN-BY line, and nowhere else.
-    const ProgramRun run = run_program(TARVIK, {input, output, "testnet#2:250/40"});
+    arguments.insert(arguments.end(), {input, packet_path(), "testnet#2:250/40"});
+    const ProgramRun run = run_program(TARVIK, arguments);
     EXPECT_EQ(run.exit_status, 9) << run.output;
-    return read_file(output);
+    return read_file(packet_path());
   }
 
-  // crashmail reads the zone and point of a type 2.2 header at the offsets
-  // of the type 2+ layout, where this header holds the destination domain:
-  // it sees the packet coming from zone "te" and point "ne" of "testnet".
-  // The link must stand at that address for crashmail to know it and check
-  // its password, and our own address in the same zone, since netmail
-  // without an INTL line takes the zone of the packet's origin and conference
-  // mail that crosses into another zone loses its SEEN-BY lines. The
-  // downlink 250/30 makes crashmail forward the conference mail and merge
-  // its SEEN-BY lines with the packet's.
-  void write_configuration(const std::string& packet) {
-    const unsigned zone = word_at(packet, 46);
-    const unsigned point = word_at(packet, 50);
-    const std::string link = std::to_string(zone) + ":250/10." + std::to_string(point);
-    const std::string us = std::to_string(zone) + ":250/20";
-    const std::string downlink = std::to_string(zone) + ":250/30";
+  // crashmail's configuration: `link` is the packet's origin, which sends
+  // with the packet's password; `akas` are our own addresses, the first
+  // our main one. The downlink 250/30 makes crashmail forward the conference
+  // mail and merge its SEEN-BY lines with the packet's.
+  void write_configuration(const std::string& link, const std::vector<std::string>& akas,
+                           const std::string& downlink) {
+    const std::string& us = akas.front();
     const std::string& d = dir_.path();
     std::ofstream prefs(d + "/crashmail.prefs");
     prefs << "SYSOP \"Test Sysop\"\n"
@@ -214,8 +218,9 @@ class Tosser : public ::testing::Test {
           << "INBOUND \"" << d << "/in\"\nOUTBOUND \"" << d << "/out\"\n"
           << "TEMPDIR \"" << d << "/tmp\"\nCREATEPKTDIR \"" << d << "/cpkt\"\n"
           << "PACKETDIR \"" << d << "/pkts\"\nSTATSFILE \"" << d << "/stats\"\n"
-          << "IMPORTSEENBY\nIMPORTEMPTYNETMAIL\n"
-          << "AKA " << us << "\nDOMAIN \"testnet\"\n"
+          << "IMPORTSEENBY\nIMPORTEMPTYNETMAIL\n";
+    for (const std::string& aka : akas) prefs << "AKA " << aka << "\n";
+    prefs << "DOMAIN \"testnet\"\n"
           << "NODE " << link << " \"\" \"SECRET\"\n"
           << "NODE " << downlink << " \"\" \"\"\n"
           << "NETMAIL \"NETMAIL\" " << us << " MSG \"" << d << "/mb/NETMAIL\"\n"
@@ -225,89 +230,215 @@ class Tosser : public ::testing::Test {
             << "EXPORT " << link << " " << downlink << "\n";
   }
 
+  // Tosses the packet; every one of its `count` messages must be imported,
+  // none bad, none a duplicate, and the log must hold no error.
+  void toss_all(int count) {
+    const ProgramRun run = run_program(
+        crashmail_, {"SETTINGS", dir_.path() + "/crashmail.prefs", "TOSSFILE", packet_path()});
+    EXPECT_EQ(run.exit_status, 0) << run.output;
+    const std::string log = read_file(dir_.path() + "/crashmail.log");
+    std::stringstream log_lines(log);
+    for (std::string line; std::getline(log_lines, line);)
+      EXPECT_NE(line.rfind("! ", 0), 0u) << "crashmail reports an error: " << line;
+    const std::string n = std::to_string(count);
+    EXPECT_NE(log.find("Read messages:      " + n), std::string::npos) << log;
+    EXPECT_NE(log.find("Imported messages:      " + n), std::string::npos) << log;
+    EXPECT_NE(log.find("Bad messages:      0"), std::string::npos) << log;
+    EXPECT_NE(log.find("Duplicate messages:      0"), std::string::npos) << log;
+    EXPECT_TRUE(read_area(area("BAD")).empty());
+  }
+
+  // Conference mail: MESSAGES 1 to 3, one message in each area. crashmail
+  // drops the AREA line and replaces the SEEN-BY line with its merge of the
+  // packet's (250/10, the message's own origin, 250/20 and the command
+  // line's 250/40) and its downlink's 250/30, then adds its PATH. It stores
+  // no net and node for conference mail in a *.MSG file (they stay 0), so
+  // those are checked on the netmail only.
+  void expect_conference_mail() {
+    struct Expected {
+      const char* area;
+      std::size_t message;
+      std::string seen_by;
+      std::string date;
+    };
+    for (const Expected& e :
+         {Expected{"TESTAREA", 1, "SEEN-BY: 250/10 20 30 40\r", "Sun 20 Dec 26 10:15"},
+          Expected{"OTHERAREA", 2, "SEEN-BY: 250/10 11 20 30 40\r", "Fri 31 Dec 99 23:59"},
+          Expected{"THIRDAREA", 3, "SEEN-BY: 250/10 12 20 30 40\r", "Tue 29 Feb 00 12:00"}}) {
+      SCOPED_TRACE(e.area);
+      const Message& m = MESSAGES[e.message];
+      const std::vector<StoredMessage> stored = read_area(area(e.area));
+      ASSERT_EQ(stored.size(), 1u);
+      const std::string name = m.from.substr(0, m.from.find('@'));
+      EXPECT_EQ(stored[0].from, name);
+      EXPECT_EQ(stored[0].to, m.to.empty() ? "All" : m.to.substr(0, m.to.find('@')));
+      EXPECT_EQ(stored[0].subject, m.subject);
+      EXPECT_EQ(stored[0].date, e.date);
+      std::string control = "\x01MSGID: " + m.id + "\r";
+      if (!m.ref.empty()) control += "\x01REPLY: " + m.ref + "\r";
+      for (const std::string& line : m.extensions) {
+        const std::size_t blank = line.find(' ');
+        control += "\x01" + line.substr(0, blank) + ":" + line.substr(blank + 1) + "\r";
+      }
+      EXPECT_EQ(stored[0].text, control + m.text + "\r" + e.seen_by + "\x01PATH: 250/20\r")
+          << printable(stored[0].text);
+    }
+  }
+
+  std::string packet_path() const { return dir_.path() + "/in/0000abcd.pkt"; }
   std::string area(const std::string& name) const { return dir_.path() + "/mb/" + name; }
 
   TempDir dir_;
   std::string crashmail_;
 };
 
-TEST_F(Tosser, StoresEveryMessageAsConverted) {
-  const std::string packet = convert();
+struct NodeNumbers {
+  std::uint16_t zone, net, node, point;
+};
+
+void expect_addresses(const StoredMessage& m, const NodeNumbers& origin,
+                      const NodeNumbers& destination) {
+  EXPECT_EQ(m.orig_zone, origin.zone);
+  EXPECT_EQ(m.orig_net, origin.net);
+  EXPECT_EQ(m.orig_node, origin.node);
+  EXPECT_EQ(m.orig_point, origin.point);
+  EXPECT_EQ(m.dest_zone, destination.zone);
+  EXPECT_EQ(m.dest_net, destination.net);
+  EXPECT_EQ(m.dest_node, destination.node);
+  EXPECT_EQ(m.dest_point, destination.point);
+}
+
+TEST_F(Tosser, StoresEveryMessageOfA22Packet) {
+  const std::string packet = convert({}, MESSAGES);
   ASSERT_GT(packet.size(), 58u);
-  write_configuration(packet);
-  const ProgramRun run = run_program(crashmail_, {"SETTINGS", dir_.path() + "/crashmail.prefs",
-                                                  "TOSSFILE", dir_.path() + "/in/0000abcd.pkt"});
-  EXPECT_EQ(run.exit_status, 0) << run.output;
+  // crashmail reads the zone and point of a type 2.2 header at the offsets
+  // of the type 2+ layout, where this header holds the destination domain:
+  // it sees the packet coming from zone "te" and point "ne" of "testnet".
+  // The link must stand at that address for crashmail to know it and check
+  // its password, and our main address in the same zone, since conference
+  // mail that crosses into another zone loses its SEEN-BY lines. The
+  // netmail's INTL lines name our real address, which must be ours too.
+  const std::string zone = std::to_string(word_at(packet, 46));
+  const std::string point = std::to_string(word_at(packet, 50));
+  write_configuration(zone + ":250/10." + point, {zone + ":250/20", "2:250/20"}, zone + ":250/30");
+  toss_all(5);
 
-  const std::string log = read_file(dir_.path() + "/crashmail.log");
-  std::stringstream log_lines(log);
-  for (std::string line; std::getline(log_lines, line);)
-    EXPECT_NE(line.rfind("! ", 0), 0u) << "crashmail reports an error: " << line;
-  EXPECT_NE(log.find("Read messages:      5"), std::string::npos) << log;
-  EXPECT_NE(log.find("Imported messages:      5"), std::string::npos) << log;
-  EXPECT_NE(log.find("Bad messages:      0"), std::string::npos) << log;
-  EXPECT_NE(log.find("Duplicate messages:      0"), std::string::npos) << log;
-  EXPECT_TRUE(read_area(area("BAD")).empty());
-
-  // Netmail: the record's names, subject, date, nets and nodes, the private
-  // bit, and the control lines and text exactly as written.
+  // Netmail: the record's names, subject, date, addresses (the zones those
+  // of the INTL lines), the private bit, and the control lines and text
+  // exactly as written.
   const std::vector<StoredMessage> netmail = read_area(area("NETMAIL"));
   ASSERT_EQ(netmail.size(), 2u);
   EXPECT_EQ(netmail[0].from, "Alice Smith");
   EXPECT_EQ(netmail[0].to, "Bob Jones");
   EXPECT_EQ(netmail[0].subject, "Meeting");
   EXPECT_EQ(netmail[0].date, "Fri  5 Jan 90 08:30");
-  EXPECT_EQ(netmail[0].orig_net, 250);
-  EXPECT_EQ(netmail[0].orig_node, 10);
-  EXPECT_EQ(netmail[0].dest_net, 250);
-  EXPECT_EQ(netmail[0].dest_node, 20);
+  expect_addresses(netmail[0], {2, 250, 10, 0}, {2, 250, 20, 0});
   EXPECT_EQ(netmail[0].attribute & 1, 1);
   EXPECT_EQ(netmail[0].text,
-            "\x01MSGID: testnet#2:250/10 0001abcd\r\x01PRIV\r\x01"
+            "\x01MSGID: testnet#2:250/10 0001abcd\r\x01INTL 2:250/20 2:250/10\r\x01PRIV\r\x01"
             "FLAGS:DIR\rHi Bob,\rsee you on Friday.\r")
       << printable(netmail[0].text);
   EXPECT_EQ(netmail[1].from, "Frank");
   EXPECT_EQ(netmail[1].to, "Sysop");
   EXPECT_EQ(netmail[1].subject, "Second netmail");
   EXPECT_EQ(netmail[1].date, "Sat  1 Jan 00 00:00");
+  expect_addresses(netmail[1], {2, 250, 10, 0}, {2, 250, 20, 0});
   EXPECT_EQ(netmail[1].attribute & 1, 0);
-  EXPECT_EQ(netmail[1].text, "\x01MSGID: testnet#2:250/10 00000002\rShort.\r")
+  EXPECT_EQ(netmail[1].text,
+            "\x01MSGID: testnet#2:250/10 00000002\r\x01INTL 2:250/20 2:250/10\rShort.\r")
       << printable(netmail[1].text);
 
-  // Conference mail: one message in each area. crashmail drops the AREA
-  // line and replaces the SEEN-BY line with its merge of the packet's
-  // (250/10, the message's own origin, 250/20 and the command line's 250/40)
-  // and its downlink's 250/30, then adds its PATH. It stores no net and node
-  // for conference mail in a *.MSG file (they stay 0), so those are checked
-  // on the netmail only.
-  struct Expected {
-    const char* area;
-    std::size_t message;
-    std::string seen_by;
-  };
-  for (const Expected& e : {Expected{"TESTAREA", 1, "SEEN-BY: 250/10 20 30 40\r"},
-                            Expected{"OTHERAREA", 2, "SEEN-BY: 250/10 11 20 30 40\r"},
-                            Expected{"THIRDAREA", 3, "SEEN-BY: 250/10 12 20 30 40\r"}}) {
-    SCOPED_TRACE(e.area);
-    const Message& m = MESSAGES[e.message];
-    const std::vector<StoredMessage> stored = read_area(area(e.area));
-    ASSERT_EQ(stored.size(), 1u);
-    const std::string name = m.from.substr(0, m.from.find('@'));
-    EXPECT_EQ(stored[0].from, name);
-    EXPECT_EQ(stored[0].to, m.to.empty() ? "All" : m.to.substr(0, m.to.find('@')));
-    EXPECT_EQ(stored[0].subject, m.subject);
-    std::string control = "\x01MSGID: " + m.id + "\r";
-    if (!m.ref.empty()) control += "\x01REPLY: " + m.ref + "\r";
-    for (const std::string& line : m.extensions) {
-      const std::size_t blank = line.find(' ');
-      control += "\x01" + line.substr(0, blank) + ":" + line.substr(blank + 1) + "\r";
-    }
-    EXPECT_EQ(stored[0].text, control + m.text + "\r" + e.seen_by + "\x01PATH: 250/20\r")
-        << printable(stored[0].text);
+  expect_conference_mail();
+}
+
+// Netmail to and from points and across zones, for a type 2+ packet; each
+// stored with the addresses given and the text as converted.
+struct Netmail {
+  Message message;
+  NodeNumbers origin, destination;
+  std::string stored_text;
+};
+
+const std::vector<Netmail> NETMAIL = {
+    {{"Alice Smith@testnet#2:250/10.3",
+      "Bob Jones@testnet#2:250/20",
+      "From a point",
+      "19900105083000",
+      "",
+      " 0001abcd",
+      "",
+      {"PRIV"},
+      "Hi Bob,\r"},
+     {2, 250, 10, 3},
+     {2, 250, 20, 0},
+     "\x01MSGID: testnet#2:250/10.3 0001abcd\r\x01INTL 2:250/20 2:250/10\r\x01"
+     "FMPT 3\r\x01PRIV\rHi Bob,\r"},
+    {{"Carol@othernet#1:105/42",
+      "Bob Jones@testnet#2:250/20",
+      "From another zone",
+      "20000101000000",
+      "",
+      "othernet#1:105/42 00000001",
+      "",
+      {},
+      "Hello from zone 1.\r"},
+     {1, 105, 42, 0},
+     {2, 250, 20, 0},
+     "\x01MSGID: othernet#1:105/42 00000001\r\x01INTL 2:250/20 1:105/42\rHello from zone 1.\r"},
+    {{"Frank@testnet#2:250/10",
+      "Pat@testnet#2:250/20.7",
+      "To a point",
+      "20000101000000",
+      "",
+      "testnet#2:250/10 00000003",
+      "",
+      {},
+      "For the point.\r"},
+     {2, 250, 10, 0},
+     {2, 250, 20, 7},
+     "\x01MSGID: testnet#2:250/10 00000003\r\x01INTL 2:250/20 2:250/10\r\x01TOPT 7\r"
+     "For the point.\r"},
+    // The message's own lines stand in for the converter's. (crashmail knows
+    // them in upper case only.)
+    {{"Ivy@othernet#1:105/42.1",
+      "Pat@testnet#2:250/20.7",
+      "Point to point",
+      "20000101000000",
+      "",
+      "othernet#1:105/42.1 00000004",
+      "",
+      {"INTL 2:250/20 1:105/42", "FMPT 1"},
+      "Across zones.\r"},
+     {1, 105, 42, 1},
+     {2, 250, 20, 7},
+     "\x01MSGID: othernet#1:105/42.1 00000004\r\x01TOPT 7\r\x01INTL 2:250/20 1:105/42\r\x01"
+     "FMPT 1\rAcross zones.\r"},
+};
+
+TEST_F(Tosser, StoresEveryMessageOfAType2PlusPacketAtTheRealAddresses) {
+  std::vector<Message> messages;
+  for (const Netmail& n : NETMAIL) messages.push_back(n.message);
+  for (std::size_t i = 1; i <= 3; ++i) messages.push_back(MESSAGES[i]);
+  convert({"--2plus"}, messages);
+  // As its users configure it: the link and our address where they are,
+  // and the point that netmail is addressed to one of ours.
+  write_configuration("2:250/10", {"2:250/20", "2:250/20.7"}, "2:250/30");
+  toss_all(static_cast<int>(messages.size()));
+
+  const std::vector<StoredMessage> netmail = read_area(area("NETMAIL"));
+  ASSERT_EQ(netmail.size(), NETMAIL.size());
+  for (std::size_t i = 0; i < NETMAIL.size(); ++i) {
+    const Netmail& n = NETMAIL[i];
+    SCOPED_TRACE(n.message.subject);
+    EXPECT_EQ(netmail[i].from, n.message.from.substr(0, n.message.from.find('@')));
+    EXPECT_EQ(netmail[i].to, n.message.to.substr(0, n.message.to.find('@')));
+    EXPECT_EQ(netmail[i].subject, n.message.subject);
+    expect_addresses(netmail[i], n.origin, n.destination);
+    EXPECT_EQ(netmail[i].text, n.stored_text) << printable(netmail[i].text);
   }
-  EXPECT_EQ(read_area(area("TESTAREA"))[0].date, "Sun 20 Dec 26 10:15");
-  EXPECT_EQ(read_area(area("OTHERAREA"))[0].date, "Fri 31 Dec 99 23:59");
-  EXPECT_EQ(read_area(area("THIRDAREA"))[0].date, "Tue 29 Feb 00 12:00");
+  EXPECT_EQ(netmail[0].attribute & 1, 1);
+
+  expect_conference_mail();
 }
 
 }  // namespace
