@@ -1,14 +1,17 @@
-// The converter's output read back by a real tosser: crashmail tosses a
-// converted packet of netmail and conference mail into *.MSG directories,
-// and what it stored is compared with what the type 3 packet holds. The
-// 2.2 header is read with crashmail configured where it misreads the
-// header's addresses; the type 2+ header of --2plus with crashmail set up
-// as its users set it up, at the packet's real addresses.
+// The converter's output read back by real readers of type 2 packets.
+// crashmail tosses a converted packet of netmail and conference mail into
+// *.MSG directories, and what it stored is compared with what the type 3
+// packet holds: the 2.2 header with crashmail configured where it misreads
+// the header's addresses, the type 2+ header of --2plus with crashmail set
+// up as its users set it up, at the packet's real addresses. iftoss gates
+// the type 2+ packet into mail and news. Each test is skipped where its
+// reader is not installed.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -439,6 +442,144 @@ TEST_F(Tosser, StoresEveryMessageOfAType2PlusPacketAtTheRealAddresses) {
   EXPECT_EQ(netmail[0].attribute & 1, 1);
 
   expect_conference_mail();
+}
+
+// --- iftoss ------------------------------------------------------------------
+
+// iftoss, from Debian's ifgate, lies in the package's own folder, off the
+// search path; empty when the package is not installed.
+std::string find_iftoss() {
+  FILE* listing = popen("dpkg -L ifgate 2>/dev/null", "r");
+  if (listing == nullptr) return "";
+  std::string found;
+  char line[4096];
+  while (std::fgets(line, sizeof line, listing) != nullptr) {
+    std::string path(line);
+    if (!path.empty() && path.back() == '\n') path.pop_back();
+    if (path.size() > 7 && path.ends_with("/iftoss") && access(path.c_str(), X_OK) == 0)
+      found = path;
+  }
+  pclose(listing);
+  return found;
+}
+
+// What iftoss handed to its mail program: the envelope's sender and
+// addressee, and the message.
+struct GatedMail {
+  std::string envelope;  // "sender addressee"
+  std::string message;
+};
+
+// The file that the mail script fills: per call "\x01" and the arguments,
+// a line end, the message, then "\x01END" and a line end.
+std::vector<GatedMail> read_mail(const std::string& path) {
+  std::vector<GatedMail> mails;
+  const std::string bytes = read_file(path);
+  static const std::string END =
+      "\x01"
+      "END\n";
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t line_end = bytes.find('\n', at);
+    const std::size_t end = bytes.find(END, line_end);
+    if (bytes[at] != '\x01' || line_end == std::string::npos || end == std::string::npos) {
+      ADD_FAILURE() << "unreadable mail file at " << at;
+      break;
+    }
+    mails.push_back(
+        {bytes.substr(at + 1, line_end - at - 1), bytes.substr(line_end + 1, end - line_end - 1)});
+    at = end + END.size();
+  }
+  return mails;
+}
+
+class Gateway : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    iftoss_ = find_iftoss();
+    if (iftoss_.empty()) GTEST_SKIP() << "iftoss (Debian package ifgate) is not installed";
+  }
+
+  // A private configuration whose mail and news programs are two scripts
+  // that save what they are given, so that no transport is involved.
+  void write_configuration() {
+    const std::string& d = dir_.path();
+    const std::string maptabs = std::filesystem::path(iftoss_).parent_path() / "maptabs";
+    dir_.write("aliases", "");
+    dir_.write(
+        "Areas",
+        "TESTAREA test.area world\nOTHERAREA other.area world\nTHIRDAREA third.area world\n");
+    dir_.write("save-mail",
+               "#!/bin/sh\n{ printf '\\001%s\\n' \"$*\"; cat; printf '\\001END\\n'; } >> \"" + d +
+                   "/mail\"\n");
+    dir_.write("save-news", "#!/bin/sh\ncat >> \"" + d + "/news\"\n");
+    std::filesystem::permissions(d + "/save-mail", std::filesystem::perms::owner_all);
+    std::filesystem::permissions(d + "/save-news", std::filesystem::perms::owner_all);
+    std::ofstream config(d + "/config");
+    config << "logfile " << d << "/iflog\nerrfile " << d << "/iferr\ndebugfile " << d
+           << "/ifdebug\nverbose 0\n"
+           << "address 2:250/20@testnet\n"
+           << "sysalias " << d << "/aliases\nmyfqdn peer.invalid\n"
+           << "inbound " << d << "\noutbound " << d << "\n"
+           << "database " << d << "/ifdbm\nsequencer " << d << "/seq\n"
+           << "areas " << d << "/Areas\nmaptabdir " << maptabs << "\n"
+           << "defaultftnchar cp437\ndefaultrfcchar iso-8859-1\n"
+           << "sendmail " << d << "/save-mail $F $T\nrnews " << d << "/save-news\n"
+           << "newslog " << d << "/newslog\nmsgidbm " << d << "/ifmsgids\n"
+           << "password 2:250/10@testnet SECRET\n";
+  }
+
+  TempDir dir_;
+  std::string iftoss_;
+};
+
+// The envelope addresses of each netmail of NETMAIL, in the domain form
+// that iftoss makes of them: p<point>.f<node>.n<net>.z<zone>, the point
+// left out where it is 0, blanks of a name made dots; zone 1 is not in the
+// testnet domain, the only one iftoss knows, and gets its default domain.
+const std::vector<std::string> GATED_ENVELOPES = {
+    "Alice.Smith@p3.f10.n250.z2.testnet.ftn Bob.Jones@f20.n250.z2.testnet.ftn",
+    "Carol@f42.n105.z1.fidonet.org Bob.Jones@f20.n250.z2.testnet.ftn",
+    "Frank@f10.n250.z2.testnet.ftn Pat@p7.f20.n250.z2.testnet.ftn",
+    "Ivy@p1.f42.n105.z1.fidonet.org Pat@p7.f20.n250.z2.testnet.ftn",
+};
+
+TEST_F(Gateway, GatesEveryMessageOfAType2PlusPacket) {
+  std::string packet = PACKET;
+  for (const Netmail& n : NETMAIL) packet += type3(n.message);
+  for (std::size_t i = 1; i <= 3; ++i) packet += type3(MESSAGES[i]);
+  const std::string input = dir_.write("in.3kt", packet);
+  const std::string output = dir_.path() + "/0000abcd.pkt";
+  const ProgramRun conversion = run_program(TARVIK, {"--2plus", input, output, "testnet#2:250/40"});
+  ASSERT_EQ(conversion.exit_status, 9) << conversion.output;
+  write_configuration();
+
+  // iftoss reads the packet on standard input; no force flag.
+  const ProgramRun run = run_program("/bin/sh", {"-c", "exec \"$0\" -I \"$1\" < \"$2\"", iftoss_,
+                                                 dir_.path() + "/config", output});
+  EXPECT_EQ(run.exit_status, 0) << run.output << run.errors;
+  EXPECT_EQ(read_file(dir_.path() + "/iferr"), "");
+  const std::string log = read_file(dir_.path() + "/iflog");
+  EXPECT_NE(log.find("3 echomail, 4 netmail messages processed, rc=0"), std::string::npos) << log;
+
+  const std::vector<GatedMail> mails = read_mail(dir_.path() + "/mail");
+  ASSERT_EQ(mails.size(), NETMAIL.size());
+  for (std::size_t i = 0; i < NETMAIL.size(); ++i) {
+    SCOPED_TRACE(NETMAIL[i].message.subject);
+    EXPECT_EQ(mails[i].envelope, GATED_ENVELOPES[i]);
+    EXPECT_NE(mails[i].message.find("\nSubject: " + NETMAIL[i].message.subject + "\n"),
+              std::string::npos)
+        << mails[i].message;
+  }
+
+  // The conference mail: one article in each area's group.
+  const std::string news = read_file(dir_.path() + "/news");
+  for (const char* group : {"test.area", "other.area", "third.area"})
+    EXPECT_NE(news.find(std::string("\nNewsgroups: ") + group + "\n"), std::string::npos) << news;
+  std::size_t articles = 0;
+  for (std::size_t at = news.find("#! rnews "); at != std::string::npos;
+       at = news.find("#! rnews ", at + 1))
+    ++articles;
+  EXPECT_EQ(articles, 3u) << news;
 }
 
 }  // namespace
