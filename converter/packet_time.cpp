@@ -25,6 +25,8 @@ bool read_source_date_epoch(const char* text, std::optional<std::time_t>* second
 PacketTime packet_time(std::optional<std::time_t> fixed) noexcept {
   const std::time_t seconds = fixed ? *fixed : std::time(nullptr);
   std::tm utc{};
+  // Only a clock beyond any year that gmtime_r can show fails: the epoch
+  // then stands in.
   if (gmtime_r(&seconds, &utc) == nullptr) return PacketTime{1970, 0, 1, 0, 0, 0};
   return PacketTime{
       static_cast<std::uint16_t>(utc.tm_year + 1900), static_cast<std::uint16_t>(utc.tm_mon),
