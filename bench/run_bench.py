@@ -4,13 +4,17 @@
 Usage: bench/run_bench.py [--runs N] [--work DIR] [--build DIR]
 
 Builds the release preset unless --build names a build directory, generates
-the three packets with make_packet, and reports medians of N runs, their
-ratios to the reference commands, the peak resident memory of each run and
-the system calls per message (strace -c -f) on a smaller packet.
+the packets with make_packet, and runs each program alternately with its
+reference, N pairs. It reports the ratio of every pair and their median,
+the medians of the times, the peak resident memory of each run (and of
+tarvik and lumeno on a 1 MiB and a 256 MiB packet), tarvik's instructions
+per message on the tiny packet where valgrind is installed, and the system
+calls per message (strace -c -f) on a 1 MiB packet where strace is.
 """
 import argparse
 import os
 import re
+import shutil
 import statistics
 import subprocess
 import sys
@@ -65,6 +69,16 @@ def syscalls(command, messages, work):
     return total / messages, reads
 
 
+def instructions(command, work):
+    """The instructions that a whole run executes, by valgrind's callgrind."""
+    out = os.path.join(work, "callgrind.out")
+    with open(os.devnull, "wb") as null:
+        result = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out]
+                                + command, stdout=null, stderr=subprocess.PIPE, check=False)
+    match = re.search(rb"Collected : (\d+)", result.stderr)
+    return int(match.group(1)) if match else None
+
+
 def count_messages(lumeno, packet):
     out = subprocess.run([lumeno, packet], stdout=subprocess.PIPE, check=False).stdout
     match = re.search(rb'"Processed" (\d+) msgs', out)
@@ -92,10 +106,12 @@ def main():
 
     work = args.work or tempfile.mkdtemp(prefix="pktbench.")
     packets = {
-        "a": ["mail", "256 MiB, texts of about 2 KiB"],
-        "b": ["small", "1,000,000 messages of about 100 bytes"],
-        "c": ["wrap", "64 MiB of long lines with runs of blanks"],
+        "big": ["mail", "64 MiB, texts of about 2 KiB", str(64 << 20)],
+        "tiny": ["small", "250,000 messages of about 100 bytes", "250000"],
+        "long": ["wrap", "64 MiB of long lines with runs of blanks"],
         "1m": ["mail", "1 MiB, texts of about 2 KiB", str(1 << 20)],
+        "256m": ["mail", "256 MiB, texts of about 2 KiB", str(256 << 20)],
+        "20k": ["small", "20,000 messages of about 100 bytes", "20000"],
     }
     paths = {}
     for key, recipe in packets.items():
@@ -104,6 +120,7 @@ def main():
             subprocess.run([make_packet, recipe[0], paths[key], "1"] + recipe[2:], check=True)
     out = os.path.join(work, "out.pkt")
     null = os.devnull
+    address = "testnet#2:250/20"
 
     rows = []
 
@@ -113,56 +130,78 @@ def main():
         writes = command[0] in (tarvik, copy_floor)
         copies = reference[0] == "cat"
         # The two alternate, so that a drift of the machine's speed during
-        # the runs weighs on both alike.
+        # the runs weighs on both alike; each pair gives one ratio.
         ours_runs, theirs_runs = [], []
         for _ in range(args.runs):
             ours_runs.append(run_timed(command, null, out if writes else None))
             theirs_runs.append(run_timed(reference, out if copies else null,
                                          out if copies else None))
-        ours = statistics.median(r[0] for r in ours_runs)
-        ours_rss = max(r[1] for r in ours_runs)
-        theirs = statistics.median(r[0] for r in theirs_runs)
-        ratio = ours / theirs
-        rows.append((label, ours, ref_label, theirs, ratio, target, ours_rss))
+        ratios = [o[0] / t[0] for o, t in zip(ours_runs, theirs_runs)]
+        rows.append({
+            "label": label, "ref": ref_label, "target": target,
+            "ours": statistics.median(r[0] for r in ours_runs),
+            "theirs": statistics.median(r[0] for r in theirs_runs),
+            "ratio": statistics.median(ratios), "ratios": ratios,
+            "rss": max(r[1] for r in ours_runs),
+        })
 
-    compare("tarvik a", [tarvik, paths["a"], out, "testnet#2:250/20"], ["cat", paths["a"]],
-            "cat", 1.5)
-    compare("tarvik b", [tarvik, paths["b"], out, "testnet#2:250/20"], ["cat", paths["b"]],
-            "cat", 4.0)
-    # Not a target: a pread/pwrite copy of every byte and nothing else, the
-    # floor under any converter that reads its input.
-    compare("copy a", [copy_floor, paths["a"], out], ["cat", paths["a"]], "cat", None)
-    compare("lumeno a", [lumeno, paths["a"]], ["fold", "-s", "-w", "80", paths["a"]], "fold",
+    compare("tarvik tiny", [tarvik, paths["tiny"], out, address], ["cat", paths["tiny"]], "cat",
+            3.3)
+    compare("tarvik big", [tarvik, paths["big"], out, address], ["cat", paths["big"]], "cat", 1.3)
+    # Not targets: a read/write copy of every byte through a buffer of
+    # tarvik's flush size and nothing else, the floor under any converter
+    # that reads its input and writes as much.
+    compare("copy tiny", [copy_floor, paths["tiny"], out], ["cat", paths["tiny"]], "cat", None)
+    compare("copy big", [copy_floor, paths["big"], out], ["cat", paths["big"]], "cat", None)
+    compare("lumeno big", [lumeno, paths["big"]], ["fold", "-s", "-w", "80", paths["big"]], "fold",
             0.25)
-    compare("lumeno c", [lumeno, paths["c"]], ["fold", "-s", "-w", "80", paths["c"]], "fold",
-            0.25)
+    compare("lumeno long", [lumeno, paths["long"]], ["fold", "-s", "-w", "80", paths["long"]],
+            "fold", 0.15)
 
-    print(f"packets in {work}; medians of {args.runs} runs\n")
-    print(f"{'run':<10} {'seconds':>8}  {'reference':<6} {'seconds':>8}  {'ratio':>6}  "
+    print(f"packets in {work}; {args.runs} pairs of runs, each program alternating with its "
+          f"reference\n")
+    print(f"{'run':<12} {'seconds':>8}  {'reference':<6} {'seconds':>8}  {'ratio':>6}  "
           f"{'target':>6}  {'peak RSS':>9}")
-    for label, ours, ref_label, theirs, ratio, target, rss in rows:
+    for row in rows:
+        target = row["target"]
         if target is None:
             target_text, verdict = "-", ""
         else:
-            target_text, verdict = f"{target:.2f}", "ok" if ratio <= target else "MISSED"
-        print(f"{label:<10} {ours:8.3f}  {ref_label:<6} {theirs:8.3f}  {ratio:6.3f}  "
-              f"{target_text:>6}  {rss:7d} KiB  {verdict}")
+            target_text, verdict = f"{target:.2f}", "ok" if row["ratio"] <= target else "MISSED"
+        print(f"{row['label']:<12} {row['ours']:8.3f}  {row['ref']:<6} {row['theirs']:8.3f}  "
+              f"{row['ratio']:6.3f}  {target_text:>6}  {row['rss']:7d} KiB  {verdict}")
+    print("\nratio of each pair, in the order run:")
+    for row in rows:
+        print(f"{row['label']:<12} " + " ".join(f"{r:.3f}" for r in row["ratios"]))
 
-    _, rss_small = median_run([tarvik, paths["1m"], out, "testnet#2:250/20"], null, 1, out)
-    _, rss_view_small = median_run([lumeno, paths["1m"]], null, 1)
-    peaks = {row[0]: row[6] for row in rows}
-    big_tarvik = peaks["tarvik a"]
-    big_lumeno = peaks["lumeno a"]
-    print(f"\npeak RSS, packet (a) against a 1 MiB packet: tarvik {big_tarvik} / {rss_small} KiB, "
-          f"lumeno {big_lumeno} / {rss_view_small} KiB (target: within 1024 KiB)")
+    rss = {}
+    for size in ("1m", "256m"):
+        _, rss[("tarvik", size)] = median_run([tarvik, paths[size], out, address], null, 1, out)
+        _, rss[("lumeno", size)] = median_run([lumeno, paths[size]], null, 1)
+    for name in ("tarvik", "lumeno"):
+        small, large = rss[(name, "1m")], rss[(name, "256m")]
+        verdict = "ok" if large - small <= 1024 else "MISSED"
+        print(f"\npeak RSS of {name}, 1 MiB against 256 MiB packet: {small} / {large} KiB "
+              f"(target: within 1024 KiB) {verdict}", end="")
+    print()
 
-    messages = count_messages(lumeno, paths["1m"])
-    size = os.path.getsize(paths["1m"])
-    for name, command in (("tarvik", [tarvik, paths["1m"], out, "testnet#2:250/20"]),
-                          ("lumeno", [lumeno, paths["1m"]])):
-        per_message, reads = syscalls(command, messages, work)
-        print(f"{name}: {per_message:.2f} system calls per message, {reads} reads for "
-              f"{size / 32768:.0f} blocks of 32 KiB ({messages} messages, 1 MiB)")
+    if shutil.which("valgrind"):
+        messages = count_messages(lumeno, paths["20k"])
+        total = instructions([tarvik, paths["20k"], out, address], work)
+        if total is not None:
+            per_message = total / messages
+            verdict = "ok" if per_message <= 2500 else "MISSED"
+            print(f"tarvik: {per_message:.0f} instructions per message on tiny messages "
+                  f"(callgrind, {messages} messages, the whole run; target 2500) {verdict}")
+
+    if shutil.which("strace"):
+        messages = count_messages(lumeno, paths["1m"])
+        size = os.path.getsize(paths["1m"])
+        for name, command in (("tarvik", [tarvik, paths["1m"], out, address]),
+                              ("lumeno", [lumeno, paths["1m"]])):
+            per_message, reads = syscalls(command, messages, work)
+            print(f"{name}: {per_message:.2f} system calls per message, {reads} reads for "
+                  f"{size / 32768:.0f} blocks of 32 KiB ({messages} messages, 1 MiB)")
 
 
 if __name__ == "__main__":
