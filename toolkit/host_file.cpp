@@ -1,5 +1,5 @@
 // The host-file layer on POSIX calls, with one read-ahead buffer per open
-// file.
+// file. Inputs are read with read(2), front to back.
 #include "host_file.h"
 
 #include <fcntl.h>
@@ -43,9 +43,14 @@ struct HostFile {
   ino_t inode = 0;
   // An output made without a name, which host_publish has yet to give it.
   bool unnamed = false;
-  // Input: the bytes read ahead, from file offset window_start.
+  // Input: the bytes read ahead, from file offset window_start. The input
+  // is read front to back, never positioned, so that pipes work: the
+  // descriptor's own offset is always the window's end.
   std::int64_t window_start = 0;
   std::size_t window_size = 0;
+  bool at_end = false;   // a read found the end
+  bool regular = false;  // a regular file, whose length the system knows
+  int read_error = 0;    // errno of the first failed read, 0 while none
   // The read-ahead window: the bytes kept of the last one, and a whole read
   // behind them.
   unsigned char buffer[2 * BUFFER_SIZE];
@@ -95,6 +100,8 @@ void release(HostFile& file) noexcept {
   file.output = false;
   file.position = file.length = file.window_start = 0;
   file.window_size = 0;
+  file.at_end = file.regular = false;
+  file.read_error = 0;
   file.device = 0;
   file.inode = 0;
   file.unnamed = false;
@@ -117,15 +124,17 @@ FileHandle adopt(int fd, bool output, std::int64_t length) noexcept {
   return NO_FILE;
 }
 
-// pread/pwrite of all the bytes, unless the file ends (reads) or an error
-// comes first. The count done, or -1.
-std::int64_t read_at(int fd, unsigned char* bytes, std::size_t count, std::int64_t offset) noexcept {
+// Reads on at the descriptor's offset into `bytes` (room for `room`) until
+// at least `wanted` bytes came or the input ended; a pipe may deliver less
+// per call than asked. The count read, or -1.
+std::int64_t read_on(HostFile& file, unsigned char* bytes, std::size_t wanted,
+                     std::size_t room) noexcept {
   std::size_t done = 0;
-  while (done < count) {
-    const ssize_t got = ::pread(fd, bytes + done, count - done, offset + static_cast<off_t>(done));
+  while (done < wanted && !file.at_end) {
+    const ssize_t got = ::read(file.fd, bytes + done, room - done);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return -1;
-    if (got == 0) break;
+    if (got == 0) file.at_end = true;
     done += static_cast<std::size_t>(got);
   }
   return static_cast<std::int64_t>(done);
@@ -150,34 +159,53 @@ bool write_at(int fd, const unsigned char* bytes, std::size_t count, std::int64_
 // --- input ---------------------------------------------------------------
 
 // Makes up to `count` bytes at the position readable in the window; the
-// count available (fewer only where the file ends), or -1. The bytes at the
-// position that the window already holds are kept and the next BUFFER_SIZE
-// bytes read behind them, so that no byte of the file is read twice.
+// count available (fewer only where the input ends), or -1. The bytes at
+// the position that the window already holds are kept and more read behind
+// them, so that no byte of the input is read twice.
 std::int64_t fill_window(HostFile& file, std::size_t count) noexcept {
-  const std::int64_t offset = file.position - file.window_start;
-  if (offset >= 0 && static_cast<std::size_t>(offset) + count <= file.window_size)
-    return static_cast<std::int64_t>(count);
+  const auto offset = static_cast<std::size_t>(file.position - file.window_start);
+  const std::size_t kept = file.window_size - offset;
+  if (kept >= count || file.at_end) return static_cast<std::int64_t>(std::min(kept, count));
   // Fewer than `count` (at most BUFFER_SIZE) bytes: they and the read fit
   // in the buffer.
-  const std::size_t kept =
-      offset >= 0 && static_cast<std::size_t>(offset) < file.window_size
-          ? file.window_size - static_cast<std::size_t>(offset)
-          : 0;
   open_buffer(file);
   if (kept > 0) std::memmove(file.buffer, file.buffer + offset, kept);
-  const std::int64_t got = read_at(file.fd, file.buffer + kept, BUFFER_SIZE,
-                                   file.position + static_cast<std::int64_t>(kept));
-  if (got < 0) {
-    file.window_size = 0;
-    guard_window(file);
-    return -1;
-  }
   file.window_start = file.position;
-  file.window_size = kept + static_cast<std::size_t>(got);
+  file.window_size = kept;
+  const std::int64_t got = read_on(file, file.buffer + kept, count - kept, BUFFER_SIZE);
+  if (got > 0) file.window_size += static_cast<std::size_t>(got);
   guard_window(file);
-  const auto available = static_cast<std::int64_t>(file.window_size);
-  file.length = std::max(file.length, file.position + available);
-  return std::min<std::int64_t>(available, static_cast<std::int64_t>(count));
+  if (got < 0) return -1;
+  return static_cast<std::int64_t>(std::min(file.window_size, count));
+}
+
+// Reports a failed read of an input, keeping the first error for
+// host_read_error.
+std::int64_t read_failed(HostFile& file) noexcept {
+  if (file.read_error == 0) file.read_error = errno != 0 ? errno : EIO;
+  return -1;
+}
+
+// Takes an open descriptor as an input: blocking, so that a pipe or FIFO
+// waits for its writer's bytes, and no directory.
+FileHandle adopt_input(int fd) noexcept {
+  struct stat info {};
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || flags < 0 ||
+      ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    // A directory opens, but holds no bytes to read: it is no file to open.
+    const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+    ::close(fd);
+    errno = error;
+    return NO_FILE;
+  }
+  const FileHandle handle = adopt(fd, false, 0);
+  if (handle != NO_FILE) {
+    open_files[handle].regular = S_ISREG(info.st_mode);
+    open_files[handle].device = info.st_dev;
+    open_files[handle].inode = info.st_ino;
+  }
+  return handle;
 }
 
 // --- output --------------------------------------------------------------
@@ -229,32 +257,28 @@ FileHandle host_open_read(const char* name) noexcept {
   // the open.
   const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return NO_FILE;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    // A directory opens, but holds no bytes to read: it is no file to open.
-    const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
-    ::close(fd);
-    errno = error;
-    return NO_FILE;
-  }
-  const FileHandle handle = adopt(fd, false, info.st_size);
-  if (handle != NO_FILE) {
-    open_files[handle].device = info.st_dev;
-    open_files[handle].inode = info.st_ino;
-  }
-  return handle;
+  return adopt_input(fd);
+}
+
+FileHandle host_open_standard_input() noexcept {
+  if (failed(HostOperation::open)) return NO_FILE;
+  // A descriptor of its own, so that closing the input leaves descriptor 0.
+  const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return NO_FILE;
+  return adopt_input(fd);
 }
 
 std::int64_t host_peek(FileHandle handle, std::size_t count, const char** bytes) noexcept {
   HostFile* file = file_of(handle);
-  if (file == nullptr || failed(HostOperation::read)) return -1;
+  if (file == nullptr) return -1;
+  if (failed(HostOperation::read)) return read_failed(*file);
   if (file->output) {
     errno = EBADF;
     return -1;
   }
   const std::int64_t available = fill_window(*file, std::min(count, BUFFER_SIZE));
-  if (available >= 0)
-    *bytes = reinterpret_cast<const char*>(file->buffer + (file->position - file->window_start));
+  if (available < 0) return read_failed(*file);
+  *bytes = reinterpret_cast<const char*>(file->buffer + (file->position - file->window_start));
   return available;
 }
 
@@ -277,18 +301,6 @@ std::int64_t host_read(FileHandle handle, void* buffer, std::size_t count) noexc
   return static_cast<std::int64_t>(done);
 }
 
-std::int64_t host_seek(FileHandle handle, std::int64_t position) noexcept {
-  HostFile* file = file_of(handle);
-  if (file == nullptr) return -1;
-  if (failed(HostOperation::seek)) return -1;
-  if (position < 0) {
-    errno = EINVAL;
-    return -1;
-  }
-  file->position = position;
-  return position;
-}
-
 std::int64_t host_tell(FileHandle handle) noexcept {
   HostFile* file = file_of(handle);
   if (file == nullptr) return -1;
@@ -299,20 +311,39 @@ std::int64_t host_tell(FileHandle handle) noexcept {
 int host_eof(FileHandle handle) noexcept {
   HostFile* file = file_of(handle);
   if (file == nullptr || failed(HostOperation::eof)) return -1;
-  if (file->position < file->length) return 0;
-  // At the end as last known: ask the disk, in case the file has grown.
-  if (!file->output) {
-    struct stat info {};
-    if (::fstat(file->fd, &info) != 0) return -1;
-    file->length = std::max<std::int64_t>(file->length, info.st_size);
-  }
-  return file->position >= file->length ? 1 : 0;
+  if (file->output) return file->position >= file->length ? 1 : 0;
+  // Behind the window: one byte more tells, read ahead with the next ones.
+  const std::int64_t available = fill_window(*file, 1);
+  if (available < 0) return static_cast<int>(read_failed(*file));
+  return available == 0 ? 1 : 0;
 }
 
-std::int64_t host_length(FileHandle handle) noexcept {
+std::int64_t host_bytes_left(FileHandle handle) noexcept {
   HostFile* file = file_of(handle);
   if (file == nullptr || failed(HostOperation::length)) return -1;
-  return file->length;
+  if (file->output) {
+    errno = EBADF;
+    return -1;
+  }
+  const std::int64_t window_end = file->window_start + static_cast<std::int64_t>(file->window_size);
+  std::int64_t left = window_end - file->position;
+  struct stat info {};
+  if (file->regular && ::fstat(file->fd, &info) == 0)
+    return left + std::max<std::int64_t>(info.st_size - window_end, 0);
+  // A pipe tells only by being read to its end.
+  file->position = window_end;
+  for (;;) {
+    const std::int64_t got = fill_window(*file, BUFFER_SIZE);
+    if (got < 0) return read_failed(*file);
+    if (got == 0) return left;
+    left += got;
+    file->position += got;
+  }
+}
+
+int host_read_error(FileHandle handle) noexcept {
+  const HostFile* file = file_of(handle);
+  return file == nullptr ? EBADF : file->read_error;
 }
 
 int host_close(FileHandle handle) noexcept {

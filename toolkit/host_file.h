@@ -1,7 +1,8 @@
 // Handle-based file operations on raw bytes. Reads are served from a
-// read-ahead buffer behind a logical position, so that small reads and
-// repositionings inside the buffer cost no system call; outputs take
-// positioned writes.
+// read-ahead buffer behind a logical position, so that small reads cost no
+// system call; an input is read front to back, without positioned reads or
+// seeks, so that it may be a pipe or a FIFO. Outputs take positioned
+// writes.
 #pragma once
 
 #include <cstddef>
@@ -12,8 +13,12 @@ using FileHandle = std::int16_t;
 inline constexpr FileHandle NO_FILE = -1;
 
 // Opens an existing file for reading only; NO_FILE on failure (a directory
-// fails with EISDIR).
+// fails with EISDIR). A FIFO without a writer opens and reads as empty.
 FileHandle host_open_read(const char* name) noexcept;
+
+// Opens standard input for reading, through a descriptor of its own; as
+// host_open_read.
+FileHandle host_open_standard_input() noexcept;
 
 // Reads up to `count` bytes; the count read (0 at the end), or -1.
 std::int64_t host_read(FileHandle handle, void* buffer, std::size_t count) noexcept;
@@ -27,17 +32,19 @@ std::int64_t host_peek(FileHandle handle, std::size_t count, const char** bytes)
 // Moves the position forward over `count` bytes of the last host_peek.
 void host_consume(FileHandle handle, std::size_t count) noexcept;
 
-// Sets the position from the start of the file; the new position, or -1.
-std::int64_t host_seek(FileHandle handle, std::int64_t position) noexcept;
-
 // The current position, or -1.
 std::int64_t host_tell(FileHandle handle) noexcept;
 
-// 1 when the position stands at or behind the end, 0 before it, -1 on failure.
+// 1 when the position stands at or behind the end, 0 before it, -1 on
+// failure. For an input it reads ahead to tell.
 int host_eof(FileHandle handle) noexcept;
 
-// The length of the file in bytes, or -1.
-std::int64_t host_length(FileHandle handle) noexcept;
+// The count of an input's bytes behind the position, or -1. A pipe is read
+// to its end to count them, and its position left there.
+std::int64_t host_bytes_left(FileHandle handle) noexcept;
+
+// The errno of the first read of the input that failed, 0 while none did.
+int host_read_error(FileHandle handle) noexcept;
 
 // Closes the handle; 0, or -1 when the close failed (for an output, data the
 // system had accepted may then be lost).

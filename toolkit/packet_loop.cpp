@@ -1,6 +1,8 @@
 // The processing loop: one packet from open to close, through the hooks.
 #include "packet_loop.h"
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -31,12 +33,12 @@ bool deliver_message(const PacketHooks& hooks, void* context, FileHandle handle,
 // Reads and hands over the messages until the packet ends or a hook or the
 // reader stops the processing; yields the count of messages delivered.
 std::int32_t process_messages(const PacketHooks& hooks, void* context, FileHandle handle,
-                              const PacketHeader* packet, char* text,
-                              PacketStatus* status) noexcept {
+                              const PacketHeader* packet, char* text, PacketStatus* status,
+                              PacketDiagnostics* diagnostics) noexcept {
   std::int32_t count = 0;
   MessageHeaderPtr message;
   for (;;) {
-    message = pkt_read_msg_header(handle, std::move(message), status);
+    message = pkt_read_msg_header(handle, std::move(message), status, diagnostics);
     if (*status != PS_OK || !message) return count;
     const std::int16_t length = pkt_read_text(handle, text, TEXT_CHUNK_SIZE, status);
     if (*status != PS_OK) return count;
@@ -54,20 +56,25 @@ std::int32_t process_messages(const PacketHooks& hooks, void* context, FileHandl
 
 }  // namespace
 
-std::int32_t pkt_process_with(const PacketHooks& hooks, void* context,
-                              const char* packet_name, PacketStatus* status) noexcept {
+std::int32_t pkt_process_with(const PacketHooks& hooks, void* context, const char* packet_name,
+                              PacketStatus* status, PacketDiagnostics* diagnostics) noexcept {
+  PacketDiagnostics silent;
+  PacketDiagnostics& report = diagnostics != nullptr ? *diagnostics : silent;
   *status = PS_OK;
   std::unique_ptr<char[]> text(new (std::nothrow) char[TEXT_CHUNK_SIZE + 1]);
   if (!text) {
     *status = PS_NO_MEMORY;
+    report.failure("out of memory");
     return 0;
   }
-  FileHandle handle = pkt_open(NO_FILE, packet_name, status);
+  const FileHandle handle = pkt_open(NO_FILE, packet_name, status, &report);
   if (handle == NO_FILE) return 0;
   std::int32_t count = 0;
-  PacketHeaderPtr packet = pkt_read_header(handle, nullptr, status);
+  PacketHeaderPtr packet = pkt_read_header(handle, nullptr, status, &report);
   if (packet && hooks.on_packet_header(context, packet_name, packet.get(), status) == 0)
-    count = process_messages(hooks, context, handle, packet.get(), text.get(), status);
-  handle = pkt_close(handle);
+    count = process_messages(hooks, context, handle, packet.get(), text.get(), status, &report);
+  if (const int error = host_read_error(handle); error != 0)
+    report.failure("read failed: %s", std::strerror(error));
+  if (host_close(handle) != 0) report.failure("close failed: %s", std::strerror(errno));
   return count;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "packet_diagnostics.h"
 #include "packet_hooks.h"
 
 // The hooks one loop calls; on_message_end may be nullptr (none is called).
@@ -14,12 +15,16 @@ struct PacketHooks {
   decltype(&::on_message_end) on_message_end;
 };
 
-// Processes the packet `packet_name` with the given hooks. The number of
-// messages handed to on_message_start; the final status in *status (OUT),
-// PS_END_OF_PKT after a packet read to its end.
-std::int32_t pkt_process_with(const PacketHooks& hooks, void* context,
-                              const char* packet_name, PacketStatus* status) noexcept;
+// Processes the packet `packet_name` ("-" for standard input) with the
+// given hooks. The number of messages handed to on_message_start; the final
+// status in *status (OUT), PS_END_OF_PKT after a packet read to its end.
+// Failures and whatever is skipped or refused go to `diagnostics`, where
+// one is given.
+std::int32_t pkt_process_with(const PacketHooks& hooks, void* context, const char* packet_name,
+                              PacketStatus* status,
+                              PacketDiagnostics* diagnostics = nullptr) noexcept;
 
 // pkt_process_with on the program's own hooks, bound by the loop binding
 // that the program links (with or without on_message_end).
-std::int32_t pkt_process(void* context, const char* packet_name, PacketStatus* status) noexcept;
+std::int32_t pkt_process(void* context, const char* packet_name, PacketStatus* status,
+                         PacketDiagnostics* diagnostics = nullptr) noexcept;

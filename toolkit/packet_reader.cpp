@@ -2,6 +2,8 @@
 #include "packet_reader.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -13,13 +15,23 @@ namespace {
 // header, with room for one of the longest.
 constexpr std::size_t HEADER_WINDOW = 4096;
 
+// First bytes kept to tell why a file is not a type 3 packet: a type 2
+// packet header's version lies within them.
+constexpr std::size_t SIGNATURE_PEEK = 32;
+
+// How a header line ended.
+enum class LineEnd { cr, nul, length, file };
+
 // The lines of a header, read in the file's buffer. Each line is exactly
 // what pkt_read_line gives: while a whole line's reach (LINE_READ_SIZE
 // bytes) lies in the window, it is cut out in place; near the end of the
-// file, where fewer bytes are left, pkt_read_line itself reads it.
+// file, where fewer bytes are left, pkt_read_line itself reads it. Each
+// line's offset and end are kept for the diagnostics, which are told of
+// the first line seen to end with CR LF.
 class HeaderLines {
  public:
-  explicit HeaderLines(FileHandle handle) noexcept : handle_(handle) {}
+  HeaderLines(FileHandle handle, PacketDiagnostics& diagnostics) noexcept
+      : handle_(handle), diagnostics_(diagnostics) {}
   HeaderLines(const HeaderLines&) = delete;
   HeaderLines& operator=(const HeaderLines&) = delete;
   ~HeaderLines() { settle(); }
@@ -27,12 +39,17 @@ class HeaderLines {
   // The next line, valid until the next call; false at the end of the file
   // or on a read failure.
   bool next(std::string_view& line) noexcept {
+    const std::int64_t previous_offset = offset_;
+    const LineEnd previous_end = end_;
     if (count_ - used_ < static_cast<std::size_t>(LINE_READ_SIZE)) {
       const std::int64_t count = refill();
       if (count < 0) return false;
       if (count < LINE_READ_SIZE) {
+        offset_ = host_tell(handle_);
         if (pkt_read_line(spare_, LINE_READ_SIZE, handle_) == nullptr) return false;
         line = spare_;
+        end_ = spare_end(line.size());
+        note_line_feed(line, previous_offset, previous_end);
         return true;
       }
     }
@@ -42,11 +59,18 @@ class HeaderLines {
     const auto* nul = static_cast<const char*>(std::memchr(start, '\0', scanned));
     const std::size_t length = nul != nullptr ? static_cast<std::size_t>(nul - start) : scanned;
     line = std::string_view(start, length);
+    offset_ = base_ < 0 ? -1 : base_ + static_cast<std::int64_t>(used_);
+    end_ = nul != nullptr ? LineEnd::nul : cr != nullptr ? LineEnd::cr : LineEnd::length;
     // Behind the CR; a line cut by a NUL or by its length leaves all the
     // bytes it looked at behind.
     used_ += cr != nullptr && nul == nullptr ? length + 1 : LINE_READ_SIZE;
+    note_line_feed(line, previous_offset, previous_end);
     return true;
   }
+
+  // Offset of the line read last, and how it ended.
+  std::int64_t offset() const noexcept { return offset_; }
+  LineEnd end() const noexcept { return end_; }
 
   // Moves the file's position behind the lines read so far.
   void settle() noexcept {
@@ -66,14 +90,37 @@ class HeaderLines {
     if (count >= LINE_READ_SIZE) {
       bytes_ = bytes;
       count_ = static_cast<std::size_t>(count);
+      base_ = host_tell(handle_);
     }
     return count;
   }
 
+  // How the line that pkt_read_line just read ended, from where it left
+  // the file.
+  LineEnd spare_end(std::size_t length) const noexcept {
+    const std::int64_t now = host_tell(handle_);
+    if (offset_ < 0 || now < 0) return LineEnd::file;
+    const std::int64_t passed = now - offset_;
+    if (passed == static_cast<std::int64_t>(length) + 1) return LineEnd::cr;
+    if (passed > static_cast<std::int64_t>(length)) return LineEnd::nul;
+    return length == static_cast<std::size_t>(LINE_READ_SIZE) ? LineEnd::length : LineEnd::file;
+  }
+
+  // An LF at the start of a line behind a CR: that line ended with CR LF.
+  void note_line_feed(std::string_view line, std::int64_t previous_offset,
+                      LineEnd previous_end) noexcept {
+    if (!line.empty() && line[0] == '\n' && previous_end == LineEnd::cr)
+      diagnostics_.crlf_line_end(previous_offset);
+  }
+
   FileHandle handle_;
+  PacketDiagnostics& diagnostics_;
   const char* bytes_ = nullptr;
   std::size_t count_ = 0;
   std::size_t used_ = 0;
+  std::int64_t base_ = 0;
+  std::int64_t offset_ = 0;
+  LineEnd end_ = LineEnd::file;
   char spare_[LINE_READ_SIZE + 1];
 };
 
@@ -81,10 +128,14 @@ bool is_dropped_name(std::string_view line) noexcept {
   return line.size() >= 2 && (line[0] == 'X' || line[0] == 'x') && line[1] == '-';
 }
 
+// How reading a header, or its additional lines, ended.
+enum class HeaderEnd { complete, no_memory, too_large, damaged };
+
 // Fills `element` from one additional line: the name up to the first blank,
-// the value behind the blanks and tabs that follow it. False when the name
-// is empty or memory is exhausted.
-bool store_extension(ExtensionLine& element, std::string_view line) noexcept {
+// the value behind the blanks and tabs that follow it. The room the line
+// holds, 0 when its name is empty (it ends the lines), or -1 when memory is
+// exhausted.
+std::int64_t store_extension(ExtensionLine& element, std::string_view line) noexcept {
   std::string_view name = line;
   std::string_view value;
   if (const std::size_t space = line.find(' '); space != std::string_view::npos) {
@@ -92,59 +143,176 @@ bool store_extension(ExtensionLine& element, std::string_view line) noexcept {
     value = line.substr(space + 1);
     value.remove_prefix(std::min(value.find_first_not_of(" \t"), value.size()));
   }
-  if (name.empty()) return false;
+  if (name.empty()) return 0;
   try {
     element.name.assign(name);
   } catch (const std::bad_alloc&) {
-    return false;
+    return -1;
   }
-  pkt_store_text(element.value, value);
-  return true;
+  if (!pkt_store_text(element.value, value)) return -1;
+  return static_cast<std::int64_t>(sizeof element + name.size() + value.size());
 }
 
 // Reads the additional lines up to the empty line (or the end of the file)
-// into `list` in file order, reusing the elements it already has. A line
-// that cannot be stored ends the list, with success.
-void read_extensions(HeaderLines& lines, std::unique_ptr<ExtensionLine>& list) noexcept {
+// into `list` in file order, reusing the elements it already has. They may
+// hold EXTENSION_ROOM_MAX bytes, each line counted with its element.
+HeaderEnd read_extensions(HeaderLines& lines, std::unique_ptr<ExtensionLine>& list) noexcept {
   std::unique_ptr<ExtensionLine>* slot = &list;
   std::string_view line;
+  std::int64_t room = 0;
+  HeaderEnd end = HeaderEnd::complete;
   while (lines.next(line) && !line.empty()) {
     if (is_dropped_name(line)) continue;
     if (!*slot) slot->reset(new (std::nothrow) ExtensionLine);
-    if (!*slot || !store_extension(**slot, line)) break;
+    const std::int64_t held = *slot ? store_extension(**slot, line) : -1;
+    if (held <= 0) {
+      if (held < 0) end = HeaderEnd::no_memory;
+      break;
+    }
+    room += held;
+    if (room > EXTENSION_ROOM_MAX) {
+      end = HeaderEnd::too_large;
+      break;
+    }
     slot = &(*slot)->next;
   }
   slot->reset();
+  return end;
 }
 
-// Reads the fixed lines of a message header behind its From line. False as
-// soon as the message is damaged: a line missing, or Date or ID empty.
-bool read_message_lines(HeaderLines& lines, MessageHeader& header) noexcept {
+// What went wrong with a header, for its diagnostic.
+struct HeaderFault {
+  HeaderEnd end = HeaderEnd::complete;
+  const char* line = nullptr;  // the line concerned
+  const char* why = nullptr;   // what is wrong with it
+  // The first line cut by its length or by a NUL: the lines behind it are
+  // out of place, which is what damaged the header.
+  const char* cut_line = nullptr;
+  LineEnd cut = LineEnd::cr;
+};
+
+void note_cut(HeaderFault& fault, const HeaderLines& lines, const char* name) noexcept {
+  if (fault.cut_line == nullptr && (lines.end() == LineEnd::length || lines.end() == LineEnd::nul)) {
+    fault.cut_line = name;
+    fault.cut = lines.end();
+  }
+}
+
+HeaderEnd fail_header(HeaderFault& fault, HeaderEnd end, const char* line, const char* why) noexcept {
+  fault.end = end;
+  fault.line = line;
+  fault.why = why;
+  return end;
+}
+
+// A line that could not be read: the end of the file, or a read failure.
+HeaderEnd missing_line(HeaderFault& fault, FileHandle handle, const char* line) noexcept {
+  return fail_header(fault, HeaderEnd::damaged, line,
+                     host_read_error(handle) != 0 ? "cannot be read" : "is missing: the file ends before it");
+}
+
+// The reason of a damaged header, in `text` (room for `size` bytes).
+void describe_fault(const HeaderFault& fault, char* text, std::size_t size) noexcept {
+  if (fault.end == HeaderEnd::too_large)
+    std::snprintf(text, size, "its additional lines take more than %lld bytes",
+                  static_cast<long long>(EXTENSION_ROOM_MAX));
+  else if (fault.cut_line != nullptr && fault.cut == LineEnd::length)
+    std::snprintf(text, size, "its %s line is longer than %d characters", fault.cut_line,
+                  LINE_READ_SIZE - 1);
+  else if (fault.cut_line != nullptr)
+    std::snprintf(text, size, "a NUL byte ends its %s line", fault.cut_line);
+  else
+    std::snprintf(text, size, "its %s line %s", fault.line, fault.why);
+}
+
+// Reads the fixed lines of a message header behind its From line, then its
+// additional lines.
+HeaderEnd read_message_lines(HeaderLines& lines, FileHandle handle, MessageHeader& header,
+                             HeaderFault& fault) noexcept {
   struct Field {
     Text MessageHeader::*member;
+    const char* name;
     bool required;
   };
   static constexpr Field FIELDS[] = {
-      {&MessageHeader::to, false},   {&MessageHeader::subject, false},
-      {&MessageHeader::date, true},  {&MessageHeader::area, false},
-      {&MessageHeader::id, true},    {&MessageHeader::ref, false},
+      {&MessageHeader::to, "To", false},   {&MessageHeader::subject, "Subject", false},
+      {&MessageHeader::date, "Date", true},  {&MessageHeader::area, "Area", false},
+      {&MessageHeader::id, "ID", true},    {&MessageHeader::ref, "Ref", false},
   };
   std::string_view line;
   for (const Field& field : FIELDS) {
-    if (!lines.next(line)) return false;
+    if (!lines.next(line)) return missing_line(fault, handle, field.name);
+    note_cut(fault, lines, field.name);
     Text& text = header.*field.member;
-    pkt_store_text(text, line);
-    if (field.required && !text) return false;
+    if (!pkt_store_text(text, line)) return fail_header(fault, HeaderEnd::no_memory, field.name, "");
+    if (field.required && !text) return fail_header(fault, HeaderEnd::damaged, field.name, "is empty");
   }
-  return true;
+  const HeaderEnd end = read_extensions(lines, header.extensions);
+  if (end != HeaderEnd::complete) fail_header(fault, end, "additional", "");
+  return end;
+}
+
+// The fixed lines of a packet header behind its signature, then its
+// additional lines.
+HeaderEnd read_packet_lines(HeaderLines& lines, FileHandle handle, PacketHeader& header,
+                            HeaderFault& fault) noexcept {
+  struct Field {
+    Text PacketHeader::*member;
+    const char* name;
+  };
+  static constexpr Field FIELDS[] = {{&PacketHeader::from, "From"},
+                                     {&PacketHeader::to, "To"},
+                                     {&PacketHeader::creator, "Creator"},
+                                     {&PacketHeader::password, "Password"},
+                                     {&PacketHeader::area, "Area"}};
+  std::string_view line;
+  for (const Field& field : FIELDS) {
+    if (!lines.next(line)) return missing_line(fault, handle, field.name);
+    note_cut(fault, lines, field.name);
+    Text& text = header.*field.member;
+    if (!pkt_store_text(text, line)) return fail_header(fault, HeaderEnd::no_memory, field.name, "");
+    if (field.member == &PacketHeader::creator && !text)
+      return fail_header(fault, HeaderEnd::damaged, field.name, "is empty");
+  }
+  if (!header.area && !header.to)
+    return fail_header(fault, HeaderEnd::damaged, "To", "and its Area line are both empty");
+  const HeaderEnd end = read_extensions(lines, header.extensions);
+  if (end != HeaderEnd::complete) fail_header(fault, end, "additional", "");
+  return end;
+}
+
+// The packet ends at the empty line read last; what stands behind it is
+// not read.
+void report_early_end(FileHandle handle, const HeaderLines& lines,
+                      PacketDiagnostics* diagnostics) noexcept {
+  if (diagnostics == nullptr) return;
+  const std::int64_t left = host_bytes_left(handle);
+  if (left > 0)
+    diagnostics->warning("the packet ends at byte %lld, where an empty line stands in the place "
+                         "of a message's From line; the %lld bytes behind it are not read",
+                         static_cast<long long>(lines.offset()), static_cast<long long>(left));
+}
+
+// Describes the file at the handle's position as not a type 3 packet, from
+// its first bytes.
+void report_not_type3(const char* first_bytes, std::size_t count,
+                      PacketDiagnostics& diagnostics) noexcept {
+  char text[160];
+  pkt_describe_not_type3(std::string_view(first_bytes, count), text, sizeof text);
+  diagnostics.failure("%s", text);
 }
 
 }  // namespace
 
-FileHandle pkt_open(FileHandle previous, const char* packet_name, PacketStatus* status) noexcept {
+FileHandle pkt_open(FileHandle previous, const char* packet_name, PacketStatus* status,
+                    PacketDiagnostics* diagnostics) noexcept {
   pkt_close(previous);
-  const FileHandle handle = host_open_read(packet_name);
-  if (handle == NO_FILE) *status = PS_OPEN_ERROR;
+  const FileHandle handle = std::strcmp(packet_name, "-") == 0 ? host_open_standard_input()
+                                                                : host_open_read(packet_name);
+  if (handle == NO_FILE) {
+    *status = PS_OPEN_ERROR;
+    if (diagnostics != nullptr) diagnostics->failure("%s", std::strerror(errno));
+  }
   return handle;
 }
 
@@ -173,62 +341,97 @@ char* pkt_read_line(char* buffer, int size, FileHandle handle) noexcept {
   return buffer;
 }
 
-PacketHeaderPtr pkt_read_header(FileHandle handle, PacketHeaderPtr previous,
-                                PacketStatus* status) noexcept {
+PacketHeaderPtr pkt_read_header(FileHandle handle, PacketHeaderPtr previous, PacketStatus* status,
+                                PacketDiagnostics* diagnostics) noexcept {
+  PacketDiagnostics silent;
+  PacketDiagnostics& report = diagnostics != nullptr ? *diagnostics : silent;
   *status = PS_NOT_TYPE3;
   if (previous) previous = pkt_free_header(std::move(previous));
-  HeaderLines lines(handle);
+  // The first bytes, kept for the report of a file that is no packet.
+  char first_bytes[SIGNATURE_PEEK];
+  std::size_t first_count = 0;
+  if (diagnostics != nullptr) {
+    const char* bytes = nullptr;
+    const std::int64_t count = host_peek(handle, sizeof first_bytes, &bytes);
+    first_count = count > 0 ? static_cast<std::size_t>(count) : 0;
+    if (first_count > 0) std::memcpy(first_bytes, bytes, first_count);
+  }
+  HeaderLines lines(handle, report);
   std::string_view line;
-  if (!lines.next(line) || line != "3ASCII") return nullptr;
+  if (!lines.next(line) || line != "3ASCII") {
+    if (host_read_error(handle) == 0) report_not_type3(first_bytes, first_count, report);
+    return nullptr;
+  }
 
   *status = PS_BAD_PKT_HEADER;
   PacketHeaderPtr header = pkt_new_header();
-  if (!header) {
+  HeaderFault fault;
+  const HeaderEnd end = header ? read_packet_lines(lines, handle, *header, fault) : HeaderEnd::no_memory;
+  if (end == HeaderEnd::complete) {
+    *status = PS_OK;
+    return header;
+  }
+  if (end == HeaderEnd::no_memory) {
     *status = PS_NO_MEMORY;
-    return nullptr;
+    report.failure("out of memory while reading the packet header");
+  } else if (host_read_error(handle) == 0) {
+    char reason[160];
+    describe_fault(fault, reason, sizeof reason);
+    report.failure("bad packet header: %s", reason);
   }
-  Text PacketHeader::*const fixed_lines[] = {&PacketHeader::from, &PacketHeader::to,
-                                             &PacketHeader::creator, &PacketHeader::password,
-                                             &PacketHeader::area};
-  for (Text PacketHeader::*member : fixed_lines) {
-    if (!lines.next(line)) return pkt_free_header(std::move(header));
-    Text& text = (*header).*member;
-    pkt_store_text(text, line);
-    if (member == &PacketHeader::creator && !text) return pkt_free_header(std::move(header));
-  }
-  if (!header->area && !header->to) return pkt_free_header(std::move(header));
-  read_extensions(lines, header->extensions);
-  *status = PS_OK;
-  return header;
+  if (header) header = pkt_free_header(std::move(header));
+  return nullptr;
 }
 
 MessageHeaderPtr pkt_read_msg_header(FileHandle handle, MessageHeaderPtr previous,
-                                     PacketStatus* status) noexcept {
+                                     PacketStatus* status, PacketDiagnostics* diagnostics) noexcept {
+  PacketDiagnostics silent;
+  PacketDiagnostics& report = diagnostics != nullptr ? *diagnostics : silent;
   // The previous record is reused: its texts and list elements keep their
   // room, so that most messages allocate nothing.
   MessageHeaderPtr header = std::move(previous);
   for (int retries = 0;; ++retries) {
     *status = PS_END_OF_PKT;
-    HeaderLines lines(handle);
+    HeaderLines lines(handle, report);
     std::string_view line;
-    if (!lines.next(line) || line.empty()) return nullptr;
-    if (!header) header = pkt_new_msg_header();
-    if (!header) {
-      *status = PS_NO_MEMORY;
+    if (!lines.next(line)) return nullptr;
+    if (line.empty()) {
+      lines.settle();
+      report_early_end(handle, lines, diagnostics);
       return nullptr;
     }
-    *status = PS_BAD_MSG_HEADER;
-    pkt_store_text(header->from, line);
-    if (header->from && read_message_lines(lines, *header)) {
-      read_extensions(lines, header->extensions);
+    report.begin_message(lines.offset());
+    HeaderFault fault;
+    note_cut(fault, lines, "From");
+    if (!header) header = pkt_new_msg_header();
+    HeaderEnd end = HeaderEnd::no_memory;
+    if (header && pkt_store_text(header->from, line))
+      end = read_message_lines(lines, handle, *header, fault);
+    if (end == HeaderEnd::complete) {
       *status = PS_OK;
       return header;
     }
+    if (end == HeaderEnd::no_memory) {
+      *status = PS_NO_MEMORY;
+      report.failure("out of memory while reading message %lld at byte %lld",
+                     static_cast<long long>(report.message_number()),
+                     static_cast<long long>(report.message_offset()));
+      return nullptr;
+    }
     // Damaged: skip through this message's NUL and try the next one.
+    *status = PS_BAD_MSG_HEADER;
     lines.settle();
-    if (pkt_skip_message(handle, status) == -1) return nullptr;
+    char reason[160];
+    describe_fault(fault, reason, sizeof reason);
+    if (pkt_skip_message(handle, status) == -1) {
+      if (*status == PS_END_OF_PKT) report.message_warning("damaged header at the end of the file: %s", reason);
+      return nullptr;
+    }
+    report.message_warning("damaged header skipped: %s", reason);
     if (retries == MSG_HEADER_RETRIES) {
       *status = PS_BAD_MSG_HEADER;
+      report.failure("%d damaged message headers in a row: processing stops at byte %lld",
+                     MSG_HEADER_RETRIES + 1, static_cast<long long>(host_tell(handle)));
       return nullptr;
     }
   }
@@ -266,16 +469,10 @@ std::int16_t pkt_read_text(FileHandle handle, char* buffer, std::int16_t size,
                            PacketStatus* status) noexcept {
   *status = PS_OK;
   if (size <= 0 || host_eof(handle) != 0) return 0;
-  const std::int64_t length = host_length(handle);
-  const std::int64_t start = host_tell(handle);
-  if (length < 0 || start < 0) {
-    *status = PS_READ_ERROR;
-    return -1;
-  }
-  if (length <= start) return 0;
-  const std::int64_t wanted = std::min<std::int64_t>(size, length - start);
+  // As many bytes as are left, up to `size`: the peek yields fewer only
+  // where the file ends.
   const char* bytes = nullptr;
-  const std::int64_t count = host_peek(handle, static_cast<std::size_t>(wanted), &bytes);
+  const std::int64_t count = host_peek(handle, static_cast<std::size_t>(size), &bytes);
   if (count < 0) {
     *status = PS_READ_ERROR;
     return -1;
@@ -286,7 +483,7 @@ std::int16_t pkt_read_text(FileHandle handle, char* buffer, std::int16_t size,
   const auto chunk = nul != nullptr
                          ? static_cast<std::size_t>(static_cast<const char*>(nul) - bytes) + 1
                          : static_cast<std::size_t>(count);
-  std::memcpy(buffer, bytes, chunk);
+  if (chunk > 0) std::memcpy(buffer, bytes, chunk);
   host_consume(handle, chunk);
   return static_cast<std::int16_t>(chunk);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "host_file.h"
+#include "packet_diagnostics.h"
 #include "packet_records.h"
 #include "packet_status.h"
 
@@ -12,10 +13,19 @@ inline constexpr int TEXT_CHUNK_SIZE = 4096;    // largest chunk handed to a hoo
 inline constexpr int LINE_READ_SIZE = 256;      // bytes read per header line
 inline constexpr int SKIP_BLOCK_SIZE = 4096;    // block read while skipping
 inline constexpr int MSG_HEADER_RETRIES = 15;   // damaged messages stepped over
+// The most the additional lines of one header may hold, each line counted
+// as its name and value and the element that keeps them: a header past it
+// is damaged, so that memory stays bounded whatever the input.
+inline constexpr std::int64_t EXTENSION_ROOM_MAX = 1024 * 1024;
+
+// The readers tell `diagnostics`, where one is given, of what they refuse,
+// skip or find odd; without one they report nothing.
 
 // Closes `previous` unless it is NO_FILE, then opens `packet_name` for
-// reading. The new handle, or NO_FILE with PS_OPEN_ERROR in *status (OUT).
-FileHandle pkt_open(FileHandle previous, const char* packet_name, PacketStatus* status) noexcept;
+// reading; "-" names standard input. The new handle, or NO_FILE with
+// PS_OPEN_ERROR in *status (OUT).
+FileHandle pkt_open(FileHandle previous, const char* packet_name, PacketStatus* status,
+                    PacketDiagnostics* diagnostics = nullptr) noexcept;
 
 // Closes the handle unless it is NO_FILE; yields NO_FILE.
 FileHandle pkt_close(FileHandle handle) noexcept;
@@ -27,15 +37,18 @@ char* pkt_read_line(char* buffer, int size, FileHandle handle) noexcept;
 
 // Reads the signature and the packet header, releasing `previous` first.
 // The header with PS_OK, or none with PS_NOT_TYPE3, PS_BAD_PKT_HEADER or
-// PS_NO_MEMORY in *status (OUT).
-PacketHeaderPtr pkt_read_header(FileHandle handle, PacketHeaderPtr previous,
-                                PacketStatus* status) noexcept;
+// PS_NO_MEMORY (memory exhausted for the record or any of its texts) in
+// *status (OUT).
+PacketHeaderPtr pkt_read_header(FileHandle handle, PacketHeaderPtr previous, PacketStatus* status,
+                                PacketDiagnostics* diagnostics = nullptr) noexcept;
 
 // Reads the next good message header, releasing `previous` first and
 // stepping over up to MSG_HEADER_RETRIES damaged messages. The header with
-// PS_OK, or none with the reason in *status (OUT).
+// PS_OK, or none with the reason in *status (OUT): PS_NO_MEMORY when
+// memory ran out for the record or any of its texts.
 MessageHeaderPtr pkt_read_msg_header(FileHandle handle, MessageHeaderPtr previous,
-                                     PacketStatus* status) noexcept;
+                                     PacketStatus* status,
+                                     PacketDiagnostics* diagnostics = nullptr) noexcept;
 
 // Skips through the next NUL. The position behind it, or -1 with
 // PS_NO_MEMORY, PS_READ_ERROR or PS_END_OF_PKT in *status (OUT).

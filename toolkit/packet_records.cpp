@@ -32,10 +32,10 @@ Text pkt_strdup(const char* text) noexcept {
   return copy;
 }
 
-void pkt_store_text(Text& text, std::string_view line) noexcept {
+bool pkt_store_text(Text& text, std::string_view line) noexcept {
   if (line.empty()) {
     text.reset();
-    return;
+    return true;
   }
   try {
     if (text)
@@ -44,5 +44,7 @@ void pkt_store_text(Text& text, std::string_view line) noexcept {
       text.emplace(line);
   } catch (const std::bad_alloc&) {
     text.reset();
+    return false;
   }
+  return true;
 }

@@ -64,6 +64,6 @@ MessageHeaderPtr pkt_free_msg_header(MessageHeaderPtr header) noexcept;
 Text pkt_strdup(const char* text) noexcept;
 
 // Stores a copy of `line` in `text`, in the room the text already has where
-// it suffices; the text is absent when the line is empty or memory is
-// exhausted.
-void pkt_store_text(Text& text, std::string_view line) noexcept;
+// it suffices; the text is absent when the line is empty. False, with the
+// text absent, when memory is exhausted.
+bool pkt_store_text(Text& text, std::string_view line) noexcept;

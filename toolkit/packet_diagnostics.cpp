@@ -1,0 +1,105 @@
+// Diagnostics about a packet run, one line each on the sink's stream.
+#include "packet_diagnostics.h"
+
+#include <algorithm>
+
+namespace {
+
+// A line is put together here and written in one piece, so that it does not
+// come apart among other output; a longer one is cut.
+constexpr std::size_t LINE_ROOM = 8192;
+
+constexpr std::string_view SIGNATURE = "3ASCII";
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
+// Where a type 2 packet header keeps its version, 2 as a little-endian
+// 16-bit number.
+constexpr std::size_t TYPE2_VERSION_OFFSET = 18;
+
+}  // namespace
+
+void PacketDiagnostics::report(const char* file_name, bool is_warning, const char* prefix,
+                               const char* format, std::va_list arguments) noexcept {
+  if (sink_ == nullptr || (is_warning && sink_->quiet)) return;
+  char line[LINE_ROOM];
+  int used = std::snprintf(line, sizeof line, "%s: %s: %s", sink_->program,
+                           file_name != nullptr ? file_name : "", prefix);
+  if (used < 0) return;
+  auto size = static_cast<std::size_t>(used);
+  if (size < sizeof line) {
+    used = std::vsnprintf(line + size, sizeof line - size, format, arguments);
+    if (used < 0) return;
+    size += static_cast<std::size_t>(used);
+  }
+  size = std::min(size, sizeof line - 2);
+  line[size++] = '\n';
+  std::fwrite(line, 1, size, sink_->stream);
+  std::fflush(sink_->stream);
+}
+
+void PacketDiagnostics::failure(const char* format, ...) noexcept {
+  std::va_list arguments;
+  va_start(arguments, format);
+  report(file_name_, false, "", format, arguments);
+  va_end(arguments);
+}
+
+void PacketDiagnostics::warning(const char* format, ...) noexcept {
+  std::va_list arguments;
+  va_start(arguments, format);
+  report(file_name_, true, "", format, arguments);
+  va_end(arguments);
+}
+
+void PacketDiagnostics::message_warning(const char* format, ...) noexcept {
+  char prefix[80];
+  std::snprintf(prefix, sizeof prefix, "message %lld at byte %lld: ",
+                static_cast<long long>(messages_begun_), static_cast<long long>(message_offset_));
+  std::va_list arguments;
+  va_start(arguments, format);
+  report(file_name_, true, prefix, format, arguments);
+  va_end(arguments);
+}
+
+void PacketDiagnostics::file_failure(const char* file_name, const char* format, ...) noexcept {
+  std::va_list arguments;
+  va_start(arguments, format);
+  report(file_name, false, "", format, arguments);
+  va_end(arguments);
+}
+
+void PacketDiagnostics::crlf_line_end(std::int64_t offset) noexcept {
+  if (crlf_reported_) return;
+  crlf_reported_ = true;
+  warning("header lines end with CR LF, the first at byte %lld: each LF is read as the first "
+          "character of the line behind it",
+          static_cast<long long>(offset));
+}
+
+void pkt_describe_not_type3(std::string_view first_bytes, char* text, std::size_t size) noexcept {
+  const char* hint = "its first line is not \"3ASCII\"";
+  std::string_view rest = first_bytes;
+  const bool marked = rest.starts_with(BYTE_ORDER_MARK);
+  if (marked) rest.remove_prefix(BYTE_ORDER_MARK.size());
+  const bool signed_packet = rest.starts_with(SIGNATURE);
+  const std::string_view line_end =
+      signed_packet ? rest.substr(SIGNATURE.size(), 2) : std::string_view();
+  if (first_bytes.empty()) {
+    hint = "the file is empty";
+  } else if (marked && signed_packet && line_end == "\r\n") {
+    hint = "a UTF-8 byte order mark stands before \"3ASCII\", and its lines end with CR LF "
+           "where CR alone is wanted";
+  } else if (marked && signed_packet && line_end.starts_with('\n')) {
+    hint = "a UTF-8 byte order mark stands before \"3ASCII\", and its lines end with LF where "
+           "CR is wanted";
+  } else if (marked && signed_packet) {
+    hint = "a UTF-8 byte order mark stands before \"3ASCII\"";
+  } else if (signed_packet && line_end.starts_with('\n')) {
+    hint = "its lines end with LF where CR is wanted";
+  } else if (first_bytes.size() > TYPE2_VERSION_OFFSET + 1 &&
+             first_bytes[TYPE2_VERSION_OFFSET] == 2 &&
+             first_bytes[TYPE2_VERSION_OFFSET + 1] == 0) {
+    hint = "it looks like a type 2 packet (version 2 in its binary header)";
+  }
+  std::snprintf(text, size, "not a type 3 ASCII packet: %s", hint);
+}
