@@ -418,7 +418,6 @@ TEST_P(ConverterExhaustion, ReferenceStatesAreCompletePackets) {
 }
 
 TEST_P(ConverterExhaustion, EveryAllocationFailure) {
-  bool out_of_memory_seen = false, refused_seen = false, changed_success_seen = false;
   long nth = 1;
   for (;; ++nth) {
     SCOPED_TRACE("allocation " + std::to_string(nth));
@@ -428,24 +427,20 @@ TEST_P(ConverterExhaustion, EveryAllocationFailure) {
       expect_reference(outcome);
       break;
     }
-    // A lost record or buffer is PS_NO_MEMORY; a lost copy reads as an
-    // empty line (a missing From or To refuses the packet or the message,
-    // a missing Date or ID skips it); a lost additional line is no failure.
-    EXPECT_TRUE(outcome.status == PS_NO_MEMORY || outcome.status == PS_END_OF_PKT ||
-                outcome.status == PS_BAD_PKT_HEADER)
+    // Memory that runs out stops the conversion as out of memory (the
+    // output's own buffer as a failed write): no message is written with a
+    // field lost, and none is left out.
+    EXPECT_TRUE(outcome.status == PS_NO_MEMORY || outcome.status == PS_WRITE_ERROR)
         << outcome.status << "\n"
         << outcome.printed;
-    out_of_memory_seen |= outcome.status == PS_NO_MEMORY;
-    refused_seen |= outcome.status == PS_BAD_PKT_HEADER;
-    changed_success_seen |= outcome.status == PS_END_OF_PKT && outcome.output != reference_.output;
-    expect_reading_outcome(outcome);
+    ASSERT_TRUE(outcome.output) << "no output file";
+    if (*outcome.output != STALE) {
+      EXPECT_TRUE(std::find(states_.begin(), states_.end(), *outcome.output) != states_.end())
+          << "not the output after a hook, " << outcome.output->size() << " bytes:\n"
+          << hex_dump(outcome.output->substr(0, 128));
+    }
     if (HasFatalFailure()) return;
   }
-  // Every packet has records to lose, a packet From to lose (which refuses
-  // the packet header), and texts whose loss still converts.
-  EXPECT_TRUE(out_of_memory_seen);
-  EXPECT_TRUE(refused_seen);
-  EXPECT_TRUE(changed_success_seen);
   RecordProperty("allocations", std::to_string(nth - 1));
 }
 

@@ -55,12 +55,9 @@ TEST_P(ViewerFaults, EveryAllocationFailure) {
       EXPECT_GT(nth, 3) << "the runs allocate";
       break;
     }
-    // Lost records and buffers give PS_NO_MEMORY; a lost copy of a fixed
-    // line counts as an empty line (which may fail the packet header or
-    // damage a message); a lost additional line is no failure.
-    EXPECT_TRUE(outcome.status == PS_NO_MEMORY || outcome.status == PS_END_OF_PKT ||
-                outcome.status == PS_BAD_PKT_HEADER)
-        << outcome.status;
+    // Whatever allocation is lost, the processing stops as out of memory:
+    // no message is listed with a field lost, and none is left out.
+    EXPECT_EQ(outcome.status, PS_NO_MEMORY);
     EXPECT_LE(outcome.count, reference_.count);
   }
 }
