@@ -1,7 +1,26 @@
 // tarvik's command line.
 #include "command_line.h"
 
+#include <cstdio>
 #include <string_view>
+
+namespace {
+
+constexpr const char* USAGE =
+    "\n\ntarvik packet converter\nConverts type 3 ASCII packets to type 2\n\n"
+    "Usage:  tarvik <type3Apacket> <type2packet> <to_address>\n\n"
+    "<to_address> format:  Domain#Zone:Net/Node.Point\n\n";
+
+constexpr const char* OPTIONS =
+    "Options, before the other arguments:\n"
+    "  --2plus      write the type 2+ packet header (FSC-0048)\n"
+    "  -q, --quiet  no warnings on standard error, only failures\n"
+    "  --help       show this text\n"
+    "  --version    show the version\n"
+    "  --           end the options\n\n"
+    "<type3Apacket> - reads standard input.\n";
+
+}  // namespace
 
 CommandLineVerdict parse_tarvik_command_line(int argc, char** argv,
                                              TarvikCommandLine* command_line) noexcept {
@@ -16,6 +35,12 @@ CommandLineVerdict parse_tarvik_command_line(int argc, char** argv,
     if (argument.size() < 2 || argument[0] != '-') break;
     if (argument == "--2plus") {
       command_line->header_layout = PacketHeaderLayout::TYPE_2PLUS;
+    } else if (argument == "-q" || argument == "--quiet") {
+      command_line->quiet = true;
+    } else if (argument == "--help") {
+      return CommandLineVerdict::HELP;
+    } else if (argument == "--version") {
+      return CommandLineVerdict::VERSION;
     } else {
       command_line->unknown_option = argv[next];
       return CommandLineVerdict::USAGE;
@@ -27,3 +52,12 @@ CommandLineVerdict parse_tarvik_command_line(int argc, char** argv,
   command_line->address = argv[next + 2];
   return CommandLineVerdict::CONVERT;
 }
+
+void print_tarvik_usage() noexcept { std::fputs(USAGE, stdout); }
+
+void print_tarvik_help() noexcept {
+  std::fputs(USAGE, stdout);
+  std::fputs(OPTIONS, stdout);
+}
+
+void print_tarvik_version() noexcept { std::puts("tarvik (packet tools) " PACKET_TOOLS_VERSION); }

@@ -11,28 +11,26 @@
 #include "conversion_context.h"
 #include "interruption.h"
 #include "output_packet.h"
+#include "packet_diagnostics.h"
 #include "packet_loop.h"
 #include "packet_time.h"
 
-namespace {
-
-void print_usage() noexcept {
-  std::fputs(
-      "\n\ntarvik packet converter\nConverts type 3 ASCII packets to type 2\n\n"
-      "Usage:  tarvik <type3Apacket> <type2packet> <to_address>\n\n"
-      "<to_address> format:  Domain#Zone:Net/Node.Point\n\n",
-      stdout);
-}
-
-}  // namespace
-
 int tarvik_convert(int argc, char** argv) noexcept {
   TarvikCommandLine command_line;
-  if (parse_tarvik_command_line(argc, argv, &command_line) != CommandLineVerdict::CONVERT) {
-    if (command_line.unknown_option != nullptr)
-      std::fprintf(stderr, "tarvik: %s: unknown option\n", command_line.unknown_option);
-    print_usage();
-    return COMMAND_LINE_FAILURE;
+  switch (parse_tarvik_command_line(argc, argv, &command_line)) {
+    case CommandLineVerdict::HELP:
+      print_tarvik_help();
+      return 0;
+    case CommandLineVerdict::VERSION:
+      print_tarvik_version();
+      return 0;
+    case CommandLineVerdict::USAGE:
+      if (command_line.unknown_option != nullptr)
+        std::fprintf(stderr, "tarvik: %s: unknown option\n", command_line.unknown_option);
+      print_tarvik_usage();
+      return COMMAND_LINE_FAILURE;
+    case CommandLineVerdict::CONVERT:
+      break;
   }
   ConversionContext context{};
   context.out_handle = NO_FILE;
@@ -40,6 +38,8 @@ int tarvik_convert(int argc, char** argv) noexcept {
   context.header_layout = command_line.header_layout;
   if (pkt_parse_address(command_line.address, &context.dest_addr) != 0) {
     std::printf("\nError in <to_address> \"%s\"\n", command_line.address);
+    std::fprintf(stderr, "tarvik: %s: not an address of the form Domain#Zone:Net/Node.Point\n",
+                 command_line.address);
     return COMMAND_LINE_FAILURE;
   }
   // Only the type 2+ header names a time.
@@ -53,18 +53,25 @@ int tarvik_convert(int argc, char** argv) noexcept {
   }
 
   std::printf("\ntarvik packet converter\n%s -=> %s\n", command_line.input, command_line.output);
+  const DiagnosticSink sink{"tarvik", stderr, command_line.quiet};
+  PacketDiagnostics diagnostics(sink, command_line.input);
+  context.diagnostics = &diagnostics;
   PacketStatus status = PS_OK;
-  const std::int32_t count = pkt_process(&context, command_line.input, &status);
+  const std::int32_t count = pkt_process(&context, command_line.input, &status, &diagnostics);
   // Closed before the report, so that a failed close is reported as well.
   out_close(&context);
   // A lost write outweighs whatever the reading ended with.
-  if (context.output_failure != PS_OK) status = context.output_failure;
+  if (context.output_failure != PS_OK) {
+    status = context.output_failure;
+    diagnostics.file_failure(context.out_name, "writing failed: %s",
+                             std::strerror(context.output_errno));
+  }
 
   std::printf("\n\n ** Converted %ld msgs\n", static_cast<long>(count));
   if (const int signal_number = interruption_signal(); signal_number != 0) {
     std::fflush(stdout);
     std::fprintf(stderr, "tarvik: %s: %s; the packet holds the messages converted before it\n",
-                 argv[2], strsignal(signal_number));
+                 command_line.output, strsignal(signal_number));
     end_by_signal(signal_number);
   }
   if (status != PS_OK && status != PS_END_OF_PKT) {

@@ -10,6 +10,7 @@
 #include "message_parts.h"
 #include "node_address.h"
 #include "output_packet.h"
+#include "packet_diagnostics.h"
 #include "packet_status.h"
 
 struct ConversionContext {
@@ -35,4 +36,6 @@ struct ConversionContext {
   PacketHeaderLayout header_layout;
   // The time a type 2+ header names, where SOURCE_DATE_EPOCH fixes it.
   std::optional<std::time_t> source_date_epoch;
+  // Where the hooks report what they refuse or cut; none reports nothing.
+  PacketDiagnostics* diagnostics;
 };

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "conversion_context.h"
+#include "cut_field_warnings.h"
 #include "decimal_text.h"
 #include "interruption.h"
 #include "message_count.h"
@@ -20,8 +21,6 @@
 namespace {
 
 constexpr std::uint16_t ATTR_PRIVATE = 0x0001;
-constexpr std::size_t USER_NAME_MAX = 35;
-constexpr std::size_t SUBJECT_MAX = 71;
 
 // The offsets of the PackedMessage record: 34 fixed bytes, then the three
 // NUL-terminated texts, each as long as it is.
@@ -171,10 +170,15 @@ std::int16_t on_message_start(void* context_pointer, const PacketHeader* packet,
   }
   if (!message->from || !message->date || !message->id ||
       (!message->to && !is_conference_mail(packet, message))) {
+    if (context->diagnostics != nullptr)
+      context->diagnostics->failure("message %lld at byte %lld has neither a To line nor an area",
+                                    static_cast<long long>(context->diagnostics->message_number()),
+                                    static_cast<long long>(context->diagnostics->message_offset()));
     *status = PS_BAD_PKT_HEADER;
     return PS_BAD_PKT_HEADER;
   }
   *status = PS_OK;
+  warn_cut_message_fields(context, message);
 
   context->message_addresses = parse_message_addresses(message);
   const RecordBytes record = build_record(context, message);

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "conversion_context.h"
+#include "cut_field_warnings.h"
 #include "output_packet.h"
 #include "packet_hooks.h"
 #include "type2_bytes.h"
@@ -23,7 +24,7 @@ constexpr std::size_t orig_net = 20;
 constexpr std::size_t dest_net = 22;
 // 24: product_code and 25: revision, zero
 constexpr std::size_t password = 26;
-constexpr std::size_t PASSWORD_WIDTH = 8;
+constexpr std::size_t PASSWORD_WIDTH = PASSWORD_MAX;
 constexpr std::size_t orig_zone = 34;
 constexpr std::size_t dest_zone = 36;
 constexpr std::size_t orig_domain = 38;
@@ -62,6 +63,8 @@ std::int16_t fail(PacketStatus* status, PacketStatus code) noexcept {
 std::int16_t fail_to_open(const ConversionContext* context, PacketStatus* status,
                           PacketStatus code) noexcept {
   if (code == PS_OPEN_ERROR) std::printf("\nOpen of %s failed.\n", context->out_name);
+  if (code == PS_NO_MEMORY && context->diagnostics != nullptr)
+    context->diagnostics->file_failure(context->out_name, "out of memory");
   return fail(status, code);
 }
 
@@ -80,13 +83,18 @@ std::int16_t on_packet_header(void* context_pointer, const char*, const PacketHe
   if (prepared != PS_OK) return fail_to_open(context, status, prepared);
 
   NodeAddress origin{};
-  if (pkt_parse_address(header->from ? header->from->c_str() : nullptr, &origin) != 0)
+  if (pkt_parse_address(header->from ? header->from->c_str() : nullptr, &origin) != 0) {
+    if (context->diagnostics != nullptr)
+      context->diagnostics->failure("bad packet header: its From line is not an address");
     return fail(status, PS_BAD_PKT_HEADER);
+  }
   context->orig_addr = origin;
 
   NodeAddress destination = context->dest_addr;
   if (header->to && pkt_parse_address(header->to->c_str(), &destination) != 0) {
     std::fputs("\nTo: field grunged; bad packet\n", stdout);
+    if (context->diagnostics != nullptr)
+      context->diagnostics->failure("bad packet header: its To line is not an address");
     return fail(status, PS_BAD_PKT_HEADER);
   }
   context->pkt_dest_addr = destination;
@@ -103,6 +111,7 @@ std::int16_t on_packet_header(void* context_pointer, const char*, const PacketHe
     put_origin(bytes, origin);
     put_destination(bytes, destination);
   }
+  warn_cut_password(context, header);
 
   const PacketStatus created = out_create(context, bytes);
   if (created != PS_OK) return fail_to_open(context, status, created);

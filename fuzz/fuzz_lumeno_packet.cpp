@@ -9,6 +9,7 @@
 #include "packet_status.h"
 #include "reference_display_line.h"
 #include "reference_reader.h"
+#include "text_layout.h"
 
 namespace {
 
@@ -46,14 +47,14 @@ std::string date_listing(const std::string& date) {
          piece(10, 2) + ":" + piece(12, 2) + piece(14, std::string::npos);
 }
 
-std::string text_listing(std::string text) {
-  if (!text.empty() && text.back() == '\0') text.pop_back();
+// The whole text of a message in display lines, each with its newline.
+std::string text_listing(const std::string& text) {
   std::string out;
   const char* cursor = text.c_str();
   while (*cursor != '\0') {
     const auto [line, next] = fuzz::reference_line(cursor, DISPLAY_WIDTH);
     out += line;
-    if (line.size() < static_cast<std::size_t>(DISPLAY_WIDTH)) out += "\n";
+    out += "\n";
     cursor = next;
   }
   return out;
@@ -87,9 +88,11 @@ std::string message_listing(long number, const fuzz::ReferencePacketHeader& pack
   }
   if (message.ref) out += "\nRef:  " + *message.ref;
   out += "\n" + extension_lines(message.extensions) + "\n";
-  // Each chunk is listed on its own.
-  for (const std::string& chunk : message.chunks) out += text_listing(chunk);
-  return out;
+  // The chunks are cut as one text.
+  std::string text;
+  for (const std::string& chunk : message.chunks) text += chunk;
+  if (!text.empty() && text.back() == '\0') text.pop_back();
+  return out + text_listing(text);
 }
 
 }  // namespace
@@ -106,7 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const int free_before = fuzz::lowest_free_descriptor();
   PacketStatus status = PS_OK;
-  const std::int32_t count = pkt_process(nullptr, packet.c_str(), &status);
+  TextLayout layout;
+  const std::int32_t count = pkt_process(&layout, packet.c_str(), &status);
   // pkt_process closes the packet on every path.
   FUZZ_CHECK_EQUAL(fuzz::lowest_free_descriptor(), free_before);
   FUZZ_CHECK(std::fflush(stdout) == 0);

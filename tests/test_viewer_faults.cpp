@@ -9,6 +9,7 @@
 #include "fault_packets.h"
 #include "packet_files.h"
 #include "packet_loop.h"
+#include "text_layout.h"
 
 namespace {
 
@@ -29,7 +30,8 @@ class ViewerFaults : public ::testing::TestWithParam<FaultPacket> {
   Outcome run() {
     SilencedStdout silenced;
     Outcome outcome{PS_OK, 0};
-    outcome.count = pkt_process(nullptr, path_.c_str(), &outcome.status);
+    TextLayout layout;
+    outcome.count = pkt_process(&layout, path_.c_str(), &outcome.status);
     return outcome;
   }
 
@@ -113,7 +115,8 @@ TEST(ViewerChunkFailure, FirstAndLaterChunks) {
     PacketStatus status = PS_OK;
     {
       SilencedStdout silenced;
-      pkt_process(nullptr, path.c_str(), &status);
+      TextLayout layout;
+      pkt_process(&layout, path.c_str(), &status);
     }
     const bool hit = host_operation_failed();
     const HostOperation operation = failed_host_operation();

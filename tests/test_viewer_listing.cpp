@@ -82,7 +82,9 @@ TEST_F(Listing, DamagedHeadersAndOddFields) {
                  "\n\n\n ** \"Processed\" 2 msgs\n");
 }
 
-TEST_F(Listing, BroadcastPacketAndTextAcrossTwoChunks) {
+// The text comes in chunks of 4096 bytes; a line across their border is
+// cut as it would be in one piece.
+TEST_F(Listing, BroadcastPacketAndLineAcrossTwoChunks) {
   std::string text;
   for (int i = 0; i < 58; ++i) text += std::string(69, 'x') + "\r";  // 4060 bytes
   text += std::string(60, 'y') + "\r";                                // crosses byte 4096
@@ -93,7 +95,7 @@ TEST_F(Listing, BroadcastPacketAndTextAcrossTwoChunks) {
                              text + NUL;
   std::string listed;
   for (int i = 0; i < 58; ++i) listed += std::string(69, 'x') + "\n";
-  listed += std::string(36, 'y') + "\n" + std::string(24, 'y') + "\n";
+  listed += std::string(60, 'y') + "\n";
   expect_listing(packet,
                  "\n\n ** Packet \"p.3kt\":\nFrom: Sysop@testnet#2:250/10\n"
                  "Area: ECHO\nTo:   (Broadcast mail)\nCreator: Maker\n"
@@ -107,17 +109,20 @@ TEST_F(Listing, BroadcastPacketAndTextAcrossTwoChunks) {
                      listed + COUNT_LINE_1);
 }
 
-TEST_F(Listing, FullWidthLinesGetNoNewline) {
+// Display lines of 80 and 81 characters end with a newline like all others,
+// so that the listing reads right in a file or a pager.
+TEST_F(Listing, FullWidthLinesEndWithANewline) {
   const std::string packet =
       lines("3ASCII", "F", "T", "C", "", "", "") +
       lines("A", "", "", "19900105083000", "", "i", "", "") + std::string(100, 'w') + "\r" +
-      " " + std::string(100, 'v') + NUL;
+      " " + std::string(100, 'v') + "\r" + std::string(80, 'u') + "\r" + "next" + NUL;
   expect_listing(packet,
                  "\n\n ** Packet \"p.3kt\":\nFrom: F\nTo:  T\nCreator: C\n"
                  "\n\n ** Message #1:\n\nFrom: A\nNo To, no Area; damaged msg"
                  "\nDate: 1990/01/05 08:30:00\n**Netmail\nID:   i\n\n" +
-                     std::string(80, 'w') + std::string(20, 'w') + "\n" + " " +
-                     std::string(80, 'v') + std::string(20, 'v') + "\n" + COUNT_LINE_1);
+                     std::string(80, 'w') + "\n" + std::string(20, 'w') + "\n" + " " +
+                     std::string(80, 'v') + "\n" + std::string(20, 'v') + "\n" +
+                     std::string(80, 'u') + "\n" + "\n" + "next\n" + COUNT_LINE_1);
 }
 
 TEST_F(Listing, HeaderWithoutMessages) {
@@ -157,7 +162,8 @@ TEST_F(Listing, FullDiskIsAWriteError) {
   const ProgramRun run = run_program(LUMENO_PATH, {"p.3kt"},
                                      {.directory = dir_.path(), .stdout_path = "/dev/full"});
   EXPECT_EQ(run.exit_status, 7);
-  EXPECT_EQ(run.errors, "\nERROR: Write error (errno = 28)\n");
+  EXPECT_EQ(run.errors,
+            "lumeno: standard output: No space left on device\n\nERROR: Write error (errno = 28)\n");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "packet_diagnostics.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -21,20 +22,25 @@ constexpr std::size_t TYPE2_VERSION_OFFSET = 18;
 void PacketDiagnostics::report(const char* file_name, bool is_warning, const char* prefix,
                                const char* format, std::va_list arguments) noexcept {
   if (sink_ == nullptr || (is_warning && sink_->quiet)) return;
+  // The error report that may follow on standard output prints errno.
+  const int saved_errno = errno;
   char line[LINE_ROOM];
   int used = std::snprintf(line, sizeof line, "%s: %s: %s", sink_->program,
                            file_name != nullptr ? file_name : "", prefix);
-  if (used < 0) return;
+  if (used < 0) {
+    errno = saved_errno;
+    return;
+  }
   auto size = static_cast<std::size_t>(used);
   if (size < sizeof line) {
     used = std::vsnprintf(line + size, sizeof line - size, format, arguments);
-    if (used < 0) return;
-    size += static_cast<std::size_t>(used);
+    size += static_cast<std::size_t>(std::max(used, 0));
   }
   size = std::min(size, sizeof line - 2);
   line[size++] = '\n';
   std::fwrite(line, 1, size, sink_->stream);
   std::fflush(sink_->stream);
+  errno = saved_errno;
 }
 
 void PacketDiagnostics::failure(const char* format, ...) noexcept {

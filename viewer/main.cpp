@@ -1,12 +1,18 @@
 // lumeno: lists a type 3 ASCII packet readably on standard output.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
+#include "command_line.h"
+#include "packet_diagnostics.h"
 #include "packet_loop.h"
 #include "process_start.h"
+#include "text_layout.h"
 
 namespace {
 
-constexpr const char* DEFAULT_PACKET_NAME = "SAMPLE.3KT";
+// As a process status, a command line that is not accepted.
+constexpr int USAGE_FAILURE = 255;
 
 // Flushes standard output and tells whether everything reached it.
 bool output_complete() noexcept { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
@@ -19,14 +25,31 @@ int main(int argc, char** argv) {
   static char output_buffer[1 << 16];
   std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
 
-  const char* packet_name = argc > 1 ? argv[1] : DEFAULT_PACKET_NAME;
+  const LumenoCommandLine command = read_lumeno_command_line(argc, argv);
+  switch (command.action) {
+    case LumenoAction::help:
+      print_lumeno_help();
+      return output_complete() ? 0 : PS_WRITE_ERROR;
+    case LumenoAction::version:
+      print_lumeno_version();
+      return output_complete() ? 0 : PS_WRITE_ERROR;
+    case LumenoAction::usage_failure:
+      return USAGE_FAILURE;
+    case LumenoAction::list:
+      break;
+  }
+  const DiagnosticSink sink{"lumeno", stderr, command.quiet};
+  PacketDiagnostics diagnostics(sink, command.packet_name);
+  // The hooks' context: a text line that runs across chunks is cut whole.
+  TextLayout layout;
   PacketStatus status = PS_OK;
-  const std::int32_t count = pkt_process(nullptr, packet_name, &status);
+  const std::int32_t count = pkt_process(&layout, command.packet_name, &status, &diagnostics);
   std::printf("\n\n\n ** \"Processed\" %ld msgs\n", static_cast<long>(count));
   if (status != PS_OK && status != PS_END_OF_PKT) print_pkt_error(status);
   // A listing that could not be written is no success; the report goes to
   // standard error, since standard output is the broken channel.
   if (!output_complete()) {
+    diagnostics.file_failure("standard output", "%s", std::strerror(errno));
     pkt_report_error(stderr, PS_WRITE_ERROR);
     return PS_WRITE_ERROR;
   }

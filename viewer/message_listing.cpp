@@ -8,6 +8,7 @@
 #include "message_count.h"
 #include "node_address.h"
 #include "packet_hooks.h"
+#include "text_layout.h"
 #include "viewer_hooks.h"
 
 namespace {
@@ -85,34 +86,28 @@ void list_message_header(Listing& listing, const PacketHeader* packet,
 
 }  // namespace
 
-void list_text(Listing& listing, char* text, std::int16_t length) noexcept {
-  text[length] = '\0';
-  // A chunk holds no NUL but the one that ends the message, if any.
-  const char* const end = text + length - (text[length - 1] == '\0' ? 1 : 0);
-  // Each display line is a stretch of the text, written from where it lies.
-  for (const char* cursor = text; cursor < end;) {
-    const DisplayCut cut =
-        cut_display_line(cursor, static_cast<std::size_t>(end - cursor), DISPLAY_WIDTH);
-    listing.put(cursor, cut.size);
-    if (cut.size < DISPLAY_WIDTH) listing.put('\n');
-    cursor = cut.next;
-  }
-}
-
-std::int16_t on_message_start(void*, const PacketHeader* packet, const MessageHeader* message,
-                              char* text, std::int16_t length, PacketStatus* status) {
+std::int16_t on_message_start(void* context, const PacketHeader* packet,
+                              const MessageHeader* message, char* text, std::int16_t length,
+                              PacketStatus* status) {
   *status = PS_OK;
   pkt_count_message(message_number);
   Listing listing;
   list_message_header(listing, packet, message);
-  if (text != nullptr && length > 0) list_text(listing, text, length);
+  if (text != nullptr && length > 0)
+    static_cast<TextLayout*>(context)->list_chunk(listing, text, length);
   return 0;
 }
 
-std::int16_t on_message_text(void*, const PacketHeader*, const MessageHeader*, char* text,
+std::int16_t on_message_text(void* context, const PacketHeader*, const MessageHeader*, char* text,
                              std::int16_t length, PacketStatus* status) {
   *status = PS_OK;
   Listing listing;
-  if (text != nullptr && length > 0) list_text(listing, text, length);
+  if (text != nullptr && length > 0)
+    static_cast<TextLayout*>(context)->list_chunk(listing, text, length);
   return 0;
+}
+
+void on_message_end(void* context, const PacketHeader*, const MessageHeader*) {
+  Listing listing;
+  static_cast<TextLayout*>(context)->finish(listing);
 }

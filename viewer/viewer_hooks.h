@@ -9,7 +9,3 @@
 // Lists additional header lines: each as a newline, its name and, when it
 // has a value, a blank and the value.
 void list_extensions(Listing& listing, const ExtensionLine* line) noexcept;
-
-// Lists a chunk of message text (length bytes, possibly ending with the
-// text's NUL) in display lines; writes a terminator at text[length].
-void list_text(Listing& listing, char* text, std::int16_t length) noexcept;

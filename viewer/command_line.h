@@ -1,0 +1,26 @@
+// lumeno's command line: options first, then the packet's name.
+#pragma once
+
+// What the command line asks for.
+enum class LumenoAction { list, help, version, usage_failure };
+
+struct LumenoCommandLine {
+  LumenoAction action;
+  bool quiet;               // -q, --quiet: no warnings on standard error
+  const char* packet_name;  // the packet; "-" for standard input
+};
+
+// The packet read when the command line names none.
+inline constexpr const char* DEFAULT_PACKET_NAME = "SAMPLE.3KT";
+
+// Reads the options, which stand before the packet's name; "--" ends them,
+// and "-" alone is no option. An unknown option is a usage failure,
+// reported on standard error with the usage; arguments after the packet's
+// name are ignored.
+LumenoCommandLine read_lumeno_command_line(int argc, char** argv) noexcept;
+
+// The usage with a line per option, for --help.
+void print_lumeno_help() noexcept;
+
+// The program's name and version, for --version.
+void print_lumeno_version() noexcept;

@@ -1,0 +1,80 @@
+// Display lines of a message's text across its chunks.
+#include "text_layout.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The most of the text that one display line looks at: the width and the
+// character behind it.
+constexpr std::size_t LINE_REACH = DISPLAY_WIDTH + 1;
+
+}  // namespace
+
+const char* TextLayout::skip_blanks(const char* cursor, const char* stop) noexcept {
+  if (!skipping_blanks_) return cursor;
+  while (cursor < stop && *cursor == ' ') ++cursor;
+  if (cursor < stop) skipping_blanks_ = false;
+  return cursor;
+}
+
+void TextLayout::keep(const char* start, const char* stop) noexcept {
+  kept_size_ = static_cast<std::size_t>(stop - start);
+  std::memcpy(kept_, start, kept_size_);
+  kept_[kept_size_] = '\0';
+}
+
+const char* TextLayout::cut_lines(Listing& listing, const char* start, const char* last_start,
+                                  const char* stop, bool text_ends) noexcept {
+  const char* cursor = start;
+  while (cursor < last_start) {
+    const auto left = static_cast<std::size_t>(stop - cursor);
+    // A line is known once its reach is there, or a CR that ends it.
+    if (!text_ends && left < LINE_REACH && std::memchr(cursor, '\r', left) == nullptr) break;
+    const DisplayCut cut = cut_display_line(cursor, left, DISPLAY_WIDTH);
+    listing.put(cursor, cut.size);
+    listing.put('\n');
+    // A line of the full width followed by a blank: the blanks behind it
+    // are dropped, and they may run on past `stop`.
+    if (!text_ends && cut.next == stop && cut.size == DISPLAY_WIDTH && cursor[DISPLAY_WIDTH] == ' ')
+      skipping_blanks_ = true;
+    cursor = cut.next;
+  }
+  return cursor;
+}
+
+void TextLayout::list_chunk(Listing& listing, char* text, std::int16_t length) noexcept {
+  text[length] = '\0';
+  // A chunk holds no NUL but the one that ends the message, if any.
+  const bool ends = text[length - 1] == '\0';
+  const char* const end = text + length - (ends ? 1 : 0);
+  const char* cursor = skip_blanks(text, end);
+  if (kept_size_ > 0) {
+    // The lines that begin in the kept characters, cut from them and as
+    // much of the chunk as such a line can reach.
+    char joined[sizeof kept_ + LINE_REACH];
+    const std::size_t kept = kept_size_;
+    const std::size_t taken = std::min(static_cast<std::size_t>(end - cursor), LINE_REACH);
+    std::memcpy(joined, kept_, kept);
+    std::memcpy(joined + kept, cursor, taken);
+    joined[kept + taken] = '\0';
+    kept_size_ = 0;
+    const char* const joined_end = joined + kept + taken;
+    const bool whole_chunk = cursor + taken == end;
+    const char* stopped = cut_lines(listing, joined, whole_chunk ? joined_end : joined + kept,
+                                    joined_end, whole_chunk && ends);
+    if (whole_chunk) {
+      keep(stopped, joined_end);
+      return;
+    }
+    cursor = skip_blanks(cursor + (stopped - (joined + kept)), end);
+  }
+  keep(cut_lines(listing, cursor, end, end, ends), end);
+}
+
+void TextLayout::finish(Listing& listing) noexcept {
+  if (kept_size_ > 0) cut_lines(listing, kept_, kept_ + kept_size_, kept_ + kept_size_, true);
+  kept_size_ = 0;
+  skipping_blanks_ = false;
+}
