@@ -11,6 +11,7 @@
 #include <ctime>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 
 #include "packet_files.h"
 
@@ -70,6 +71,12 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
   int pipe_ends[2];
   if (errors < 0 || (!options.stdout_path.empty() && output < 0) || pipe(pipe_ends) != 0)
     throw std::runtime_error("cannot prepare the child's output");
+  int input_ends[2] = {-1, -1};
+  if (options.standard_input) {
+    // A child that stops reading early must not end the test by SIGPIPE.
+    signal(SIGPIPE, SIG_IGN);
+    if (pipe2(input_ends, O_CLOEXEC) != 0) throw std::runtime_error("cannot prepare the input");
+  }
   const char* directory = options.directory.empty() ? nullptr : options.directory.c_str();
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
@@ -80,7 +87,7 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     dup2(errors, STDERR_FILENO);
     close(pipe_ends[0]);
     close(pipe_ends[1]);
-    const int input = open("/dev/null", O_RDONLY);
+    const int input = input_ends[0] >= 0 ? input_ends[0] : open("/dev/null", O_RDONLY);
     if (input < 0 || dup2(input, STDIN_FILENO) < 0) _exit(126);
     if (directory != nullptr && chdir(directory) != 0) _exit(126);
     if (options.standard_descriptors_closed) {
@@ -107,9 +114,23 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     }
     kill(child, options.signal_after->first);
   }
+  std::thread feeder;
+  if (options.standard_input) {
+    close(input_ends[0]);
+    feeder = std::thread([fd = input_ends[1], &bytes = *options.standard_input] {
+      for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) break;
+        done += static_cast<std::size_t>(put);
+      }
+      close(fd);
+    });
+  }
   ProgramRun run;
   run.output = drain(pipe_ends[0]);
   close(pipe_ends[0]);
+  if (feeder.joinable()) feeder.join();
   int status = 0;
   while (waitpid(child, &status, 0) < 0)
     if (errno != EINTR) throw std::runtime_error("waitpid failed");

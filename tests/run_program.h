@@ -22,9 +22,10 @@ struct RunOptions {
   std::optional<std::pair<int, std::chrono::microseconds>> signal_after = {};
   std::vector<std::pair<std::string, std::string>> environment = {};  // set variables
   std::vector<std::string> removed_environment = {};                  // variables not passed on
+  std::optional<std::string> standard_input = {};  // fed through a pipe; none: /dev/null
 };
 
-// Runs `program` with `arguments`, standard input from /dev/null, and waits
-// for it.
+// Runs `program` with `arguments`, standard input from /dev/null or a pipe,
+// and waits for it.
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& arguments,
                        const RunOptions& options = {});

@@ -286,7 +286,12 @@ HeaderEnd read_packet_lines(HeaderLines& lines, FileHandle handle, PacketHeader&
 void report_early_end(FileHandle handle, const HeaderLines& lines,
                       PacketDiagnostics* diagnostics) noexcept {
   if (diagnostics == nullptr) return;
-  const std::int64_t left = host_bytes_left(handle);
+  // What the line's read passed over behind the line's own end (a NUL's
+  // line leaves the file behind the whole read), and what it left.
+  const std::int64_t position = host_tell(handle);
+  const std::int64_t left_in_file = host_bytes_left(handle);
+  if (position < 0 || left_in_file < 0 || lines.offset() < 0) return;
+  const std::int64_t left = left_in_file + position - (lines.offset() + 1);
   if (left > 0)
     diagnostics->warning("the packet ends at byte %lld, where an empty line stands in the place "
                          "of a message's From line; the %lld bytes behind it are not read",
