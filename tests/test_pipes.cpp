@@ -1,0 +1,107 @@
+// Packets read through a pipe, as standard input ("-" or /dev/stdin): the
+// listing, the converted packet and the diagnostics are those of the same
+// file, but for the name the programs print.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "packet_files.h"
+#include "run_program.h"
+
+namespace {
+
+const std::string NUL(1, '\0');
+
+// Replaces every `from` in `text` by `to`.
+std::string renamed(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string read_sample() {
+  const std::string sample = read_file(SAMPLE_PATH);
+  EXPECT_FALSE(sample.empty());
+  return sample;
+}
+
+// Messages with texts of several chunks, and more bytes than the read-ahead
+// holds, so that the pipe delivers them in many reads; a damaged message
+// and an early end for the diagnostics.
+std::string large_packet() {
+  std::string packet = lines("3ASCII", "Sysop@testnet#2:250/10", "testnet#2:250/20", "Maker", "",
+                             "ECHO", "");
+  for (int i = 0; i < 40; ++i) {
+    std::string text;
+    for (int line = 0; line < 150; ++line)
+      text += "line " + std::to_string(line) + " of message " + std::to_string(i) +
+              " with some words to wrap " + std::string(static_cast<std::size_t>(line % 90), 'w') +
+              "\r";
+    packet += lines("Alice@testnet#2:250/10", "", "Subject " + std::to_string(i), "20261220101500",
+                    "", "testnet#2:250/10 " + std::to_string(i), "", "") +
+              text + NUL;
+    if (i == 20) packet += lines("Bad", "", "", "", "", "id", "", "") + "skipped" + NUL;
+  }
+  return packet + "\r" + "left unread";
+}
+
+struct Input {
+  const char* name;
+  std::string bytes;
+  bool reports;  // the packet gives diagnostics
+};
+
+void PrintTo(const Input& input, std::ostream* os) { *os << input.name; }
+
+class Pipes : public ::testing::TestWithParam<Input> {};
+
+TEST_P(Pipes, ListingIsThatOfTheFile) {
+  TempDir dir;
+  dir.write("p.3kt", GetParam().bytes);
+  const ProgramRun file = run_program(LUMENO_PATH, {"p.3kt"}, {.directory = dir.path()});
+  ASSERT_EQ(file.exit_status, 9);
+  EXPECT_EQ(file.errors.empty(), !GetParam().reports);
+  for (const std::string name : {"-", "/dev/stdin"}) {
+    SCOPED_TRACE(name);
+    const ProgramRun pipe = run_program(LUMENO_PATH, {name},
+                                        {.directory = dir.path(),
+                                         .standard_input = GetParam().bytes});
+    EXPECT_EQ(pipe.exit_status, file.exit_status);
+    EXPECT_TRUE(pipe.output == renamed(file.output, "\"p.3kt\"", "\"" + name + "\""));
+    EXPECT_EQ(pipe.errors, renamed(file.errors, "lumeno: p.3kt:", "lumeno: " + name + ":"));
+  }
+}
+
+TEST_P(Pipes, ConversionIsThatOfTheFile) {
+  TempDir dir;
+  dir.write("p.3kt", GetParam().bytes);
+  const ProgramRun file =
+      run_program(TARVIK_PATH, {"p.3kt", "file.pkt", "testnet#2:250/20"}, {.directory = dir.path()});
+  ASSERT_EQ(file.exit_status, 9);
+  const ProgramRun pipe =
+      run_program(TARVIK_PATH, {"-", "pipe.pkt", "testnet#2:250/20"},
+                  {.directory = dir.path(), .standard_input = GetParam().bytes});
+  EXPECT_EQ(pipe.exit_status, file.exit_status);
+  EXPECT_EQ(pipe.output, renamed(renamed(file.output, "file.pkt", "pipe.pkt"), "p.3kt", "-"));
+  EXPECT_EQ(pipe.errors, renamed(file.errors, "tarvik: p.3kt:", "tarvik: -:"));
+  const std::string converted = read_file(dir.path() + "/file.pkt");
+  EXPECT_GT(converted.size(), 58u);
+  EXPECT_TRUE(read_file(dir.path() + "/pipe.pkt") == converted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Packets, Pipes,
+                         ::testing::Values(Input{"Sample", read_sample(), false},
+                                           Input{"Large", large_packet(), true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An empty pipe is a file that holds no packet.
+TEST(PipeFailures, EmptyPipeIsNoPacket) {
+  TempDir dir;
+  const ProgramRun run =
+      run_program(LUMENO_PATH, {"-"}, {.directory = dir.path(), .standard_input = ""});
+  EXPECT_EQ(run.exit_status, 6);
+  EXPECT_EQ(run.errors, "lumeno: -: not a type 3 ASCII packet: the file is empty\n");
+}
+
+}  // namespace
