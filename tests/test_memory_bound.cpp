@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -60,6 +61,11 @@ PeakRun run_measured(const std::vector<std::string>& command, const Feed& feed) 
   for (std::string& text : texts) argv.push_back(text.data());
   argv.push_back(nullptr);
   signal(SIGPIPE, SIG_IGN);
+  // The leak check of a sanitized build cannot run under a tracer.
+  const char* sanitizer_options = std::getenv("ASAN_OPTIONS");
+  std::string untraced_options =
+      "ASAN_OPTIONS=" + std::string(sanitizer_options != nullptr ? sanitizer_options : "") +
+      ":detect_leaks=0";
   int input[2];
   if (pipe(input) != 0) return {};
   const pid_t child = fork();
@@ -70,6 +76,7 @@ PeakRun run_measured(const std::vector<std::string>& command, const Feed& feed) 
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, STDOUT_FILENO);
     dup2(null, STDERR_FILENO);
+    putenv(untraced_options.data());
     if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(126);
     execv(argv[0], argv.data());
     _exit(127);

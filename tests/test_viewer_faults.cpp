@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "fault_control.h"
 #include "fault_packets.h"
 #include "packet_files.h"
+#include "packet_diagnostics.h"
 #include "packet_loop.h"
 #include "text_layout.h"
 
@@ -128,6 +130,47 @@ TEST(ViewerChunkFailure, FirstAndLaterChunks) {
   // first chunk, the second and third chunks.
   EXPECT_NE(std::find(statuses.begin(), statuses.end(), PS_READ_ERROR), statuses.end());
   EXPECT_NE(std::find(statuses.begin(), statuses.end(), PS_END_OF_PKT), statuses.end());
+}
+
+// Failed reads, opens and closes are reported with the file's name and the
+// host's text for the error (the seam gives EIO).
+TEST(ViewerFileFailures, AreReportedWithTheHostsText) {
+  TempDir dir;
+  const std::string path = dir.write("p.3kt", fault_packets()[2].bytes);
+  std::vector<HostOperation> reported;
+  for (long nth = 1;; ++nth) {
+    SCOPED_TRACE("operation " + std::to_string(nth));
+    std::FILE* stream = std::tmpfile();
+    ASSERT_NE(stream, nullptr);
+    const DiagnosticSink sink{"lumeno", stream, false};
+    PacketDiagnostics diagnostics(sink, "p.3kt");
+    TextLayout layout;
+    PacketStatus status = PS_OK;
+    fail_host_operation(nth);
+    {
+      SilencedStdout silenced;
+      pkt_process(&layout, path.c_str(), &status, &diagnostics);
+    }
+    const bool hit = host_operation_failed();
+    const HostOperation operation = failed_host_operation();
+    fail_host_operation(0);
+    std::rewind(stream);
+    std::string errors;
+    for (int c; (c = std::fgetc(stream)) != EOF;) errors += static_cast<char>(c);
+    std::fclose(stream);
+    if (!hit) break;
+    const char* expected = operation == HostOperation::read    ? "read failed: "
+                           : operation == HostOperation::close ? "close failed: "
+                           : operation == HostOperation::open  ? ""
+                                                               : nullptr;
+    if (expected == nullptr) continue;
+    EXPECT_NE(errors.find(std::string("lumeno: p.3kt: ") + expected + "Input/output error\n"),
+              std::string::npos)
+        << errors;
+    reported.push_back(operation);
+  }
+  for (const HostOperation operation : {HostOperation::open, HostOperation::read, HostOperation::close})
+    EXPECT_NE(std::find(reported.begin(), reported.end(), operation), reported.end());
 }
 
 INSTANTIATE_TEST_SUITE_P(Packets, ViewerFaults, ::testing::ValuesIn(fault_packets()),
