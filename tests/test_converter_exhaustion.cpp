@@ -373,7 +373,6 @@ class ConverterExhaustion : public ::testing::TestWithParam<FaultPacket> {
           expect_reference(outcome);
         }
         break;
-      case HostOperation::seek:
       case HostOperation::tell:
       case HostOperation::read:
       case HostOperation::eof:

@@ -13,10 +13,9 @@
 enum class HostOperation {
   open,
   read,
-  seek,
   tell,
   eof,
-  length,
+  length,  // what is left of an input
   inspect,
   remove,
   create,
