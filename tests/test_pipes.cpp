@@ -95,6 +95,18 @@ INSTANTIATE_TEST_SUITE_P(Packets, Pipes,
                                            Input{"Large", large_packet(), true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The output is always a file: "-" names one in the directory.
+TEST(PipeOutput, TarvikWritesAFileNamedDash) {
+  TempDir dir;
+  const ProgramRun run = run_program(TARVIK_PATH, {"-", "-", "testnet#2:250/20"},
+                                     {.directory = dir.path(), .standard_input = read_sample()});
+  EXPECT_EQ(run.exit_status, 9);
+  dir.write("p.3kt", read_sample());
+  run_program(TARVIK_PATH, {"p.3kt", "file.pkt", "testnet#2:250/20"}, {.directory = dir.path()});
+  EXPECT_TRUE(read_file(dir.path() + "/-") == read_file(dir.path() + "/file.pkt"));
+  EXPECT_GT(read_file(dir.path() + "/-").size(), 58u);
+}
+
 // An empty pipe is a file that holds no packet.
 TEST(PipeFailures, EmptyPipeIsNoPacket) {
   TempDir dir;

@@ -3,6 +3,8 @@
 // packet closed and nothing leaked.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -24,21 +26,43 @@ class ViewerFaults : public ::testing::TestWithParam<FaultPacket> {
  protected:
   void SetUp() override {
     path_ = dir_.write("packet.3kt", GetParam().bytes);
+    // Made before any failure is armed, and unbuffered, so that reporting
+    // allocates nothing.
+    errors_ = std::tmpfile();
+    ASSERT_NE(errors_, nullptr);
+    std::setvbuf(errors_, nullptr, _IONBF, 0);
     reference_ = run();
     ASSERT_EQ(reference_.status, PS_END_OF_PKT);
   }
+  void TearDown() override {
+    if (errors_ != nullptr) std::fclose(errors_);
+  }
 
   // The listing itself is checked elsewhere; here it only has to be made.
+  // The diagnostics are kept for errors().
   Outcome run() {
     SilencedStdout silenced;
     Outcome outcome{PS_OK, 0};
+    std::rewind(errors_);
+    static_cast<void>(ftruncate(fileno(errors_), 0));
+    const DiagnosticSink sink{"lumeno", errors_, false};
+    PacketDiagnostics diagnostics(sink, "packet.3kt");
     TextLayout layout;
-    outcome.count = pkt_process(&layout, path_.c_str(), &outcome.status);
+    outcome.count = pkt_process(&layout, path_.c_str(), &outcome.status, &diagnostics);
     return outcome;
+  }
+
+  // What the last run reported.
+  std::string errors() {
+    std::rewind(errors_);
+    std::string text;
+    for (int c; (c = std::fgetc(errors_)) != EOF;) text += static_cast<char>(c);
+    return text;
   }
 
   TempDir dir_;
   std::string path_;
+  std::FILE* errors_ = nullptr;
   Outcome reference_{};
 };
 
@@ -63,6 +87,8 @@ TEST_P(ViewerFaults, EveryAllocationFailure) {
     // no message is listed with a field lost, and none is left out.
     EXPECT_EQ(outcome.status, PS_NO_MEMORY);
     EXPECT_LE(outcome.count, reference_.count);
+    const std::string reported = errors();
+    EXPECT_NE(reported.find("lumeno: packet.3kt: out of memory"), std::string::npos) << reported;
   }
 }
 
