@@ -134,6 +134,12 @@ INSTANTIATE_TEST_SUITE_P(
                   count_line(0) + report("Bad pkt header"),
                   PREFIX + "bad packet header: its Password line is missing: the file ends "
                            "before it\n"},
+        // The From line's last 44 characters are read as the To line, the
+        // empty To line as the Creator.
+        BadPacket{"PacketFromOf300Characters", lines("3ASCII", std::string(300, 'f'), "", "T", "",
+                                                     ""),
+                  {}, 4, count_line(0) + report("Bad pkt header"),
+                  PREFIX + "bad packet header: its From line is longer than 255 characters\n"},
         BadPacket{"PacketHeaderPast1MiB", lines("3ASCII", "F", "T", "C", "", "") +
                                               many_additional_lines() + "\r",
                   {}, 4, count_line(0) + report("Bad pkt header"),
