@@ -198,7 +198,8 @@ void note_cut(HeaderFault& fault, const HeaderLines& lines, const char* name) no
   }
 }
 
-HeaderEnd fail_header(HeaderFault& fault, HeaderEnd end, const char* line, const char* why) noexcept {
+HeaderEnd fail_header(HeaderFault& fault, HeaderEnd end, const char* line = nullptr,
+                      const char* why = nullptr) noexcept {
   fault.end = end;
   fault.line = line;
   fault.why = why;
@@ -208,7 +209,8 @@ HeaderEnd fail_header(HeaderFault& fault, HeaderEnd end, const char* line, const
 // A line that could not be read: the end of the file, or a read failure.
 HeaderEnd missing_line(HeaderFault& fault, FileHandle handle, const char* line) noexcept {
   return fail_header(fault, HeaderEnd::damaged, line,
-                     host_read_error(handle) != 0 ? "cannot be read" : "is missing: the file ends before it");
+                     host_read_error(handle) != 0 ? "cannot be read"
+                                                  : "is missing: the file ends before it");
 }
 
 // The reason of a damaged header, in `text` (room for `size` bytes).
@@ -244,11 +246,12 @@ HeaderEnd read_message_lines(HeaderLines& lines, FileHandle handle, MessageHeade
     if (!lines.next(line)) return missing_line(fault, handle, field.name);
     note_cut(fault, lines, field.name);
     Text& text = header.*field.member;
-    if (!pkt_store_text(text, line)) return fail_header(fault, HeaderEnd::no_memory, field.name, "");
-    if (field.required && !text) return fail_header(fault, HeaderEnd::damaged, field.name, "is empty");
+    if (!pkt_store_text(text, line)) return fail_header(fault, HeaderEnd::no_memory);
+    if (field.required && !text)
+      return fail_header(fault, HeaderEnd::damaged, field.name, "is empty");
   }
   const HeaderEnd end = read_extensions(lines, header.extensions);
-  if (end != HeaderEnd::complete) fail_header(fault, end, "additional", "");
+  if (end != HeaderEnd::complete) fail_header(fault, end);
   return end;
 }
 
@@ -270,14 +273,14 @@ HeaderEnd read_packet_lines(HeaderLines& lines, FileHandle handle, PacketHeader&
     if (!lines.next(line)) return missing_line(fault, handle, field.name);
     note_cut(fault, lines, field.name);
     Text& text = header.*field.member;
-    if (!pkt_store_text(text, line)) return fail_header(fault, HeaderEnd::no_memory, field.name, "");
+    if (!pkt_store_text(text, line)) return fail_header(fault, HeaderEnd::no_memory);
     if (field.member == &PacketHeader::creator && !text)
       return fail_header(fault, HeaderEnd::damaged, field.name, "is empty");
   }
   if (!header.area && !header.to)
     return fail_header(fault, HeaderEnd::damaged, "To", "and its Area line are both empty");
   const HeaderEnd end = read_extensions(lines, header.extensions);
-  if (end != HeaderEnd::complete) fail_header(fault, end, "additional", "");
+  if (end != HeaderEnd::complete) fail_header(fault, end);
   return end;
 }
 
