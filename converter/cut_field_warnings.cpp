@@ -13,7 +13,8 @@ bool name_is_cut(const Text& text) noexcept {
 
 }  // namespace
 
-void warn_cut_message_fields(const ConversionContext* context, const MessageHeader* message) noexcept {
+void warn_cut_message_fields(const ConversionContext* context,
+                             const MessageHeader* message) noexcept {
   if (context->diagnostics == nullptr) return;
   if (name_is_cut(message->to))
     context->diagnostics->message_warning("its To name is cut to %zu characters", USER_NAME_MAX);
@@ -24,6 +25,7 @@ void warn_cut_message_fields(const ConversionContext* context, const MessageHead
 }
 
 void warn_cut_password(const ConversionContext* context, const PacketHeader* header) noexcept {
-  if (context->diagnostics != nullptr && header->password && header->password->size() > PASSWORD_MAX)
+  if (context->diagnostics != nullptr && header->password &&
+      header->password->size() > PASSWORD_MAX)
     context->diagnostics->warning("the packet's password is cut to %zu characters", PASSWORD_MAX);
 }

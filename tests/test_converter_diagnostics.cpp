@@ -45,27 +45,32 @@ class ConverterDiagnostics : public ::testing::Test {
 
 TEST_F(ConverterDiagnostics, CutTextsAreNamedOncePerField) {
   const std::string long_name(40, 'n');
-  const std::string packet =
-      packet_header_lines("Sysop@testnet#2:250/10", ADDRESS, "PASSWORD10") + GOOD +
-      message(long_name + "@testnet#2:250/10", long_name + "@testnet#2:250/20",
-              std::string(80, 's')) +
-      // Exactly the widths: nothing is cut.
-      message(std::string(35, 'f') + "@testnet#2:250/10", std::string(35, 't') + "@x#1:2/3",
-              std::string(71, 's'));
-  const std::string second = std::to_string(HEADER.size() + std::string("PASSWORD10").size() +
-                                            GOOD.size());
+  const std::string packet = packet_header_lines("Sysop@testnet#2:250/10", ADDRESS, "PASSWORD10") +
+                             GOOD +
+                             message(long_name + "@testnet#2:250/10",
+                                     long_name + "@testnet#2:250/20", std::string(80, 's')) +
+                             // Exactly the widths: nothing is cut.
+                             message(std::string(35, 'f') + "@testnet#2:250/10",
+                                     std::string(35, 't') + "@x#1:2/3", std::string(71, 's'));
+  const std::string second =
+      std::to_string(HEADER.size() + std::string("PASSWORD10").size() + GOOD.size());
   const std::string expected_output = banner() + "1\r2\r3\r" + tarvik_count_line(3);
   ProgramRun run = convert(packet);
   EXPECT_EQ(run.exit_status, 9);
   EXPECT_EQ(run.output, expected_output);
   EXPECT_EQ(run.errors,
             "tarvik: in.3kt: the packet's password is cut to 8 characters\n"
-            "tarvik: in.3kt: message 2 at byte " + second + ": its To name is cut to 35 characters\n"
-            "tarvik: in.3kt: message 2 at byte " + second + ": its From name is cut to 35 characters\n"
-            "tarvik: in.3kt: message 2 at byte " + second + ": its Subject is cut to 71 characters\n");
+            "tarvik: in.3kt: message 2 at byte " +
+                second +
+                ": its To name is cut to 35 characters\n"
+                "tarvik: in.3kt: message 2 at byte " +
+                second +
+                ": its From name is cut to 35 characters\n"
+                "tarvik: in.3kt: message 2 at byte " +
+                second + ": its Subject is cut to 71 characters\n");
   const std::string converted = read_file(dir_.path() + "/out.pkt");
-  for (const std::vector<std::string>& quiet : {std::vector<std::string>{"-q"},
-                                                std::vector<std::string>{"--quiet"}}) {
+  for (const std::vector<std::string>& quiet :
+       {std::vector<std::string>{"-q"}, std::vector<std::string>{"--quiet"}}) {
     run = convert(packet, quiet);
     EXPECT_EQ(run.exit_status, 9);
     EXPECT_EQ(run.output, expected_output);
@@ -89,8 +94,8 @@ class Refusals : public ConverterDiagnostics, public ::testing::WithParamInterfa
 TEST_P(Refusals, SayWhyOnStandardError) {
   for (const bool quiet : {false, true}) {
     // Failures are reported even when quiet.
-    const ProgramRun run = convert(GetParam().packet, quiet ? std::vector<std::string>{"-q"}
-                                                            : std::vector<std::string>{});
+    const ProgramRun run = convert(
+        GetParam().packet, quiet ? std::vector<std::string>{"-q"} : std::vector<std::string>{});
     EXPECT_EQ(run.exit_status, GetParam().status);
     EXPECT_EQ(without_errno(run.output), banner() + GetParam().output);
     EXPECT_EQ(run.errors, GetParam().errors);
@@ -113,8 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "1\r" + tarvik_count_line(2) + error_report("Bad pkt header"),
                 "tarvik: in.3kt: message 2 at byte " + std::to_string(HEADER.size() + GOOD.size()) +
                     " has neither a To line nor an area\n"},
-        Refusal{"NotType3", "3ascii\r", 6, tarvik_count_line(0) +
-                                                error_report("Not a type 3 ASCII pkt"),
+        Refusal{"NotType3", "3ascii\r", 6,
+                tarvik_count_line(0) + error_report("Not a type 3 ASCII pkt"),
                 "tarvik: in.3kt: not a type 3 ASCII packet: its first line is not \"3ASCII\"\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -134,7 +139,8 @@ TEST_F(ConverterDiagnostics, FailedWriteIsNamed) {
   // past the limit.
   const std::string text(600 * 1024, 'x');
   const std::string big = lines("Alice@testnet#2:250/10", "Bob@testnet#2:250/20", "Hello",
-                                "19900105083000", "", "1", "", "") + text + NUL;
+                                "19900105083000", "", "1", "", "") +
+                          text + NUL;
   const ProgramRun run = convert(HEADER + big + big, {}, {.file_size_limit = 64 * 1024});
   EXPECT_EQ(run.exit_status, 7);
   EXPECT_EQ(run.errors, "tarvik: out.pkt: writing failed: File too large\n");
@@ -182,7 +188,8 @@ TEST(ConverterCommandLine, UsageFailuresExitWith255) {
       {{}, USAGE, ""},
       {{"-q", "in.3kt", "out.pkt"}, USAGE, ""},
       {{"-x", "in.3kt", "out.pkt", ADDRESS}, USAGE, "tarvik: unknown option -x\n"},
-      {{"in.3kt", "out.pkt", "nowhere"}, "\nError in <to_address> \"nowhere\"\n",
+      {{"in.3kt", "out.pkt", "nowhere"},
+       "\nError in <to_address> \"nowhere\"\n",
        "tarvik: nowhere: not an address of the form Domain#Zone:Net/Node.Point\n"},
   };
   for (const Case& c : cases) {

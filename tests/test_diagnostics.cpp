@@ -68,8 +68,12 @@ TEST_P(BadPackets, ReportOnStandardError) {
 
 // 16 damaged messages in a row: each is reported, then the stop.
 BadPacket sixteen_damaged() {
-  BadPacket packet{"SixteenDamagedInARow", HEADER, {}, 5, HEADER_LISTING + count_line(0) +
-                                                          report("Bad msg header"), ""};
+  BadPacket packet{"SixteenDamagedInARow",
+                   HEADER,
+                   {},
+                   5,
+                   HEADER_LISTING + count_line(0) + report("Bad msg header"),
+                   ""};
   std::size_t offset = HEADER.size();
   for (int i = 1; i <= 16; ++i) {
     packet.bytes += NO_DATE;
@@ -94,19 +98,37 @@ std::string many_additional_lines() {
 INSTANTIATE_TEST_SUITE_P(
     Packets, BadPackets,
     ::testing::Values(
-        BadPacket{"EmptyFile", "", {}, 6, count_line(0) + report("Not a type 3 ASCII pkt"),
+        BadPacket{"EmptyFile",
+                  "",
+                  {},
+                  6,
+                  count_line(0) + report("Not a type 3 ASCII pkt"),
                   PREFIX + "not a type 3 ASCII packet: the file is empty\n"},
-        BadPacket{"OtherFile", "hello\r", {}, 6, count_line(0) + report("Not a type 3 ASCII pkt"),
+        BadPacket{"OtherFile",
+                  "hello\r",
+                  {},
+                  6,
+                  count_line(0) + report("Not a type 3 ASCII pkt"),
                   PREFIX + "not a type 3 ASCII packet: its first line is not \"3ASCII\"\n"},
-        BadPacket{"LineFeedLineEnds", "3ASCII\nF\nT\nC\n\n\n\n", {}, 6,
+        BadPacket{"LineFeedLineEnds",
+                  "3ASCII\nF\nT\nC\n\n\n\n",
+                  {},
+                  6,
                   count_line(0) + report("Not a type 3 ASCII pkt"),
                   PREFIX + "not a type 3 ASCII packet: its lines end with LF where CR is wanted\n"},
-        BadPacket{"ByteOrderMark", "\xEF\xBB\xBF" + HEADER, {}, 6,
+        BadPacket{"ByteOrderMark",
+                  "\xEF\xBB\xBF" + HEADER,
+                  {},
+                  6,
                   count_line(0) + report("Not a type 3 ASCII pkt"),
                   PREFIX + "not a type 3 ASCII packet: a UTF-8 byte order mark stands before "
                            "\"3ASCII\"\n"},
-        BadPacket{"ByteOrderMarkAndCrLf", "\xEF\xBB\xBF" "3ASCII\r\nF\r\nT\r\nC\r\n\r\n\r\n", {},
-                  6, count_line(0) + report("Not a type 3 ASCII pkt"),
+        BadPacket{"ByteOrderMarkAndCrLf",
+                  "\xEF\xBB\xBF"
+                  "3ASCII\r\nF\r\nT\r\nC\r\n\r\n\r\n",
+                  {},
+                  6,
+                  count_line(0) + report("Not a type 3 ASCII pkt"),
                   PREFIX + "not a type 3 ASCII packet: a UTF-8 byte order mark stands before "
                            "\"3ASCII\", and its lines end with CR LF where CR alone is wanted\n"},
         BadPacket{"Type2Packet",
@@ -114,74 +136,124 @@ INSTANTIATE_TEST_SUITE_P(
                   // the reserved bytes, sub-version and version 2.
                   std::string("\x0a\x00\x14\x00\x00\x00\x00\x00", 8) + std::string(8, '\0') +
                       std::string("\x02\x00\x02\x00\xfa\x00\xfa\x00", 8) + std::string(40, '\0'),
-                  {}, 6, count_line(0) + report("Not a type 3 ASCII pkt"),
+                  {},
+                  6,
+                  count_line(0) + report("Not a type 3 ASCII pkt"),
                   PREFIX + "not a type 3 ASCII packet: it looks like a type 2 packet (version 2 "
                            "in its binary header)\n"},
         // Passes the signature; the conversion follows the format, each LF
         // the first character of a line, and one warning says so.
-        BadPacket{"CrLfLineEnds", "3ASCII\r\nF\r\nT\r\nC\r\n\r\n\r\n\r\n", {}, 9,
+        BadPacket{"CrLfLineEnds",
+                  "3ASCII\r\nF\r\nT\r\nC\r\n\r\n\r\n\r\n",
+                  {},
+                  9,
                   "\n\n ** Packet \"p.3kt\":\nFrom: \nF\nArea: \n\nTo:  \nT\nCreator: \nC\n"
-                  "Password: ********\n\n\n\n\n" + count_line(0),
+                  "Password: ********\n\n\n\n\n" +
+                      count_line(0),
                   PREFIX + "header lines end with CR LF, the first at byte 0: each LF is read as "
                            "the first character of the line behind it\n"},
-        BadPacket{"EmptyCreator", lines("3ASCII", "F", "T", "", "", ""), {}, 4,
+        BadPacket{"EmptyCreator",
+                  lines("3ASCII", "F", "T", "", "", ""),
+                  {},
+                  4,
                   count_line(0) + report("Bad pkt header"),
                   PREFIX + "bad packet header: its Creator line is empty\n"},
-        BadPacket{"NeitherToNorArea", lines("3ASCII", "F", "", "C", "", ""), {}, 4,
+        BadPacket{"NeitherToNorArea",
+                  lines("3ASCII", "F", "", "C", "", ""),
+                  {},
+                  4,
                   count_line(0) + report("Bad pkt header"),
                   PREFIX + "bad packet header: its To line and its Area line are both empty\n"},
-        BadPacket{"ShortPacketHeader", lines("3ASCII", "F", "T", "C"), {}, 4,
+        BadPacket{"ShortPacketHeader",
+                  lines("3ASCII", "F", "T", "C"),
+                  {},
+                  4,
                   count_line(0) + report("Bad pkt header"),
                   PREFIX + "bad packet header: its Password line is missing: the file ends "
                            "before it\n"},
         // The From line's last 44 characters are read as the To line, the
         // empty To line as the Creator.
-        BadPacket{"PacketFromOf300Characters", lines("3ASCII", std::string(300, 'f'), "", "T", "",
-                                                     ""),
-                  {}, 4, count_line(0) + report("Bad pkt header"),
+        BadPacket{"PacketFromOf300Characters",
+                  lines("3ASCII", std::string(300, 'f'), "", "T", "", ""),
+                  {},
+                  4,
+                  count_line(0) + report("Bad pkt header"),
                   PREFIX + "bad packet header: its From line is longer than 255 characters\n"},
-        BadPacket{"PacketHeaderPast1MiB", lines("3ASCII", "F", "T", "C", "", "") +
-                                              many_additional_lines() + "\r",
-                  {}, 4, count_line(0) + report("Bad pkt header"),
+        BadPacket{"PacketHeaderPast1MiB",
+                  lines("3ASCII", "F", "T", "C", "", "") + many_additional_lines() + "\r",
+                  {},
+                  4,
+                  count_line(0) + report("Bad pkt header"),
                   PREFIX + "bad packet header: its additional lines take more than 1048576 "
                            "bytes\n"},
-        BadPacket{"EmptyDateBetweenGoodOnes", HEADER + GOOD + NO_DATE + GOOD, {}, 9,
+        BadPacket{"EmptyDateBetweenGoodOnes",
+                  HEADER + GOOD + NO_DATE + GOOD,
+                  {},
+                  9,
                   HEADER_LISTING + good_listing(1) + good_listing(2) + count_line(2),
-                  PREFIX + "message 2 at byte " + SECOND + ": damaged header skipped: its Date line is "
-                           "empty\n"},
-        BadPacket{"QuietLeavesOutTheWarnings", HEADER + GOOD + NO_DATE + GOOD, {"-q"}, 9,
-                  HEADER_LISTING + good_listing(1) + good_listing(2) + count_line(2), ""},
+                  PREFIX + "message 2 at byte " + SECOND +
+                      ": damaged header skipped: its Date line is "
+                      "empty\n"},
+        BadPacket{"QuietLeavesOutTheWarnings",
+                  HEADER + GOOD + NO_DATE + GOOD,
+                  {"-q"},
+                  9,
+                  HEADER_LISTING + good_listing(1) + good_listing(2) + count_line(2),
+                  ""},
         // The Subject's last 44 characters are read as the Date line, and so
         // on: the ID line is the empty Area line.
         BadPacket{"SubjectOf300Characters",
-                  HEADER + lines("B", "", std::string(300, 's'), "19900105083000", "", "i", "",
-                                 "") + "t" + NUL + GOOD,
-                  {}, 9, HEADER_LISTING + good_listing(1) + count_line(1),
-                  PREFIX + "message 1 at byte " + FIRST + ": damaged header skipped: its Subject line is "
-                           "longer than 255 characters\n"},
+                  HEADER +
+                      lines("B", "", std::string(300, 's'), "19900105083000", "", "i", "", "") +
+                      "t" + NUL + GOOD,
+                  {},
+                  9,
+                  HEADER_LISTING + good_listing(1) + count_line(1),
+                  PREFIX + "message 1 at byte " + FIRST +
+                      ": damaged header skipped: its Subject line is "
+                      "longer than 255 characters\n"},
         BadPacket{"MessageHeaderPast1MiB",
                   HEADER + lines("B", "", "", "19900105083000", "", "i", "") +
                       many_additional_lines() + "\r" + "t" + NUL + GOOD,
-                  {}, 9, HEADER_LISTING + good_listing(1) + count_line(1),
-                  PREFIX + "message 1 at byte " + FIRST + ": damaged header skipped: its additional lines "
-                           "take more than 1048576 bytes\n"},
-        BadPacket{"DamagedAtTheEndOfTheFile", HEADER + GOOD + lines("B", "", "", "1990"), {}, 9,
+                  {},
+                  9,
                   HEADER_LISTING + good_listing(1) + count_line(1),
-                  PREFIX + "message 2 at byte " + SECOND + ": damaged header at the end of the file: its "
-                           "Area line is missing: the file ends before it\n"},
+                  PREFIX + "message 1 at byte " + FIRST +
+                      ": damaged header skipped: its additional lines "
+                      "take more than 1048576 bytes\n"},
+        BadPacket{"DamagedAtTheEndOfTheFile",
+                  HEADER + GOOD + lines("B", "", "", "1990"),
+                  {},
+                  9,
+                  HEADER_LISTING + good_listing(1) + count_line(1),
+                  PREFIX + "message 2 at byte " + SECOND +
+                      ": damaged header at the end of the file: its "
+                      "Area line is missing: the file ends before it\n"},
         // An empty From line ends the packet: what follows is not read.
-        BadPacket{"EmptyFromLine", HEADER + GOOD + "\r" + GOOD, {}, 9,
+        BadPacket{"EmptyFromLine",
+                  HEADER + GOOD + "\r" + GOOD,
+                  {},
+                  9,
                   HEADER_LISTING + good_listing(1) + count_line(1),
-                  PREFIX + "the packet ends at byte " + SECOND + ", where an empty line stands in "
-                           "the place of a message's From line; the " + std::to_string(GOOD.size()) +
-                           " bytes behind it are not read\n"},
-        BadPacket{"NulPadding", HEADER + GOOD + std::string(100, '\0'), {}, 9,
+                  PREFIX + "the packet ends at byte " + SECOND +
+                      ", where an empty line stands in "
+                      "the place of a message's From line; the " +
+                      std::to_string(GOOD.size()) + " bytes behind it are not read\n"},
+        BadPacket{"NulPadding",
+                  HEADER + GOOD + std::string(100, '\0'),
+                  {},
+                  9,
                   HEADER_LISTING + good_listing(1) + count_line(1),
-                  PREFIX + "the packet ends at byte " + SECOND + ", where an empty line stands in "
-                           "the place of a message's From line; the 99 bytes behind it are not "
-                           "read\n"},
-        BadPacket{"EndOfFileAfterTheLastMessage", HEADER + GOOD + "\r", {}, 9,
-                  HEADER_LISTING + good_listing(1) + count_line(1), ""},
+                  PREFIX + "the packet ends at byte " + SECOND +
+                      ", where an empty line stands in "
+                      "the place of a message's From line; the 99 bytes behind it are not "
+                      "read\n"},
+        BadPacket{"EndOfFileAfterTheLastMessage",
+                  HEADER + GOOD + "\r",
+                  {},
+                  9,
+                  HEADER_LISTING + good_listing(1) + count_line(1),
+                  ""},
         sixteen_damaged()),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -244,8 +316,8 @@ TEST(CommandLine, OptionsEndAtTheFirstNameOrAtDoubleDash) {
   dir.write("--help", HEADER);
   ProgramRun run = run_program(LUMENO_PATH, {"--", "--help"}, {.directory = dir.path()});
   EXPECT_EQ(run.exit_status, 9);
-  EXPECT_EQ(run.output, "\n\n ** Packet \"--help\":\nFrom: F\nTo:  T\nCreator: C\n" +
-                            count_line(0));
+  EXPECT_EQ(run.output,
+            "\n\n ** Packet \"--help\":\nFrom: F\nTo:  T\nCreator: C\n" + count_line(0));
   dir.write("p.3kt", HEADER);
   run = run_program(LUMENO_PATH, {"p.3kt", "--version"}, {.directory = dir.path()});
   EXPECT_EQ(run.exit_status, 9);

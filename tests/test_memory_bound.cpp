@@ -3,9 +3,8 @@
 // peak is the child's own resident high-water mark, read when it exits
 // (the rusage of a child also counts the parent's memory that it was
 // forked from).
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ptrace.h>
 #include <sys/wait.h>
@@ -115,8 +114,7 @@ PeakRun run_measured(const std::vector<std::string>& command, const Feed& feed) 
   return run;
 }
 
-const std::string PACKET_HEADER =
-    "3ASCII\rSysop@testnet#2:250/10\rtestnet#2:250/20\rMaker\r\r\r";
+const std::string PACKET_HEADER = "3ASCII\rSysop@testnet#2:250/10\rtestnet#2:250/20\rMaker\r\r\r";
 const std::string MESSAGE_HEADER =
     "Alice@testnet#2:250/10\rBob@testnet#2:250/20\rSubject\r19900105083000\r\rid 1\r\r";
 
@@ -164,9 +162,8 @@ TEST_P(MemoryBound, StaysWithin8MiBOfA1MiBPacket) {
     const PeakRun small = run_measured(program.command, feed_one_mib);
     if (!small.peak_kib) GTEST_SKIP() << "the child's peak cannot be read (no ptrace here)";
     EXPECT_EQ(small.exit_status, 9);
-    const PeakRun large = run_measured(program.command, [&line](int fd) {
-      return feed_long_line(fd, line.head, line.tail);
-    });
+    const PeakRun large = run_measured(
+        program.command, [&line](int fd) { return feed_long_line(fd, line.head, line.tail); });
     ASSERT_TRUE(large.peak_kib);
     EXPECT_EQ(large.exit_status, program.status);
     EXPECT_LE(*large.peak_kib, *small.peak_kib + BOUND_KIB)

@@ -30,8 +30,8 @@ std::string read_sample() {
 // holds, so that the pipe delivers them in many reads; a damaged message
 // and an early end for the diagnostics.
 std::string large_packet() {
-  std::string packet = lines("3ASCII", "Sysop@testnet#2:250/10", "testnet#2:250/20", "Maker", "",
-                             "ECHO", "");
+  std::string packet =
+      lines("3ASCII", "Sysop@testnet#2:250/10", "testnet#2:250/20", "Maker", "", "ECHO", "");
   for (int i = 0; i < 40; ++i) {
     std::string text;
     for (int line = 0; line < 150; ++line)
@@ -64,9 +64,8 @@ TEST_P(Pipes, ListingIsThatOfTheFile) {
   EXPECT_EQ(file.errors.empty(), !GetParam().reports);
   for (const std::string name : {"-", "/dev/stdin"}) {
     SCOPED_TRACE(name);
-    const ProgramRun pipe = run_program(LUMENO_PATH, {name},
-                                        {.directory = dir.path(),
-                                         .standard_input = GetParam().bytes});
+    const ProgramRun pipe = run_program(
+        LUMENO_PATH, {name}, {.directory = dir.path(), .standard_input = GetParam().bytes});
     EXPECT_EQ(pipe.exit_status, file.exit_status);
     EXPECT_TRUE(pipe.output == renamed(file.output, "\"p.3kt\"", "\"" + name + "\""));
     EXPECT_EQ(pipe.errors, renamed(file.errors, "lumeno: p.3kt:", "lumeno: " + name + ":"));
@@ -76,8 +75,8 @@ TEST_P(Pipes, ListingIsThatOfTheFile) {
 TEST_P(Pipes, ConversionIsThatOfTheFile) {
   TempDir dir;
   dir.write("p.3kt", GetParam().bytes);
-  const ProgramRun file =
-      run_program(TARVIK_PATH, {"p.3kt", "file.pkt", "testnet#2:250/20"}, {.directory = dir.path()});
+  const ProgramRun file = run_program(TARVIK_PATH, {"p.3kt", "file.pkt", "testnet#2:250/20"},
+                                      {.directory = dir.path()});
   ASSERT_EQ(file.exit_status, 9);
   const ProgramRun pipe =
       run_program(TARVIK_PATH, {"-", "pipe.pkt", "testnet#2:250/20"},

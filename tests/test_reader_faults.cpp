@@ -19,11 +19,12 @@ std::vector<std::string> names_of(const ExtensionLine* line) {
 
 TEST(ReaderFaults, EveryLostAllocationIsOutOfMemory) {
   TempDir dir;
-  const std::string path = dir.write(
-      "p.3kt", lines("3ASCII", "From text of the packet header", "To text of the packet header",
-                     "Creator text of the header", "Password text of the header",
-                     "Area text of the packet header", "FIRST_ADDITIONAL_LINE value number one of the line",
-                     "SECOND_ADDITIONAL_LINE value number two of the line", ""));
+  const std::string path =
+      dir.write("p.3kt", lines("3ASCII", "From text of the packet header",
+                               "To text of the packet header", "Creator text of the header",
+                               "Password text of the header", "Area text of the packet header",
+                               "FIRST_ADDITIONAL_LINE value number one of the line",
+                               "SECOND_ADDITIONAL_LINE value number two of the line", ""));
   const std::vector<std::string> all_names = {"FIRST_ADDITIONAL_LINE", "SECOND_ADDITIONAL_LINE"};
   long failures = 0;
   for (long nth = 1;; ++nth) {

@@ -1,7 +1,6 @@
 // A message's text listed chunk by chunk, as the loop hands it over: every
 // display line is cut as in the whole text, and each ends with a newline.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>

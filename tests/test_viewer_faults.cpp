@@ -2,7 +2,6 @@
 // failing, for every N: each run ends with a documented status, with the
 // packet closed and nothing leaked.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,8 +9,8 @@
 
 #include "fault_control.h"
 #include "fault_packets.h"
-#include "packet_files.h"
 #include "packet_diagnostics.h"
+#include "packet_files.h"
 #include "packet_loop.h"
 #include "text_layout.h"
 
@@ -195,7 +194,8 @@ TEST(ViewerFileFailures, AreReportedWithTheHostsText) {
         << errors;
     reported.push_back(operation);
   }
-  for (const HostOperation operation : {HostOperation::open, HostOperation::read, HostOperation::close})
+  for (const HostOperation operation :
+       {HostOperation::open, HostOperation::read, HostOperation::close})
     EXPECT_NE(std::find(reported.begin(), reported.end(), operation), reported.end());
 }
 

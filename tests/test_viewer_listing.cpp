@@ -112,10 +112,10 @@ TEST_F(Listing, BroadcastPacketAndLineAcrossTwoChunks) {
 // Display lines of 80 and 81 characters end with a newline like all others,
 // so that the listing reads right in a file or a pager.
 TEST_F(Listing, FullWidthLinesEndWithANewline) {
-  const std::string packet =
-      lines("3ASCII", "F", "T", "C", "", "", "") +
-      lines("A", "", "", "19900105083000", "", "i", "", "") + std::string(100, 'w') + "\r" +
-      " " + std::string(100, 'v') + "\r" + std::string(80, 'u') + "\r" + "next" + NUL;
+  const std::string packet = lines("3ASCII", "F", "T", "C", "", "", "") +
+                             lines("A", "", "", "19900105083000", "", "i", "", "") +
+                             std::string(100, 'w') + "\r" + " " + std::string(100, 'v') + "\r" +
+                             std::string(80, 'u') + "\r" + "next" + NUL;
   expect_listing(packet,
                  "\n\n ** Packet \"p.3kt\":\nFrom: F\nTo:  T\nCreator: C\n"
                  "\n\n ** Message #1:\n\nFrom: A\nNo To, no Area; damaged msg"
@@ -162,8 +162,9 @@ TEST_F(Listing, FullDiskIsAWriteError) {
   const ProgramRun run = run_program(LUMENO_PATH, {"p.3kt"},
                                      {.directory = dir_.path(), .stdout_path = "/dev/full"});
   EXPECT_EQ(run.exit_status, 7);
-  EXPECT_EQ(run.errors,
-            "lumeno: standard output: No space left on device\n\nERROR: Write error (errno = 28)\n");
+  EXPECT_EQ(
+      run.errors,
+      "lumeno: standard output: No space left on device\n\nERROR: Write error (errno = 28)\n");
 }
 
 }  // namespace

@@ -59,8 +59,9 @@ void PacketDiagnostics::warning(const char* format, ...) noexcept {
 
 void PacketDiagnostics::message_warning(const char* format, ...) noexcept {
   char prefix[80];
-  std::snprintf(prefix, sizeof prefix, "message %lld at byte %lld: ",
-                static_cast<long long>(messages_begun_), static_cast<long long>(message_offset_));
+  std::snprintf(prefix, sizeof prefix,
+                "message %lld at byte %lld: ", static_cast<long long>(messages_begun_),
+                static_cast<long long>(message_offset_));
   std::va_list arguments;
   va_start(arguments, format);
   report(file_name_, true, prefix, format, arguments);
@@ -77,9 +78,10 @@ void PacketDiagnostics::file_failure(const char* file_name, const char* format, 
 void PacketDiagnostics::crlf_line_end(std::int64_t offset) noexcept {
   if (crlf_reported_) return;
   crlf_reported_ = true;
-  warning("header lines end with CR LF, the first at byte %lld: each LF is read as the first "
-          "character of the line behind it",
-          static_cast<long long>(offset));
+  warning(
+      "header lines end with CR LF, the first at byte %lld: each LF is read as the first "
+      "character of the line behind it",
+      static_cast<long long>(offset));
 }
 
 void pkt_describe_not_type3(std::string_view first_bytes, char* text, std::size_t size) noexcept {
@@ -93,18 +95,19 @@ void pkt_describe_not_type3(std::string_view first_bytes, char* text, std::size_
   if (first_bytes.empty()) {
     hint = "the file is empty";
   } else if (marked && signed_packet && line_end == "\r\n") {
-    hint = "a UTF-8 byte order mark stands before \"3ASCII\", and its lines end with CR LF "
-           "where CR alone is wanted";
+    hint =
+        "a UTF-8 byte order mark stands before \"3ASCII\", and its lines end with CR LF "
+        "where CR alone is wanted";
   } else if (marked && signed_packet && line_end.starts_with('\n')) {
-    hint = "a UTF-8 byte order mark stands before \"3ASCII\", and its lines end with LF where "
-           "CR is wanted";
+    hint =
+        "a UTF-8 byte order mark stands before \"3ASCII\", and its lines end with LF where "
+        "CR is wanted";
   } else if (marked && signed_packet) {
     hint = "a UTF-8 byte order mark stands before \"3ASCII\"";
   } else if (signed_packet && line_end.starts_with('\n')) {
     hint = "its lines end with LF where CR is wanted";
   } else if (first_bytes.size() > TYPE2_VERSION_OFFSET + 1 &&
-             first_bytes[TYPE2_VERSION_OFFSET] == 2 &&
-             first_bytes[TYPE2_VERSION_OFFSET + 1] == 0) {
+             first_bytes[TYPE2_VERSION_OFFSET] == 2 && first_bytes[TYPE2_VERSION_OFFSET + 1] == 0) {
     hint = "it looks like a type 2 packet (version 2 in its binary header)";
   }
   std::snprintf(text, size, "not a type 3 ASCII packet: %s", hint);

@@ -192,7 +192,8 @@ struct HeaderFault {
 };
 
 void note_cut(HeaderFault& fault, const HeaderLines& lines, const char* name) noexcept {
-  if (fault.cut_line == nullptr && (lines.end() == LineEnd::length || lines.end() == LineEnd::nul)) {
+  if (fault.cut_line == nullptr &&
+      (lines.end() == LineEnd::length || lines.end() == LineEnd::nul)) {
     fault.cut_line = name;
     fault.cut = lines.end();
   }
@@ -208,9 +209,9 @@ HeaderEnd fail_header(HeaderFault& fault, HeaderEnd end, const char* line = null
 
 // A line that could not be read: the end of the file, or a read failure.
 HeaderEnd missing_line(HeaderFault& fault, FileHandle handle, const char* line) noexcept {
-  return fail_header(fault, HeaderEnd::damaged, line,
-                     host_read_error(handle) != 0 ? "cannot be read"
-                                                  : "is missing: the file ends before it");
+  return fail_header(
+      fault, HeaderEnd::damaged, line,
+      host_read_error(handle) != 0 ? "cannot be read" : "is missing: the file ends before it");
 }
 
 // The reason of a damaged header, in `text` (room for `size` bytes).
@@ -237,9 +238,9 @@ HeaderEnd read_message_lines(HeaderLines& lines, FileHandle handle, MessageHeade
     bool required;
   };
   static constexpr Field FIELDS[] = {
-      {&MessageHeader::to, "To", false},   {&MessageHeader::subject, "Subject", false},
-      {&MessageHeader::date, "Date", true},  {&MessageHeader::area, "Area", false},
-      {&MessageHeader::id, "ID", true},    {&MessageHeader::ref, "Ref", false},
+      {&MessageHeader::to, "To", false},    {&MessageHeader::subject, "Subject", false},
+      {&MessageHeader::date, "Date", true}, {&MessageHeader::area, "Area", false},
+      {&MessageHeader::id, "ID", true},     {&MessageHeader::ref, "Ref", false},
   };
   std::string_view line;
   for (const Field& field : FIELDS) {
@@ -296,9 +297,10 @@ void report_early_end(FileHandle handle, const HeaderLines& lines,
   if (position < 0 || left_in_file < 0 || lines.offset() < 0) return;
   const std::int64_t left = left_in_file + position - (lines.offset() + 1);
   if (left > 0)
-    diagnostics->warning("the packet ends at byte %lld, where an empty line stands in the place "
-                         "of a message's From line; the %lld bytes behind it are not read",
-                         static_cast<long long>(lines.offset()), static_cast<long long>(left));
+    diagnostics->warning(
+        "the packet ends at byte %lld, where an empty line stands in the place "
+        "of a message's From line; the %lld bytes behind it are not read",
+        static_cast<long long>(lines.offset()), static_cast<long long>(left));
 }
 
 // Describes the file at the handle's position as not a type 3 packet, from
@@ -315,8 +317,8 @@ void report_not_type3(const char* first_bytes, std::size_t count,
 FileHandle pkt_open(FileHandle previous, const char* packet_name, PacketStatus* status,
                     PacketDiagnostics* diagnostics) noexcept {
   pkt_close(previous);
-  const FileHandle handle = std::strcmp(packet_name, "-") == 0 ? host_open_standard_input()
-                                                                : host_open_read(packet_name);
+  const FileHandle handle =
+      std::strcmp(packet_name, "-") == 0 ? host_open_standard_input() : host_open_read(packet_name);
   if (handle == NO_FILE) {
     *status = PS_OPEN_ERROR;
     if (diagnostics != nullptr) diagnostics->failure("%s", std::strerror(errno));
@@ -374,7 +376,8 @@ PacketHeaderPtr pkt_read_header(FileHandle handle, PacketHeaderPtr previous, Pac
   *status = PS_BAD_PKT_HEADER;
   PacketHeaderPtr header = pkt_new_header();
   HeaderFault fault;
-  const HeaderEnd end = header ? read_packet_lines(lines, handle, *header, fault) : HeaderEnd::no_memory;
+  const HeaderEnd end =
+      header ? read_packet_lines(lines, handle, *header, fault) : HeaderEnd::no_memory;
   if (end == HeaderEnd::complete) {
     *status = PS_OK;
     return header;
@@ -392,7 +395,8 @@ PacketHeaderPtr pkt_read_header(FileHandle handle, PacketHeaderPtr previous, Pac
 }
 
 MessageHeaderPtr pkt_read_msg_header(FileHandle handle, MessageHeaderPtr previous,
-                                     PacketStatus* status, PacketDiagnostics* diagnostics) noexcept {
+                                     PacketStatus* status,
+                                     PacketDiagnostics* diagnostics) noexcept {
   PacketDiagnostics silent;
   PacketDiagnostics& report = diagnostics != nullptr ? *diagnostics : silent;
   // The previous record is reused: its texts and list elements keep their
@@ -432,7 +436,8 @@ MessageHeaderPtr pkt_read_msg_header(FileHandle handle, MessageHeaderPtr previou
     char reason[160];
     describe_fault(fault, reason, sizeof reason);
     if (pkt_skip_message(handle, status) == -1) {
-      if (*status == PS_END_OF_PKT) report.message_warning("damaged header at the end of the file: %s", reason);
+      if (*status == PS_END_OF_PKT)
+        report.message_warning("damaged header at the end of the file: %s", reason);
       return nullptr;
     }
     report.message_warning("damaged header skipped: %s", reason);
