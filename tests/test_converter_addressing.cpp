@@ -384,11 +384,16 @@ TEST_P(Options, ComeBeforeTheArguments) {
   std::string input_name;
   for (std::size_t i = 0; i < arguments.size(); ++i)
     if (i > 0 && arguments[i] == "OUT") input_name = arguments[i - 1];
-  dir_.write(input_name, type3_packet(ORIGIN_WITH_POINT, DESTINATION_WITH_POINT, "", "SECRET"));
+  const std::string packet = type3_packet(ORIGIN_WITH_POINT, DESTINATION_WITH_POINT, "", "SECRET");
   for (std::string& argument : arguments)
     if (argument == "OUT") argument = "out.pkt";
   RunOptions options = at_time("1797752465");
   options.directory = dir_.path();
+  // "-" as the input is standard input.
+  if (input_name == "-")
+    options.standard_input = packet;
+  else
+    dir_.write(input_name, packet);
   const ProgramRun run = run_program(TARVIK, arguments, options);
   const std::string header = c.type2plus ? TYPE2PLUS_HEADER
                                          : packet_header({2, 250, 10, 3, "testnet"},

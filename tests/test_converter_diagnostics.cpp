@@ -166,6 +166,7 @@ TEST(ConverterCommandLine, HelpAndVersionExitWithZero) {
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.output, USAGE +
                             "Options, before the other arguments:\n"
+                            "  --2plus      write the type 2+ packet header (FSC-0048)\n"
                             "  -q, --quiet  no warnings on standard error, only failures\n"
                             "  --help       show this text\n"
                             "  --version    show the version\n"
@@ -187,7 +188,7 @@ TEST(ConverterCommandLine, UsageFailuresExitWith255) {
   const Case cases[] = {
       {{}, USAGE, ""},
       {{"-q", "in.3kt", "out.pkt"}, USAGE, ""},
-      {{"-x", "in.3kt", "out.pkt", ADDRESS}, USAGE, "tarvik: unknown option -x\n"},
+      {{"-x", "in.3kt", "out.pkt", ADDRESS}, USAGE, "tarvik: -x: unknown option\n"},
       {{"in.3kt", "out.pkt", "nowhere"},
        "\nError in <to_address> \"nowhere\"\n",
        "tarvik: nowhere: not an address of the form Domain#Zone:Net/Node.Point\n"},

@@ -306,7 +306,7 @@ TEST(CommandLine, UnknownOptionIsAUsageFailure) {
   const ProgramRun run = run_program(LUMENO_PATH, {"-x", "p.3kt"}, {.directory = dir.path()});
   EXPECT_EQ(run.exit_status, 255);
   EXPECT_EQ(run.output, "");
-  EXPECT_EQ(run.errors, "lumeno: unknown option -x\nUsage:  lumeno [options] [packet]\n");
+  EXPECT_EQ(run.errors, "lumeno: -x: unknown option\nUsage:  lumeno [options] [packet]\n");
 }
 
 // Options come first: after "--", or after the packet's name, a name that

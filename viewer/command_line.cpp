@@ -37,7 +37,7 @@ LumenoCommandLine read_lumeno_command_line(int argc, char** argv) noexcept {
       line.action = LumenoAction::version;
       return line;
     } else {
-      std::fprintf(stderr, "lumeno: unknown option %s\n%s", option, USAGE);
+      std::fprintf(stderr, "lumeno: %s: unknown option\n%s", option, USAGE);
       line.action = LumenoAction::usage_failure;
       return line;
     }
