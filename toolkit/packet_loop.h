@@ -24,7 +24,7 @@ std::int32_t pkt_process_with(const PacketHooks& hooks, void* context, const cha
                               PacketStatus* status,
                               PacketDiagnostics* diagnostics = nullptr) noexcept;
 
-// pkt_process_with on the program's own hooks, bound by the loop binding
-// that the program links (with or without on_message_end).
+// pkt_process_with on the program's own five hooks, bound by the loop
+// binding that the program links.
 std::int32_t pkt_process(void* context, const char* packet_name, PacketStatus* status,
                          PacketDiagnostics* diagnostics = nullptr) noexcept;
