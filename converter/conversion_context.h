@@ -9,9 +9,11 @@
 #include "host_file.h"
 #include "message_parts.h"
 #include "node_address.h"
-#include "output_packet.h"
+#include "output_state.h"
 #include "packet_diagnostics.h"
 #include "packet_status.h"
+#include "progress_count.h"
+#include "seen_by_items.h"
 
 struct ConversionContext {
   FileHandle out_handle;      // the open output packet; NO_FILE while none is open
@@ -25,9 +27,11 @@ struct ConversionContext {
   PacketStatus output_failure;
   int output_errno;               // errno of that failure, for its report
   std::int32_t messages_written;  // messages written whole, shown as progress
+  ProgressCount progress;         // the same count as the digits it is shown with
   // The addresses of the message being written, parsed once by
   // on_message_start for its record and again used by its SEEN-BY line.
   MessageAddresses message_addresses;
+  SeenByItems seen_by_items;  // the packet's own items of SEEN-BY lines
   // The message being written was cut short by an interruption: it is left
   // out of the packet.
   bool message_cut;

@@ -189,13 +189,13 @@ std::int16_t on_message_start(void* context_pointer, const PacketHeader* packet,
       !out_text(context, chunk_text(text, length)))
     return stop_with_output_failure(context, status);
 
+  // The count and a CR, over the count before it; a count held at its
+  // largest value is shown as it stands.
+  const std::int32_t before = context->messages_written;
   pkt_count_message(context->messages_written);
-  // The count and a CR, over the count before it.
-  char progress[DECIMAL_DIGITS_MAX + 1];
-  const std::size_t digits =
-      pkt_write_decimal(static_cast<std::uint32_t>(context->messages_written), progress);
-  progress[digits] = '\r';
-  std::fwrite(progress, 1, digits + 1, stdout);
+  const std::string_view shown =
+      context->messages_written != before ? context->progress.raise() : context->progress.text();
+  fwrite_unlocked(shown.data(), 1, shown.size(), stdout);
   return 0;
 }
 

@@ -94,6 +94,7 @@ void roll_back(ConversionContext* context) noexcept {
 
 bool write_failed(ConversionContext* context) noexcept {
   record_failure(context, PS_WRITE_ERROR);
+  context->output.room = 0;
   roll_back(context);
   return false;
 }
@@ -120,6 +121,7 @@ bool flush(ConversionContext* context) noexcept {
     out.disk_end = std::max(out.disk_end, end + static_cast<std::int64_t>(MARKER_SIZE));
     out.buffer_start = end;
     out.size = 0;
+    out.room = BUFFER_SIZE;
   }
   if (boundary > out.linked_end) {
     if (host_write_at(context->out_handle, &MESSAGE_TYPE_LOW, 1, out.linked_end) != 0)
@@ -202,6 +204,7 @@ PacketStatus out_create(ConversionContext* context,
   out.linked_end = out.buffer_start = static_cast<std::int64_t>(PACKET_HEADER_SIZE);
   out.disk_end = static_cast<std::int64_t>(EMPTY_PACKET_SIZE);
   out.size = 0;
+  out.room = BUFFER_SIZE;
   out.message_start = -1;
   return PS_OK;
 }
@@ -214,15 +217,16 @@ void out_begin_message(ConversionContext* context) noexcept {
   context->output.message_start = content_end(context->output);
 }
 
-bool out_write(ConversionContext* context, const void* bytes, std::size_t count) noexcept {
+bool out_write_through(ConversionContext* context, const void* bytes, std::size_t count) noexcept {
   OutputState& out = context->output;
   if (out_failed(context)) return false;
   const auto* from = static_cast<const unsigned char*>(bytes);
   while (count > 0) {
-    if (out.size == BUFFER_SIZE && !flush(context)) return false;
-    const std::size_t part = std::min(count, BUFFER_SIZE - out.size);
+    if (out.room == 0 && !flush(context)) return false;
+    const std::size_t part = std::min(count, out.room);
     std::memcpy(out.buffer.get() + out.size, from, part);
     out.size += part;
+    out.room -= part;
     from += part;
     count -= part;
   }
@@ -242,10 +246,12 @@ void out_close(ConversionContext* context) noexcept {
   if (out.message_start >= 0) {
     // A message that was not ended is left out, with what of it reached
     // the disk already.
-    if (out.message_start >= out.buffer_start)
+    if (out.message_start >= out.buffer_start) {
       out.size = static_cast<std::size_t>(out.message_start - out.buffer_start);
-    else
-      out.buffer_start = out.message_start, out.size = 0;
+    } else {
+      out.buffer_start = out.message_start;
+      out.size = 0;
+    }
     out.message_start = -1;
   }
   if (flush(context) && out.disk_end > linked_length(out) && cut_behind_end_marker(context) != 0)
@@ -255,4 +261,5 @@ void out_close(ConversionContext* context) noexcept {
   if (host_close(context->out_handle) != 0) record_failure(context, PS_WRITE_ERROR);
   context->out_handle = NO_FILE;
   out.buffer.reset();
+  out.size = out.room = 0;
 }

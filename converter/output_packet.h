@@ -25,32 +25,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <cstring>
 #include <string_view>
 
+#include "conversion_context.h"
 #include "packet_status.h"
-
-struct ConversionContext;
-
-// The write-back buffer and where the packet stands on disk. Offsets are
-// the file's.
-struct OutputState {
-  std::unique_ptr<unsigned char[]> buffer;
-  std::int64_t buffer_start = 0;  // the offset of buffer[0]
-  std::size_t size = 0;           // bytes in the buffer
-  // Where the end marker that a reader stops at stands on disk: every
-  // message before it is there whole.
-  std::int64_t linked_end = 0;
-  // The first byte of the message being written; -1 between messages.
-  std::int64_t message_start = -1;
-  // How far the file reaches on disk.
-  std::int64_t disk_end = 0;
-  // The old file could not be deleted: the create takes it over.
-  bool take_over = false;
-};
-
-// The first 58 bytes of the file.
-inline constexpr std::size_t PACKET_HEADER_SIZE = 58;
 
 // Makes way for the output of `context->out_name`: deletes what stands at
 // the name, unless it must not be destroyed. The input packet (by whatever
@@ -76,7 +55,16 @@ bool out_failed(const ConversionContext* context) noexcept;
 // A message's bytes, handed over piece by piece from begin to end; each is
 // copied once, into the write-back buffer. False once the output has failed.
 void out_begin_message(ConversionContext* context) noexcept;
-bool out_write(ConversionContext* context, const void* bytes, std::size_t count) noexcept;
+bool out_write_through(ConversionContext* context, const void* bytes, std::size_t count) noexcept;
+inline bool out_write(ConversionContext* context, const void* bytes, std::size_t count) noexcept {
+  // Most pieces fit the room left: they cost a copy and no call.
+  OutputState& out = context->output;
+  if (count > out.room) return out_write_through(context, bytes, count);
+  std::memcpy(out.buffer.get() + out.size, bytes, count);
+  out.size += count;
+  out.room -= count;
+  return true;
+}
 inline bool out_text(ConversionContext* context, std::string_view text) noexcept {
   return out_write(context, text.data(), text.size());
 }

@@ -3,10 +3,10 @@
 #include <string_view>
 
 #include "conversion_context.h"
-#include "decimal_text.h"
 #include "message_parts.h"
 #include "output_packet.h"
 #include "packet_hooks.h"
+#include "seen_by_items.h"
 
 namespace {
 
@@ -20,13 +20,8 @@ class SeenByLine {
   // Tossers know the line only with its colon.
   SeenByLine() noexcept { append("\rSEEN-BY:"); }
 
-  // " net/node", both without leading zeros.
-  void add(const NodeAddress& address) noexcept {
-    text_[size_++] = ' ';
-    size_ += pkt_write_decimal(address.net, text_ + size_);
-    text_[size_++] = '/';
-    size_ += pkt_write_decimal(address.node, text_ + size_);
-  }
+  void add(const SeenByItem& item) noexcept { append(item.view()); }
+  void add(const NodeAddress& address) noexcept { add(make_seen_by_item(address)); }
   void finish() noexcept { append("\r"); }
 
   std::string_view text() const noexcept { return std::string_view(text_, size_); }
@@ -37,7 +32,7 @@ class SeenByLine {
     size_ += piece.size();
   }
 
-  char text_[SEEN_BY_MAX] = {};
+  char text_[SEEN_BY_MAX];
   std::size_t size_ = 0;
 };
 
@@ -46,29 +41,42 @@ bool same_pair(const NodeAddress& a, const NodeAddress& b) noexcept {
   return a.net == b.net && a.node == b.node;
 }
 
-void add_origins(SeenByLine& line, const ConversionContext* context) noexcept {
+const SeenByItems& packet_items(ConversionContext* context) noexcept {
+  SeenByItems& items = context->seen_by_items;
+  if (!items.ready) {
+    items.packet_origin = make_seen_by_item(context->orig_addr);
+    items.packet_destination = make_seen_by_item(context->pkt_dest_addr);
+    items.command_line = make_seen_by_item(context->dest_addr);
+    items.ready = true;
+  }
+  return items;
+}
+
+void add_origins(SeenByLine& line, ConversionContext* context) noexcept {
+  const SeenByItems& items = packet_items(context);
   if (!context->message_addresses.origin_parsed) {
-    line.add(context->orig_addr);
+    line.add(items.packet_origin);
     return;
   }
   const NodeAddress& origin = context->message_addresses.origin;
   line.add(origin);
-  if (!same_pair(context->orig_addr, origin)) line.add(context->orig_addr);
+  if (!same_pair(context->orig_addr, origin)) line.add(items.packet_origin);
 }
 
-void add_destinations(SeenByLine& line, const ConversionContext* context) noexcept {
+void add_destinations(SeenByLine& line, ConversionContext* context) noexcept {
+  const SeenByItems& items = packet_items(context);
   const NodeAddress& packet_destination = context->pkt_dest_addr;
   const NodeAddress& command_line = context->dest_addr;
   const NodeAddress& destination = context->message_addresses.destination;
   if (!context->message_addresses.destination_parsed) {
-    line.add(packet_destination);
-    if (!same_pair(command_line, packet_destination)) line.add(command_line);
+    line.add(items.packet_destination);
+    if (!same_pair(command_line, packet_destination)) line.add(items.command_line);
     return;
   }
   line.add(destination);
-  if (!same_pair(packet_destination, destination)) line.add(packet_destination);
+  if (!same_pair(packet_destination, destination)) line.add(items.packet_destination);
   if (!same_pair(command_line, packet_destination) && !same_pair(command_line, destination))
-    line.add(command_line);
+    line.add(items.command_line);
 }
 
 }  // namespace

@@ -22,6 +22,29 @@ constexpr std::size_t SIGNATURE_PEEK = 32;
 // How a header line ended.
 enum class LineEnd { cr, nul, length, file };
 
+// Where a line read in `count` bytes ends: at the first CR or NUL, or
+// after all of them; and by which.
+struct LineCut {
+  std::size_t length;
+  LineEnd end;  // cr, nul, or length when neither came
+};
+
+// One rule for every header line: it ends at its first CR or NUL.
+inline LineCut cut_line(const char* bytes, std::size_t count) noexcept {
+  const auto* cr = static_cast<const char*>(std::memchr(bytes, '\r', count));
+  const std::size_t scanned = cr != nullptr ? static_cast<std::size_t>(cr - bytes) : count;
+  if (const auto* nul = static_cast<const char*>(std::memchr(bytes, '\0', scanned)))
+    return {static_cast<std::size_t>(nul - bytes), LineEnd::nul};
+  return {scanned, cr != nullptr ? LineEnd::cr : LineEnd::length};
+}
+
+// Where the file goes on behind a line: behind the CR that ends it; else
+// behind all the bytes read, as a line cut by a NUL or by its length
+// leaves the file.
+std::size_t bytes_passed(const LineCut& cut, std::size_t read) noexcept {
+  return cut.end == LineEnd::cr ? cut.length + 1 : read;
+}
+
 // The lines of a header, read in the file's buffer. Each line is exactly
 // what pkt_read_line gives: while a whole line's reach (LINE_READ_SIZE
 // bytes) lies in the window, it is cut out in place; near the end of the
@@ -54,16 +77,11 @@ class HeaderLines {
       }
     }
     const char* start = bytes_ + used_;
-    const auto* cr = static_cast<const char*>(std::memchr(start, '\r', LINE_READ_SIZE));
-    const std::size_t scanned = cr != nullptr ? static_cast<std::size_t>(cr - start) : LINE_READ_SIZE;
-    const auto* nul = static_cast<const char*>(std::memchr(start, '\0', scanned));
-    const std::size_t length = nul != nullptr ? static_cast<std::size_t>(nul - start) : scanned;
-    line = std::string_view(start, length);
+    const LineCut cut = cut_line(start, LINE_READ_SIZE);
+    line = std::string_view(start, cut.length);
     offset_ = base_ < 0 ? -1 : base_ + static_cast<std::int64_t>(used_);
-    end_ = nul != nullptr ? LineEnd::nul : cr != nullptr ? LineEnd::cr : LineEnd::length;
-    // Behind the CR; a line cut by a NUL or by its length leaves all the
-    // bytes it looked at behind.
-    used_ += cr != nullptr && nul == nullptr ? length + 1 : LINE_READ_SIZE;
+    end_ = cut.end;
+    used_ += bytes_passed(cut, LINE_READ_SIZE);
     note_line_feed(line, previous_offset, previous_end);
     return true;
   }
@@ -339,15 +357,10 @@ char* pkt_read_line(char* buffer, int size, FileHandle handle) noexcept {
   const std::int64_t count = host_peek(handle, static_cast<std::size_t>(size), &bytes);
   if (count <= 0) return nullptr;
   const auto read = static_cast<std::size_t>(count);
-  const void* cr = std::memchr(bytes, '\r', read);
-  const std::size_t scanned = cr != nullptr ? static_cast<std::size_t>(static_cast<const char*>(cr) - bytes) : read;
-  const void* nul = std::memchr(bytes, '\0', scanned);
-  const std::size_t line = nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - bytes) : scanned;
-  std::memcpy(buffer, bytes, line);
-  buffer[line] = '\0';
-  // Behind the CR that ends the line; else behind all the bytes read, as a
-  // line cut by a NUL or by its length leaves the file.
-  host_consume(handle, cr != nullptr && nul == nullptr ? line + 1 : read);
+  const LineCut cut = cut_line(bytes, read);
+  std::memcpy(buffer, bytes, cut.length);
+  buffer[cut.length] = '\0';
+  host_consume(handle, bytes_passed(cut, read));
   return buffer;
 }
 
