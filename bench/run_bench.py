@@ -105,6 +105,7 @@ def main():
     copy_floor = os.path.join(build, "bench", "copy_floor")
 
     work = args.work or tempfile.mkdtemp(prefix="pktbench.")
+    os.makedirs(work, exist_ok=True)
     packets = {
         "big": ["mail", "64 MiB, texts of about 2 KiB", str(64 << 20)],
         "tiny": ["small", "250,000 messages of about 100 bytes", "250000"],

@@ -494,22 +494,23 @@ std::int64_t pkt_skip_message(FileHandle handle, PacketStatus* status) noexcept 
 std::int16_t pkt_read_text(FileHandle handle, char* buffer, std::int16_t size,
                            PacketStatus* status) noexcept {
   *status = PS_OK;
-  if (size <= 0 || host_eof(handle) != 0) return 0;
+  if (size <= 0) return 0;
   // As many bytes as are left, up to `size`: the peek yields fewer only
-  // where the file ends.
+  // where the file ends, and none at its end.
   const char* bytes = nullptr;
   const std::int64_t count = host_peek(handle, static_cast<std::size_t>(size), &bytes);
   if (count < 0) {
     *status = PS_READ_ERROR;
     return -1;
   }
+  if (count == 0) return 0;
   // Only the chunk is copied: the bytes up to and including the first NUL,
   // or all of them.
   const void* nul = std::memchr(bytes, '\0', static_cast<std::size_t>(count));
   const auto chunk = nul != nullptr
                          ? static_cast<std::size_t>(static_cast<const char*>(nul) - bytes) + 1
                          : static_cast<std::size_t>(count);
-  if (chunk > 0) std::memcpy(buffer, bytes, chunk);
+  std::memcpy(buffer, bytes, chunk);
   host_consume(handle, chunk);
   return static_cast<std::int16_t>(chunk);
 }
