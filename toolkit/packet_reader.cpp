@@ -29,13 +29,21 @@ struct LineCut {
   LineEnd end;  // cr, nul, or length when neither came
 };
 
-// One rule for every header line: it ends at its first CR or NUL.
-inline LineCut cut_line(const char* bytes, std::size_t count) noexcept {
+// One rule for every header line: it ends at its first CR or NUL. `nul`
+// is the offset of the first NUL in the `count` bytes, or `count` or more
+// where there is none.
+inline LineCut cut_line(const char* bytes, std::size_t count, std::size_t nul) noexcept {
   const auto* cr = static_cast<const char*>(std::memchr(bytes, '\r', count));
   const std::size_t scanned = cr != nullptr ? static_cast<std::size_t>(cr - bytes) : count;
-  if (const auto* nul = static_cast<const char*>(std::memchr(bytes, '\0', scanned)))
-    return {static_cast<std::size_t>(nul - bytes), LineEnd::nul};
+  if (nul < scanned) return {nul, LineEnd::nul};
   return {scanned, cr != nullptr ? LineEnd::cr : LineEnd::length};
+}
+
+// The offset of the first NUL in the `count` bytes; `count` where there is
+// none.
+std::size_t first_nul(const char* bytes, std::size_t count) noexcept {
+  const auto* nul = static_cast<const char*>(std::memchr(bytes, '\0', count));
+  return nul != nullptr ? static_cast<std::size_t>(nul - bytes) : count;
 }
 
 // Where the file goes on behind a line: behind the CR that ends it; else
@@ -76,8 +84,14 @@ class HeaderLines {
         return true;
       }
     }
+    // The first NUL is looked for once for all the lines before it: in a
+    // header there is usually none, and the message's own comes after it.
+    if (!nul_known_ || nul_ < used_) {
+      nul_ = used_ + first_nul(bytes_ + used_, count_ - used_);
+      nul_known_ = true;
+    }
     const char* start = bytes_ + used_;
-    const LineCut cut = cut_line(start, LINE_READ_SIZE);
+    const LineCut cut = cut_line(start, LINE_READ_SIZE, nul_ - used_);
     line = std::string_view(start, cut.length);
     offset_ = base_ < 0 ? -1 : base_ + static_cast<std::int64_t>(used_);
     end_ = cut.end;
@@ -109,6 +123,7 @@ class HeaderLines {
       bytes_ = bytes;
       count_ = static_cast<std::size_t>(count);
       base_ = host_tell(handle_);
+      nul_known_ = false;
     }
     return count;
   }
@@ -136,6 +151,10 @@ class HeaderLines {
   const char* bytes_ = nullptr;
   std::size_t count_ = 0;
   std::size_t used_ = 0;
+  // Where the first NUL at or behind the lines read so far lies in the
+  // window (count_ for none); looked for anew once a line passes it.
+  std::size_t nul_ = 0;
+  bool nul_known_ = false;
   std::int64_t base_ = 0;
   std::int64_t offset_ = 0;
   LineEnd end_ = LineEnd::file;
@@ -357,7 +376,7 @@ char* pkt_read_line(char* buffer, int size, FileHandle handle) noexcept {
   const std::int64_t count = host_peek(handle, static_cast<std::size_t>(size), &bytes);
   if (count <= 0) return nullptr;
   const auto read = static_cast<std::size_t>(count);
-  const LineCut cut = cut_line(bytes, read);
+  const LineCut cut = cut_line(bytes, read, first_nul(bytes, read));
   std::memcpy(buffer, bytes, cut.length);
   buffer[cut.length] = '\0';
   host_consume(handle, bytes_passed(cut, read));
