@@ -133,6 +133,7 @@ TEST_P(Type2Faults, EveryAllocationFailure) {
 
 TEST_P(Type2Faults, EveryFileOperationFailure) {
   const int descriptors = open_descriptors();
+  bool read_error = false;
   for (bool persistent : {false, true}) {
     for (long nth = 1;; ++nth) {
       SCOPED_TRACE((persistent ? "from operation " : "operation ") + std::to_string(nth));
@@ -157,8 +158,10 @@ TEST_P(Type2Faults, EveryFileOperationFailure) {
                   outcome.status == PS_BAD_MSG_HEADER || outcome.status == PS_END_OF_PKT)
           << outcome.status;
       EXPECT_LE(outcome.count, reference_.count);
+      read_error = read_error || outcome.status == PS_READ_ERROR;
     }
   }
+  EXPECT_TRUE(read_error) << "a failed read of a header or a record is a read error";
 }
 
 INSTANTIATE_TEST_SUITE_P(Packets, Type2Faults, ::testing::ValuesIn(packets()),

@@ -151,6 +151,18 @@ TEST_F(Type2Reader, CapabilityWordMustMatchItsCopy) {
             "area=- [Type 2]");
 }
 
+TEST_F(Type2Reader, Type2PlusZonesAndAuxiliaryNet) {
+  // Zones 0 at 46 and 48 leave those at 34 and 36; an origin net of 65535
+  // stays without an auxiliary net.
+  std::string header = type2::fsc0048_header({2, 250, 1, 4, ""}, {3, 300, 20, 5, ""}, "");
+  header.replace(46, 4, type2::zeros(4));
+  header.replace(20, 2, type2::word(65535));
+  run(header + type2::END_MARKER);
+  EXPECT_EQ(records_.packet,
+            "from=2:65535/1.4 to=3:300/20.5 creator=FSC-0048 header, product code 0x1234 "
+            "password=- area=- [Type 2+]");
+}
+
 struct MessageCase {
   const char* name;
   Message message;
