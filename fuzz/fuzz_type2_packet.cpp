@@ -34,10 +34,9 @@ struct Received {
 };
 
 std::int16_t take_packet(void* context, const char*, const PacketHeader* h, PacketStatus* status) {
-  static_cast<Received*>(context)->packet = shown_text(h->from) + " " + shown_text(h->to) + " " +
-                                            shown_text(h->creator) + " " +
-                                            shown_text(h->password) + " " + shown_text(h->area) +
-                                            shown_lines(h->extensions.get());
+  static_cast<Received*>(context)->packet =
+      shown_text(h->from) + " " + shown_text(h->to) + " " + shown_text(h->creator) + " " +
+      shown_text(h->password) + " " + shown_text(h->area) + shown_lines(h->extensions.get());
   *status = PS_OK;
   return 0;
 }
@@ -342,7 +341,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int free_before = fuzz::lowest_free_descriptor();
   Received received;
   PacketStatus status = PS_OK;
-  const std::int32_t count = pkt_process_with(HOOKS, &received, packet.c_str(), &status,
+  const std::int32_t count = pkt_process_with(HOOKS, &received, packet.c_str(), &status, nullptr,
                                               PacketFormats::type3_and_type2);
   // pkt_process closes the packet on every path.
   FUZZ_CHECK_EQUAL(fuzz::lowest_free_descriptor(), free_before);

@@ -62,14 +62,15 @@ bool is_conference_mail(const Packet& packet, const Message& message) {
 }
 
 std::string type3_bytes(const Packet& p) {
-  std::string bytes = lines("3ASCII", address_text(p.domain, p.origin),
-                            address_text(p.domain, p.destination), "Generated 1.0", p.password,
-                            p.area, "");
+  std::string bytes =
+      lines("3ASCII", address_text(p.domain, p.origin), address_text(p.domain, p.destination),
+            "Generated 1.0", p.password, p.area, "");
   for (const Message& m : p.messages) {
     bytes += lines(m.from_name + "@" + address_text(p.domain, m.from),
-                   m.to ? m.to->first + "@" + address_text(p.domain, m.to->second) : "",
-                   m.subject, m.date, m.area, m.id, m.ref);
-    for (const Extension& e : m.extensions) bytes += lines(e.name + (e.value ? " " + *e.value : ""));
+                   m.to ? m.to->first + "@" + address_text(p.domain, m.to->second) : "", m.subject,
+                   m.date, m.area, m.id, m.ref);
+    for (const Extension& e : m.extensions)
+      bytes += lines(e.name + (e.value ? " " + *e.value : ""));
     bytes += lines("") + m.text + std::string(1, '\0');
   }
   return bytes;
@@ -99,7 +100,8 @@ class Generator {
   bool chance(int one_in) { return number(1, one_in) == 1; }
 
   std::string word(int shortest, int longest) {
-    static const std::string LETTERS = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static const std::string LETTERS =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::string w;
     const int length = number(shortest, longest);
     for (int i = 0; i < length; ++i) w += LETTERS[static_cast<std::size_t>(number(0, 61))];
@@ -150,7 +152,8 @@ class Generator {
     while (t.size() < length) {
       const int line = number(0, chance(4) ? 200 : 70);
       for (int i = 0; i < line; ++i)
-        t += CHARACTERS[static_cast<std::size_t>(number(0, static_cast<int>(CHARACTERS.size()) - 1))];
+        t += CHARACTERS[static_cast<std::size_t>(
+            number(0, static_cast<int>(CHARACTERS.size()) - 1))];
       t += '\r';
     }
     if (chance(3)) t.pop_back();  // a last line without its CR
@@ -172,9 +175,9 @@ class Generator {
     if (chance(2)) m.ref = address_text(p.domain, p.destination) + " " + word(8, 8);
     const int extensions = number(0, 3);
     for (int i = 0; i < extensions; ++i)
-      m.extensions.push_back({NAMES[number(0, 5)],
-                              chance(3) ? std::nullopt
-                                        : std::optional<std::string>(word(1, 10) + " " + word(0, 20))});
+      m.extensions.push_back(
+          {NAMES[number(0, 5)],
+           chance(3) ? std::nullopt : std::optional<std::string>(word(1, 10) + " " + word(0, 20))});
     m.text = text();
     return m;
   }
@@ -239,8 +242,8 @@ std::string as_fsc0048(const std::string& packet) {
       type2::word(2) + h.substr(20, 4) /* nets */ + type2::zeros(2) /* product, revision */ +
       h.substr(26, 8) /* password */ + h.substr(34, 4) /* zones */ +
       type2::zeros(2) /* auxiliary net */ + std::string("\x00\x01", 2) + type2::zeros(2) +
-      std::string("\x01\x00", 2) + h.substr(34, 4) /* zones again */ +
-      h.substr(4, 4) /* points */ + type2::zeros(4);
+      std::string("\x01\x00", 2) + h.substr(34, 4) /* zones again */ + h.substr(4, 4) /* points */ +
+      type2::zeros(4);
   return header + packet.substr(58);
 }
 
@@ -264,9 +267,9 @@ TEST_P(RoundTrip, ListsWhatTheType3PacketHolds) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     const Packet packet = Generator(seed).packet();
     dir_.write("in.3kt", type3_bytes(packet));
-    const ProgramRun converted = run_program(
-        TARVIK, {"in.3kt", "out.pkt", address_text(packet.domain, packet.destination)},
-        {.directory = dir_.path()});
+    const ProgramRun converted =
+        run_program(TARVIK, {"in.3kt", "out.pkt", address_text(packet.domain, packet.destination)},
+                    {.directory = dir_.path()});
     ASSERT_EQ(converted.exit_status, 9) << converted.output;
     if (fsc0048) dir_.write("out.pkt", as_fsc0048(read_file(dir_.path() + "/out.pkt")));
 
@@ -279,7 +282,9 @@ TEST_P(RoundTrip, ListsWhatTheType3PacketHolds) {
     const std::string header = header_listing(packet, "out.pkt", fsc0048);
     EXPECT_EQ(got.output.substr(0, header.size()), header);
     ASSERT_EQ(messages_part(got.output), messages_part(expected.output))
-        << "got:\n" << got.output << "\nwanted:\n" << expected.output;
+        << "got:\n"
+        << got.output << "\nwanted:\n"
+        << expected.output;
   }
 }
 

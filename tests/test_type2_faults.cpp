@@ -2,9 +2,8 @@
 // Nth file operation failing, for every N: memory running out always ends
 // the run with PS_NO_MEMORY, after a listing that is the start of the
 // whole one; every run closes the packet and leaks nothing.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -60,8 +59,8 @@ std::string unnumbered(const std::string& listing) {
 struct Outcome {
   PacketStatus status;
   std::int32_t count;
-  long leaked;  // allocations the processing left behind
-  bool hit;     // whether the armed failure happened
+  long leaked;              // allocations the processing left behind
+  bool hit;                 // whether the armed failure happened
   HostOperation operation;  // the operation it hit
   std::string listing;
 };

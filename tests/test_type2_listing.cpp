@@ -1,9 +1,9 @@
 // Whole listings of type 2 packets by lumeno, its statuses and diagnostics
 // for damaged ones, and tarvik refusing them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
-#include <sys/stat.h>
 
 #include "packet_files.h"
 #include "run_program.h"
@@ -35,9 +35,11 @@ const Message NETMAIL{250,
                       "Bob",
                       "Alice Smith",
                       "Hello",
-                      "\x01INTL 1:250/20 2:250/10\r\x01" "FMPT 3\r\x01TOPT 7\r"
+                      "\x01INTL 1:250/20 2:250/10\r\x01"
+                      "FMPT 3\r\x01TOPT 7\r"
                       "\x01MSGID: testnet#2:250/10.3 0001abcd\r"
-                      "\x01REPLY: testnet#1:250/20.7 0002\r\x01PRIV\r\x01" "FLAGS:DIR\rHi Bob\r",
+                      "\x01REPLY: testnet#1:250/20.7 0002\r\x01PRIV\r\x01"
+                      "FLAGS:DIR\rHi Bob\r",
                       1};
 const std::string NETMAIL_LISTING =
     "\n\n ** Message #1:\n"
@@ -193,15 +195,16 @@ TEST_F(Type2Listing, ListsEachPacketWhole) {
     dir_.write("p.pkt", c.bytes);
     const ProgramRun run = run_program(LUMENO, {"p.pkt"}, {.directory = dir_.path()});
     EXPECT_EQ(run.exit_status, c.status);
-    EXPECT_EQ(without_errno(run.output), c.listing)
-        << "got:\n" << hex_dump(run.output) << "\nwanted:\n" << hex_dump(c.listing);
+    EXPECT_EQ(without_errno(run.output), c.listing) << "got:\n"
+                                                    << hex_dump(run.output) << "\nwanted:\n"
+                                                    << hex_dump(c.listing);
     EXPECT_EQ(run.errors, c.errors);
   }
 }
 
 TEST_F(Type2Listing, ShortFilesWithoutTheTypeWordAreNotPackets) {
-  for (const std::string& bytes : {std::string(19, '\0'), HEADER_22.substr(0, 18),
-                                   std::string(60, 'x')}) {
+  for (const std::string& bytes :
+       {std::string(19, '\0'), HEADER_22.substr(0, 18), std::string(60, 'x')}) {
     dir_.write("p.pkt", bytes);
     const ProgramRun run = run_program(LUMENO, {"p.pkt"}, {.directory = dir_.path()});
     EXPECT_EQ(run.exit_status, 6);
@@ -211,8 +214,8 @@ TEST_F(Type2Listing, ShortFilesWithoutTheTypeWordAreNotPackets) {
 
 TEST_F(Type2Listing, TarvikConvertsOnlyType3Packets) {
   dir_.write("p.pkt", HEADER_22 + type2::packed(NETMAIL) + type2::END_MARKER);
-  const ProgramRun run =
-      run_program(TARVIK_PATH, {"p.pkt", "out.pkt", "testnet#2:250/20"}, {.directory = dir_.path()});
+  const ProgramRun run = run_program(TARVIK_PATH, {"p.pkt", "out.pkt", "testnet#2:250/20"},
+                                     {.directory = dir_.path()});
   EXPECT_EQ(run.exit_status, 6);
   EXPECT_EQ(without_errno(run.output), tarvik_banner("p.pkt", "out.pkt") + tarvik_count_line(0) +
                                            error_report("Not a type 3 ASCII pkt"));

@@ -40,9 +40,9 @@ Records& records(void* context) { return *static_cast<Records*>(context); }
 std::int16_t record_packet(void* context, const char*, const PacketHeader* header,
                            PacketStatus* status) {
   records(context).packet = "from=" + shown(header->from) + " to=" + shown(header->to) +
-                            " creator=" + shown(header->creator) + " password=" +
-                            shown(header->password) + " area=" + shown(header->area) + " " +
-                            shown(header->extensions.get());
+                            " creator=" + shown(header->creator) +
+                            " password=" + shown(header->password) +
+                            " area=" + shown(header->area) + " " + shown(header->extensions.get());
   *status = PS_OK;
   return 0;
 }
@@ -87,7 +87,7 @@ class Type2Reader : public ::testing::Test {
  protected:
   std::int32_t run(const std::string& bytes) {
     const std::string path = dir_.write("p.pkt", bytes);
-    return pkt_process_with(HOOKS, &records_, path.c_str(), &status_,
+    return pkt_process_with(HOOKS, &records_, path.c_str(), &status_, nullptr,
                             PacketFormats::type3_and_type2);
   }
   // The record of the only message of a 2.2 packet from ORIGIN to
@@ -114,8 +114,8 @@ const HeaderCase HEADER_CASES[] = {
      "from=testnet#2:250/10.3 to=testnet#2:250/20 creator=FSC-0045 header, product code 0x00 "
      "password=SECRET area=- [Type 2.2]"},
     {"fsc0045_full_fields",
-     type2::fsc0045_header({1, 65535, 0, 65535, "abcdefgh"}, {65535, 1, 65535, 1, "x"},
-                           "abcdefgh", 0xFE),
+     type2::fsc0045_header({1, 65535, 0, 65535, "abcdefgh"}, {65535, 1, 65535, 1, "x"}, "abcdefgh",
+                           0xFE),
      "from=abcdefgh#1:65535/0.65535 to=x#65535:1/65535.1 creator=FSC-0045 header, product code "
      "0xFE password=abcdefgh area=- [Type 2.2]"},
     {"fsc0048_point_in_aux_net",
@@ -172,8 +172,10 @@ struct MessageCase {
 const MessageCase MESSAGE_CASES[] = {
     {"netmail_with_address_lines",
      {250, 10, 250, 20, DATE, "Bob", "Alice Smith", "Hello",
-      "\x01INTL 1:250/20 2:250/10\r\x01" "FMPT 3\r\x01TOPT 7\r\x01MSGID: testnet#2:250/10.3 "
-      "0001abcd\r\x01REPLY: testnet#1:250/20.7 0002\r\x01PRIV\r\x01" "FLAGS:DIR\rHi Bob\r",
+      "\x01INTL 1:250/20 2:250/10\r\x01"
+      "FMPT 3\r\x01TOPT 7\r\x01MSGID: testnet#2:250/10.3 "
+      "0001abcd\r\x01REPLY: testnet#1:250/20.7 0002\r\x01PRIV\r\x01"
+      "FLAGS:DIR\rHi Bob\r",
       1},
      "from=Alice Smith@testnet#2:250/10.3 to=Bob@testnet#1:250/20.7 subject=Hello "
      "date=19900105083000 area=- id=testnet#2:250/10.3 0001abcd ref=testnet#1:250/20.7 0002 "
@@ -196,7 +198,8 @@ const MessageCase MESSAGE_CASES[] = {
      "area=- id=- ref=- [] text=Hi"},
     {"address_lines_in_lower_case",
      {250, 10, 300, 1, DATE, "Bob", "Alice", "s",
-      "\x01intl 3:300/1 2:250/10\r\x01" "fmpt 9  \r\x01Topt x\rHi"},
+      "\x01intl 3:300/1 2:250/10\r\x01"
+      "fmpt 9  \r\x01Topt x\rHi"},
      "from=Alice@testnet#2:250/10.9 to=Bob@testnet#3:300/1 subject=s date=19900105083000 "
      "area=- id=- ref=- [intl 3:300/1 2:250/10|fmpt 9  |Topt x] text=Hi"},
     {"intl_that_does_not_parse",
@@ -228,17 +231,21 @@ const MessageCase MESSAGE_CASES[] = {
      {250, 10, 250, 20, DATE, "", "", "", ""},
      "from=@testnet#2:250/10.3 to=@testnet#2:250/20 subject=- date=19900105083000 area=- id=- "
      "ref=- [] text="},
-    {"date_of_this_century", {250, 10, 250, 20, "Sun 20 Dec 26 10:15", "B", "A", "", ""},
+    {"date_of_this_century",
+     {250, 10, 250, 20, "Sun 20 Dec 26 10:15", "B", "A", "", ""},
      "from=A@testnet#2:250/10.3 to=B@testnet#2:250/20 subject=- date=20261220101500 area=- "
      "id=- ref=- [] text="},
-    {"date_that_does_not_parse", {250, 10, 250, 20, "Yesterday", "B", "A", "", ""},
+    {"date_that_does_not_parse",
+     {250, 10, 250, 20, "Yesterday", "B", "A", "", ""},
      "from=A@testnet#2:250/10.3 to=B@testnet#2:250/20 subject=- date=Yesterday area=- id=- "
      "ref=- [] text="},
-    {"date_empty", {250, 10, 250, 20, "", "B", "A", "", ""},
+    {"date_empty",
+     {250, 10, 250, 20, "", "B", "A", "", ""},
      "from=A@testnet#2:250/10.3 to=B@testnet#2:250/20 subject=- date=- area=- id=- ref=- [] "
      "text="},
     // A date field of all 20 bytes, without its NUL.
-    {"date_without_nul", {250, 10, 250, 20, "05 Jan 90  08:30:00x", "B", "A", "", ""},
+    {"date_without_nul",
+     {250, 10, 250, 20, "05 Jan 90  08:30:00x", "B", "A", "", ""},
      "from=A@testnet#2:250/10.3 to=B@testnet#2:250/20 subject=- date=19900105083000 area=- "
      "id=- ref=- [] text="},
 };
@@ -256,11 +263,11 @@ TEST_F(Type2Reader, LongLeadingLinesStayInTheText) {
   // one ends the leading lines.
   const std::string longest = "\x01" + std::string(1023, 'k');
   const std::string longer = "\x01" + std::string(1024, 'k');
-  EXPECT_EQ(message_record({250, 10, 250, 20, DATE, "B", "A", "", longest + "\r" + longer +
-                                                                      "\r\x01PID: x\rHi"}),
+  EXPECT_EQ(message_record({250, 10, 250, 20, DATE, "B", "A", "",
+                            longest + "\r" + longer + "\r\x01PID: x\rHi"}),
             "from=A@testnet#2:250/10.3 to=B@testnet#2:250/20 subject=- date=19900105083000 "
-            "area=- id=- ref=- [" + std::string(1023, 'k') + "] text=" + longer +
-                "\r\x01PID: x\rHi");
+            "area=- id=- ref=- [" +
+                std::string(1023, 'k') + "] text=" + longer + "\r\x01PID: x\rHi");
 }
 
 TEST_F(Type2Reader, LeadingLinesHoldAtMost64KiB) {
@@ -282,17 +289,18 @@ TEST_F(Type2Reader, TextOverSeveralChunks) {
   const std::string leading = "AREA:ECHO\r\x01MSGID: a 1\r";
   EXPECT_EQ(message_record({250, 10, 250, 20, DATE, "B", "A", "", leading + text}),
             "from=A@testnet#2:250/10.3 to=B@testnet#2:250/20 subject=- date=19900105083000 "
-            "area=ECHO id=a 1 ref=- [] text=" + text.substr(0, 4096) + "+" + text.substr(4096));
+            "area=ECHO id=a 1 ref=- [] text=" +
+                text.substr(0, 4096) + "+" + text.substr(4096));
 }
 
 TEST_F(Type2Reader, FilterSkipsAMessageAndTheNextIsRead) {
   std::string text;
   for (int i = 0; i < 3; ++i) text += std::string(4000, 'x') + "\r";
   records_.reject = 1;
-  EXPECT_EQ(run(HEADER_22 + type2::packed({250, 10, 250, 20, DATE, "B", "A", "one", text}) +
-                type2::packed({250, 10, 250, 20, DATE, "B", "A", "two", "second"}) +
-                type2::END_MARKER),
-            1);
+  EXPECT_EQ(
+      run(HEADER_22 + type2::packed({250, 10, 250, 20, DATE, "B", "A", "one", text}) +
+          type2::packed({250, 10, 250, 20, DATE, "B", "A", "two", "second"}) + type2::END_MARKER),
+      1);
   EXPECT_EQ(status_, PS_END_OF_PKT);
   ASSERT_EQ(records_.messages.size(), 1u);
   EXPECT_NE(records_.messages[0].find("subject=two"), std::string::npos);
@@ -332,9 +340,9 @@ const StartCase START_CASES[] = {
 TEST(Type2Start, IsTheWordAt18UnlessTheFileIsType3) {
   for (const StartCase& c : START_CASES) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(pkt_starts_type2(reinterpret_cast<const unsigned char*>(c.bytes.data()),
-                               c.bytes.size()),
-              c.type2);
+    EXPECT_EQ(
+        pkt_starts_type2(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size()),
+        c.type2);
   }
 }
 

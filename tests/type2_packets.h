@@ -35,9 +35,9 @@ inline std::string fsc0045_header(const End& orig, const End& dest, const std::s
                                   std::uint8_t product = 0) {
   return word(orig.node) + word(dest.node) + word(orig.point) + word(dest.point) + zeros(8) +
          word(2) /* sub-version */ + word(2) /* packet type */ + word(orig.net) + word(dest.net) +
-         std::string(1, static_cast<char>(product)) + zeros(1) /* revision */ +
-         field(password, 8) + word(orig.zone) + word(dest.zone) + field(orig.domain, 8) +
-         field(dest.domain, 8) + zeros(4) /* product data */;
+         std::string(1, static_cast<char>(product)) + zeros(1) /* revision */ + field(password, 8) +
+         word(orig.zone) + word(dest.zone) + field(orig.domain, 8) + field(dest.domain, 8) +
+         zeros(4) /* product data */;
 }
 
 // The type 2+ header of FSC-0048, written 20 Dec 2026 10:15:30 at 9600 baud

@@ -110,8 +110,8 @@ Type2Header pkt_decode_type2_header(const unsigned char* header) noexcept {
       destination.point = word_at(header, Fsc0048::dest_point);
       if (origin.net == Fsc0048::POINT_NET && word_at(header, Fsc0048::aux_net) != 0)
         origin.net = word_at(header, Fsc0048::aux_net);
-      decoded.product_code = static_cast<std::uint16_t>(
-          decoded.product_code | (header[Fsc0048::product_code_high] << 8));
+      decoded.product_code = static_cast<std::uint16_t>(decoded.product_code |
+                                                        (header[Fsc0048::product_code_high] << 8));
       break;
     case Type2Layout::fts0001:
       break;

@@ -14,9 +14,9 @@ enum class Type2Layout { fts0001, fsc0045, fsc0048 };
 
 struct Type2Header {
   Type2Layout layout;
-  NodeAddress origin;       // domain empty where the layout has none
+  NodeAddress origin;  // domain empty where the layout has none
   NodeAddress destination;
-  std::uint16_t product_code;  // 8 bits but in the type 2+ layout
+  std::uint16_t product_code;              // 8 bits but in the type 2+ layout
   char password[TYPE2_PASSWORD_SIZE + 1];  // up to its first NUL
 };
 

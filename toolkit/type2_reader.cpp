@@ -128,8 +128,8 @@ bool fill_packet_header(PacketHeader& record, const Type2Header& header) noexcep
     return false;
   const LayoutNames names = names_of(header.layout);
   char creator[64];
-  const int length = std::snprintf(creator, sizeof creator, "%s header, product code 0x",
-                                   names.document);
+  const int length =
+      std::snprintf(creator, sizeof creator, "%s header, product code 0x", names.document);
   put_hex(creator + length, header.product_code, names.product_digits);
   if (!store(record.creator, creator) || !store(record.password, header.password)) return false;
   std::unique_ptr<ExtensionLine>* slot = &record.extensions;
@@ -229,8 +229,8 @@ enum class Outcome { ok, no_memory, read_failed };
 // as ID and Ref, every other one as an additional line, the address lines
 // noted besides.
 bool take_control_line(MessageHeader& header, std::unique_ptr<ExtensionLine>*& slot,
-                       AddressLines& lines, bool& id_taken, bool& ref_taken,
-                       std::string_view name, std::optional<std::string_view> value) noexcept {
+                       AddressLines& lines, bool& id_taken, bool& ref_taken, std::string_view name,
+                       std::optional<std::string_view> value) noexcept {
   const std::string_view text = value.value_or(std::string_view());
   if (name == "MSGID" && !id_taken) {
     id_taken = true;
@@ -251,8 +251,7 @@ bool take_control_line(MessageHeader& header, std::unique_ptr<ExtensionLine>*& s
 
 // Reads the leading lines of a text: an "AREA:" first line and the control
 // lines up to the first other line, which the file is left at.
-Outcome read_leading_lines(FileHandle handle, MessageHeader& header,
-                           AddressLines& lines) noexcept {
+Outcome read_leading_lines(FileHandle handle, MessageHeader& header, AddressLines& lines) noexcept {
   std::unique_ptr<ExtensionLine>* slot = &header.extensions;
   bool id_taken = false;
   bool ref_taken = false;

@@ -19,8 +19,8 @@ inline constexpr int TYPE2_LEADING_LINES_MAX = 64 * 1024;
 
 // The state of one type 2 packet while it is read.
 struct Type2Packet {
-  const char* name;         // the packet's name, for diagnostics
-  Type2Header header;       // set by pkt_read_type2_header
+  const char* name;          // the packet's name, for diagnostics
+  Type2Header header;        // set by pkt_read_type2_header
   std::int32_t records = 0;  // packed messages begun, for diagnostics
 };
 
