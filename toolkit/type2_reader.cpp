@@ -334,7 +334,7 @@ MessageHeaderPtr fail(PacketStatus* status, PacketStatus code) noexcept {
 }
 
 MessageHeaderPtr read_failed(const Type2Packet& packet, PacketStatus* status) noexcept {
-  report(packet, "message %ld: read error: %s", static_cast<long>(packet.records),
+  report(packet, "message %lld: read error: %s", static_cast<long long>(packet.records),
          std::strerror(errno));
   return fail(status, PS_READ_ERROR);
 }
@@ -343,11 +343,11 @@ MessageHeaderPtr damaged(const Type2Packet& packet, PacketStatus* status, Read r
                          const char* field, std::size_t width) noexcept {
   if (read == Read::failed) return read_failed(packet, status);
   if (read == Read::too_long)
-    report(packet, "message %ld: %s without its NUL within %zu bytes",
-           static_cast<long>(packet.records), field, width);
+    report(packet, "message %lld: %s without its NUL within %zu bytes",
+           static_cast<long long>(packet.records), field, width);
   else
-    report(packet, "message %ld: the file ends inside the packed message",
-           static_cast<long>(packet.records));
+    report(packet, "message %lld: the file ends inside the packed message",
+           static_cast<long long>(packet.records));
   return fail(status, PS_BAD_MSG_HEADER);
 }
 
@@ -421,7 +421,7 @@ MessageHeaderPtr pkt_read_type2_msg_header(FileHandle handle, Type2Packet* packe
   }
   ++packet->records;
   if (msg_type != 2) {
-    report(*packet, "message %ld: message type %u, not 2", static_cast<long>(packet->records),
+    report(*packet, "message %lld: message type %u, not 2", static_cast<long long>(packet->records),
            static_cast<unsigned>(msg_type));
     return fail(status, PS_BAD_MSG_HEADER);
   }

@@ -21,7 +21,7 @@ inline constexpr int TYPE2_LEADING_LINES_MAX = 64 * 1024;
 struct Type2Packet {
   const char* name;          // the packet's name, for diagnostics
   Type2Header header;        // set by pkt_read_type2_header
-  std::int32_t records = 0;  // packed messages begun, for diagnostics
+  std::int64_t records = 0;  // packed messages begun, for diagnostics
 };
 
 // Whether the file at the handle's position, which is its start, holds a
