@@ -11,7 +11,6 @@
 
 #include "packet_files.h"
 #include "run_program.h"
-#include "type2_packets.h"
 
 namespace {
 
@@ -122,9 +121,9 @@ class Generator {
             static_cast<std::uint16_t>(with_point && chance(2) ? number(1, 65535) : 0)};
   }
 
-  // Without address lines in a message, its zones are the packet's, and it
-  // has a point only as the packet's own node: the packet's end itself, or
-  // another node of its zone.
+  // Conference mail has no address lines: its zones are the packet's, and
+  // it has a point only as the packet's own node. So its ends are the
+  // packet's own, or other nodes of their zones.
   Address end_of(const Address& packet_end) {
     if (chance(2)) return packet_end;
     Address other = address(false);
@@ -164,11 +163,16 @@ class Generator {
     static const char* const NAMES[] = {"PRIV", "FLAGS", "PID", "TZUTC", "CHRS", "Foo"};
     Message m;
     m.from_name = name();
-    m.from = end_of(p.origin);
     const bool conference = !p.area.empty() || chance(3);
     if (conference && p.area.empty()) m.area = "LOCAL." + word(1, 8);
     if (!p.area.empty() && chance(4)) m.area = "OTHER";
-    if (!conference || chance(2)) m.to = std::make_pair(name(), end_of(p.destination));
+    // Netmail names its zones and points in its address lines: its ends may
+    // be any node or point.
+    m.from = conference || chance(3) ? end_of(p.origin) : address(true);
+    if (!conference)
+      m.to = std::make_pair(name(), chance(3) ? end_of(p.destination) : address(true));
+    else if (chance(2))
+      m.to = std::make_pair(name(), end_of(p.destination));
     m.subject = chance(5) ? "" : word(0, 40) + " " + word(0, 30);
     m.date = date();
     m.id = chance(2) ? " " + word(8, 8) : address_text(p.domain, m.from) + " " + word(8, 8);
@@ -205,17 +209,36 @@ std::string seen_by(const Packet& p, const Message& m) {
   return line + "\r";
 }
 
+// The address lines tarvik gives netmail, as lumeno lists them: INTL with
+// the destination and the origin, FMPT and TOPT for their points.
+std::vector<Extension> address_lines(const Message& m) {
+  const Address& to = m.to->second;
+  std::vector<Extension> lines = {
+      {"INTL", address_text("", {to.zone, to.net, to.node, 0}) + " " +
+                   address_text("", {m.from.zone, m.from.net, m.from.node, 0})}};
+  if (m.from.point != 0) lines.push_back({"FMPT", std::to_string(m.from.point)});
+  if (to.point != 0) lines.push_back({"TOPT", std::to_string(to.point)});
+  return lines;
+}
+
 // The type 3 packet whose listing lumeno must give for the type 2 packet:
 // the dates without their seconds (the weekday form keeps none); the ID of
-// the MSGID line, which names its origin; the SEEN-BY line added to
-// conference mail; and, for the type 2+ header, which has no domain, the
-// addresses without one.
+// the MSGID line, which names its origin; the lines tarvik adds: the
+// address lines of netmail, before the additional lines, and the SEEN-BY
+// line of conference mail; and, for the type 2+ header, which has no
+// domain, the addresses without one.
 Packet as_type2_carries_it(Packet p, bool has_domain) {
   const std::string domain = p.domain;
   for (Message& m : p.messages) {
     m.date.replace(12, 2, "00");
     if (m.id[0] == ' ') m.id = address_text(domain, m.from) + m.id;
-    if (is_conference_mail(p, m)) m.text += seen_by(p, m);
+    if (is_conference_mail(p, m)) {
+      m.text += seen_by(p, m);
+    } else {
+      std::vector<Extension> lines = address_lines(m);
+      lines.insert(lines.end(), m.extensions.begin(), m.extensions.end());
+      m.extensions = lines;
+    }
   }
   if (!has_domain) p.domain.clear();
   return p;
@@ -229,22 +252,6 @@ std::string header_listing(const Packet& p, const std::string& name, bool fsc004
          (fsc0048 ? "FSC-0048 header, product code 0x0000" : "FSC-0045 header, product code 0x00") +
          "\n" + (p.password.empty() ? "" : "Password: ********\n") +
          (fsc0048 ? "\nType 2+" : "\nType 2.2");
-}
-
-// The 58 header bytes of the type 2+ layout (FSC-0048), rewritten from
-// those of the 2.2 layout that tarvik writes: nodes, nets, password and
-// zones where both layouts keep them, the points from offsets 4 and 6.
-std::string as_fsc0048(const std::string& packet) {
-  const std::string h = packet.substr(0, 58);
-  const std::string header =
-      h.substr(0, 4) + type2::word(2026) + type2::word(11) + type2::word(20) + type2::word(10) +
-      type2::word(15) + type2::zeros(2) /* seconds */ + type2::zeros(2) /* baud */ +
-      type2::word(2) + h.substr(20, 4) /* nets */ + type2::zeros(2) /* product, revision */ +
-      h.substr(26, 8) /* password */ + h.substr(34, 4) /* zones */ +
-      type2::zeros(2) /* auxiliary net */ + std::string("\x00\x01", 2) + type2::zeros(2) +
-      std::string("\x01\x00", 2) + h.substr(34, 4) /* zones again */ + h.substr(4, 4) /* points */ +
-      type2::zeros(4);
-  return header + packet.substr(58);
 }
 
 // The listing from the first message on.
@@ -267,11 +274,11 @@ TEST_P(RoundTrip, ListsWhatTheType3PacketHolds) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     const Packet packet = Generator(seed).packet();
     dir_.write("in.3kt", type3_bytes(packet));
-    const ProgramRun converted =
-        run_program(TARVIK, {"in.3kt", "out.pkt", address_text(packet.domain, packet.destination)},
-                    {.directory = dir_.path()});
+    std::vector<std::string> arguments = {"in.3kt", "out.pkt",
+                                          address_text(packet.domain, packet.destination)};
+    if (fsc0048) arguments.insert(arguments.begin(), "--2plus");
+    const ProgramRun converted = run_program(TARVIK, arguments, {.directory = dir_.path()});
     ASSERT_EQ(converted.exit_status, 9) << converted.output;
-    if (fsc0048) dir_.write("out.pkt", as_fsc0048(read_file(dir_.path() + "/out.pkt")));
 
     dir_.write("view.3kt", type3_bytes(as_type2_carries_it(packet, !fsc0048)));
     const ProgramRun expected = list("view.3kt");
