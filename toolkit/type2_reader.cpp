@@ -79,6 +79,8 @@ bool store(Text& text, std::string_view line) noexcept {
   return line.empty() || text.has_value();
 }
 
+// Appends an additional line at *slot, and moves `slot` to its `next`;
+// false when memory is exhausted.
 bool append_line(std::unique_ptr<ExtensionLine>*& slot, std::string_view name,
                  std::optional<std::string_view> value) noexcept {
   slot->reset(new (std::nothrow) ExtensionLine);
@@ -93,11 +95,11 @@ bool append_line(std::unique_ptr<ExtensionLine>*& slot, std::string_view name,
   return true;
 }
 
-char* put_hex(char* out, unsigned value, int digits) noexcept {
+// Writes the last `digits` hexadecimal digits of `value` and a NUL.
+void put_hex(char* out, unsigned value, int digits) noexcept {
   static constexpr char HEX[] = "0123456789ABCDEF";
   for (int i = digits - 1; i >= 0; --i) *out++ = HEX[(value >> (4 * i)) & 0xFu];
   *out = '\0';
-  return out;
 }
 
 // --- packet header -------------------------------------------------------
@@ -147,12 +149,13 @@ struct AddressLines {
   std::optional<std::uint16_t> dest_point;  // TOPT
 };
 
+// Names compared with the letters A to Z matching a to z, as the converter
+// compares the names of its own address lines, whatever the locale.
 bool same_name(std::string_view a, std::string_view b) noexcept {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
   if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  for (std::size_t i = 0; i < a.size(); ++i)
     if (lower(a[i]) != lower(b[i])) return false;
-  }
   return true;
 }
 
@@ -189,8 +192,7 @@ std::optional<std::uint16_t> read_zone_net_node(std::string_view& text) noexcept
 void read_intl(std::string_view value, AddressLines& lines) noexcept {
   const std::optional<std::uint16_t> dest_zone = read_zone_net_node(value);
   if (!dest_zone || !skip(value, ' ')) return;
-  while (skip(value, ' ')) {
-  }
+  value.remove_prefix(std::min(value.find_first_not_of(' '), value.size()));
   const std::optional<std::uint16_t> orig_zone = read_zone_net_node(value);
   if (!orig_zone) return;
   lines.intl = true;
