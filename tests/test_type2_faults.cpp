@@ -14,6 +14,7 @@
 #include "fault_control.h"
 #include "packet_files.h"
 #include "packet_loop.h"
+#include "text_layout.h"
 #include "type2_packets.h"
 
 namespace {
@@ -87,7 +88,9 @@ class Type2Faults : public ::testing::TestWithParam<Type2FaultPacket> {
     dup2(listing, STDOUT_FILENO);
     dup2(null, STDERR_FILENO);
     Outcome outcome{PS_OK, 0, 0, false, HostOperation::open, ""};
-    outcome.count = pkt_process(nullptr, path_.c_str(), &outcome.status);
+    TextLayout layout;
+    outcome.count = pkt_process(&layout, path_.c_str(), &outcome.status, nullptr,
+                                PacketFormats::type3_and_type2);
     std::fflush(stdout);
     dup2(saved_out, STDOUT_FILENO);
     dup2(saved_err, STDERR_FILENO);

@@ -69,6 +69,19 @@ std::string long_text_listing() {
   return listed;
 }
 
+// Where the packet after the netmail message would go on.
+const std::size_t AFTER_NETMAIL = HEADER_22.size() + type2::packed(NETMAIL).size();
+
+std::string ends_before_marker(std::size_t offset) {
+  return "lumeno: p.pkt: the file ends at byte " + std::to_string(offset) +
+         ", before the end marker of the packet\n";
+}
+
+std::string damaged(int number, std::size_t offset, const std::string& reason) {
+  return "lumeno: p.pkt: message " + std::to_string(number) + " at byte " + std::to_string(offset) +
+         ": damaged packed message: " + reason + "\n";
+}
+
 struct ListingCase {
   const char* name;
   std::string bytes;
@@ -136,52 +149,60 @@ const ListingCase LISTING_CASES[] = {
     // byte of tarvik's packet without messages.
     {"zero_padding", HEADER_22 + type2::END_MARKER + type2::zeros(1),
      HEADER_22_LISTING + count_line(0), "", 9},
+    {"zones_0_and_zero_padding",
+     std::string("\x0a\x00\x14\x00\x00\x00\x00\x00", 8) + type2::zeros(8) +
+         std::string("\x02\x00\x02\x00\xfa\x00\xfa\x00", 8) + type2::zeros(40),
+     "\n\n ** Packet \"p.pkt\":\nFrom: 0:250/10\nTo:  0:250/20\n"
+     "Creator: FSC-0045 header, product code 0x00\n\nType 2.2" +
+         count_line(0),
+     "", 9},
 
     // Damaged packets.
     {"header_cut_short", HEADER_22.substr(0, 40), count_line(0) + error_report("Bad pkt header"),
-     "lumeno: p.pkt: type 2 packet header cut short: 40 of its 58 bytes\n", 4},
-    {"header_alone", HEADER_22, HEADER_22_LISTING + count_line(0),
-     "lumeno: p.pkt: the file ends before the end marker\n", 9},
+     "lumeno: p.pkt: bad packet header: the file ends at byte 40, inside the 58-byte type 2 "
+     "packet header\n",
+     4},
+    {"header_alone", HEADER_22, HEADER_22_LISTING + count_line(0), ends_before_marker(58), 9},
     {"half_an_end_marker", HEADER_22 + type2::zeros(1), HEADER_22_LISTING + count_line(0),
-     "lumeno: p.pkt: the file ends before the end marker\n", 9},
+     ends_before_marker(59), 9},
     {"no_end_marker", HEADER_22 + type2::packed(NETMAIL),
-     HEADER_22_LISTING + NETMAIL_LISTING + count_line(1),
-     "lumeno: p.pkt: the file ends before the end marker\n", 9},
+     HEADER_22_LISTING + NETMAIL_LISTING + count_line(1), ends_before_marker(AFTER_NETMAIL), 9},
     {"text_to_the_end_of_the_file",
      HEADER_22 + type2::packed(NETMAIL).substr(0, type2::packed(NETMAIL).size() - 1),
-     HEADER_22_LISTING + NETMAIL_LISTING + count_line(1),
-     "lumeno: p.pkt: the file ends before the end marker\n", 9},
+     HEADER_22_LISTING + NETMAIL_LISTING + count_line(1), ends_before_marker(AFTER_NETMAIL - 1), 9},
     {"bytes_behind_the_end_marker", HEADER_22 + type2::END_MARKER + "junk",
      HEADER_22_LISTING + count_line(0),
-     "lumeno: p.pkt: 4 bytes behind the end marker, not listed\n", 9},
+     "lumeno: p.pkt: the packet ends with its end marker at byte 58; the 4 bytes behind it are "
+     "not listed\n",
+     9},
     {"message_type_3", HEADER_22 + type2::word(3) + type2::packed(NETMAIL).substr(2),
      HEADER_22_LISTING + count_line(0) + error_report("Bad msg header"),
-     "lumeno: p.pkt: message 1: message type 3, not 2\n", 5},
+     damaged(1, 58, "its type is 3, not 2"), 5},
     {"second_message_type_1",
      HEADER_22 + type2::packed(NETMAIL) + type2::word(1) + type2::packed(NETMAIL).substr(2),
      HEADER_22_LISTING + NETMAIL_LISTING + count_line(1) + error_report("Bad msg header"),
-     "lumeno: p.pkt: message 2: message type 1, not 2\n", 5},
+     damaged(2, AFTER_NETMAIL, "its type is 1, not 2"), 5},
     {"fixed_fields_cut_short", HEADER_22 + type2::packed(NETMAIL).substr(0, 20),
      HEADER_22_LISTING + count_line(0) + error_report("Bad msg header"),
-     "lumeno: p.pkt: message 1: the file ends inside the packed message\n", 5},
+     damaged(1, 58, "the file ends inside it"), 5},
     {"subject_cut_short", HEADER_22 + type2::packed(NETMAIL).substr(0, 34 + 4 + 12 + 3),
      HEADER_22_LISTING + count_line(0) + error_report("Bad msg header"),
-     "lumeno: p.pkt: message 1: the file ends inside the packed message\n", 5},
+     damaged(1, 58, "the file ends inside it"), 5},
     {"addressee_without_nul",
      HEADER_22 + type2::packed({250, 10, 250, 20, "", std::string(36, 'B'), "A", "", ""}) +
          type2::END_MARKER,
      HEADER_22_LISTING + count_line(0) + error_report("Bad msg header"),
-     "lumeno: p.pkt: message 1: the addressee's name without its NUL within 36 bytes\n", 5},
+     damaged(1, 58, "the addressee's name without its NUL within 36 bytes"), 5},
     {"sender_without_nul",
      HEADER_22 + type2::packed({250, 10, 250, 20, "", "B", std::string(40, 'A'), "", ""}) +
          type2::END_MARKER,
      HEADER_22_LISTING + count_line(0) + error_report("Bad msg header"),
-     "lumeno: p.pkt: message 1: the sender's name without its NUL within 36 bytes\n", 5},
+     damaged(1, 58, "the sender's name without its NUL within 36 bytes"), 5},
     {"subject_without_nul",
      HEADER_22 + type2::packed({250, 10, 250, 20, "", "B", "A", std::string(72, 's'), ""}) +
          type2::END_MARKER,
      HEADER_22_LISTING + count_line(0) + error_report("Bad msg header"),
-     "lumeno: p.pkt: message 1: the subject without its NUL within 72 bytes\n", 5},
+     damaged(1, 58, "the subject without its NUL within 72 bytes"), 5},
 };
 
 class Type2Listing : public ::testing::Test {
@@ -202,6 +223,19 @@ TEST_F(Type2Listing, ListsEachPacketWhole) {
   }
 }
 
+TEST_F(Type2Listing, QuietLeavesOutWarningsNotFailures) {
+  dir_.write("p.pkt", HEADER_22 + type2::END_MARKER + "junk");
+  for (const char* quiet : {"-q", "--quiet"}) {
+    ProgramRun run = run_program(LUMENO, {quiet, "p.pkt"}, {.directory = dir_.path()});
+    EXPECT_EQ(run.exit_status, 9);
+    EXPECT_EQ(run.errors, "");
+  }
+  dir_.write("p.pkt", HEADER_22 + type2::word(3) + type2::packed(NETMAIL).substr(2));
+  const ProgramRun run = run_program(LUMENO, {"-q", "p.pkt"}, {.directory = dir_.path()});
+  EXPECT_EQ(run.exit_status, 5);
+  EXPECT_EQ(run.errors, damaged(1, 58, "its type is 3, not 2"));
+}
+
 TEST_F(Type2Listing, ShortFilesWithoutTheTypeWordAreNotPackets) {
   for (const std::string& bytes :
        {std::string(19, '\0'), HEADER_22.substr(0, 18), std::string(60, 'x')}) {
@@ -219,6 +253,9 @@ TEST_F(Type2Listing, TarvikConvertsOnlyType3Packets) {
   EXPECT_EQ(run.exit_status, 6);
   EXPECT_EQ(without_errno(run.output), tarvik_banner("p.pkt", "out.pkt") + tarvik_count_line(0) +
                                            error_report("Not a type 3 ASCII pkt"));
+  EXPECT_EQ(run.errors,
+            "tarvik: p.pkt: not a type 3 ASCII packet: it looks like a type 2 packet (version 2 "
+            "in its binary header)\n");
   struct stat info {};
   EXPECT_NE(stat((dir_.path() + "/out.pkt").c_str(), &info), 0) << "no output is made";
 }

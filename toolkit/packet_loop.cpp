@@ -62,29 +62,26 @@ std::int32_t process_type3(const PacketHooks& hooks, void* context, FileHandle h
                            const char* packet_name, char* text, PacketStatus* status,
                            PacketDiagnostics& report) noexcept {
   const PacketHeaderPtr packet = pkt_read_header(handle, nullptr, status, &report);
-  if (!packet || hooks.on_packet_header(context, packet_name, packet.get(), status) != 0)
-    return 0;
-  return process_messages(hooks, context, handle, packet.get(), text, status,
-                          [&report](FileHandle file, MessageHeaderPtr previous,
-                                    PacketStatus* message_status) noexcept {
-                            return pkt_read_msg_header(file, std::move(previous), message_status,
-                                                       &report);
-                          });
+  if (!packet || hooks.on_packet_header(context, packet_name, packet.get(), status) != 0) return 0;
+  return process_messages(
+      hooks, context, handle, packet.get(), text, status,
+      [&report](FileHandle file, MessageHeaderPtr previous, PacketStatus* message_status) noexcept {
+        return pkt_read_msg_header(file, std::move(previous), message_status, &report);
+      });
 }
 
 // The header and messages of a type 2 packet, through the same hooks.
 std::int32_t process_type2(const PacketHooks& hooks, void* context, FileHandle handle,
-                           const char* packet_name, char* text, PacketStatus* status) noexcept {
-  Type2Packet type2{packet_name, {}};
+                           const char* packet_name, char* text, PacketStatus* status,
+                           PacketDiagnostics& report) noexcept {
+  Type2Packet type2{&report, {}};
   const PacketHeaderPtr packet = pkt_read_type2_header(handle, &type2, status);
-  if (!packet || hooks.on_packet_header(context, packet_name, packet.get(), status) != 0)
-    return 0;
-  return process_messages(hooks, context, handle, packet.get(), text, status,
-                          [&type2](FileHandle file, MessageHeaderPtr previous,
-                                   PacketStatus* message_status) noexcept {
-                            return pkt_read_type2_msg_header(file, &type2, std::move(previous),
-                                                             message_status);
-                          });
+  if (!packet || hooks.on_packet_header(context, packet_name, packet.get(), status) != 0) return 0;
+  return process_messages(
+      hooks, context, handle, packet.get(), text, status,
+      [&type2](FileHandle file, MessageHeaderPtr previous, PacketStatus* message_status) noexcept {
+        return pkt_read_type2_msg_header(file, &type2, std::move(previous), message_status);
+      });
 }
 
 }  // namespace
@@ -105,7 +102,7 @@ std::int32_t pkt_process_with(const PacketHooks& hooks, void* context, const cha
   if (handle == NO_FILE) return 0;
   const std::int32_t count =
       formats == PacketFormats::type3_and_type2 && pkt_is_type2_packet(handle)
-          ? process_type2(hooks, context, handle, packet_name, text.get(), status)
+          ? process_type2(hooks, context, handle, packet_name, text.get(), status, report)
           : process_type3(hooks, context, handle, packet_name, text.get(), status, report);
   if (const int error = host_read_error(handle); error != 0)
     report.failure("read failed: %s", std::strerror(error));

@@ -2,8 +2,6 @@
 #include "type2_reader.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -32,17 +30,6 @@ constexpr std::size_t SUBJECT_WIDTH = 72;
 
 constexpr std::size_t MARKER_SIZE = 2;
 constexpr std::size_t SCAN_BLOCK_SIZE = 64 * 1024;
-
-// Tells the user what is wrong with the packet: "prog: packet: reason".
-[[gnu::format(printf, 2, 3)]] void report(const Type2Packet& packet, const char* format,
-                                          ...) noexcept {
-  char reason[256];
-  va_list arguments;
-  va_start(arguments, format);
-  std::vsnprintf(reason, sizeof reason, format, arguments);
-  va_end(arguments);
-  std::fprintf(stderr, "%s: %s: %s\n", program_invocation_short_name, packet.name, reason);
-}
 
 std::uint16_t word_at(const unsigned char* bytes, std::size_t offset) noexcept {
   return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
@@ -335,26 +322,33 @@ MessageHeaderPtr fail(PacketStatus* status, PacketStatus code) noexcept {
   return nullptr;
 }
 
-MessageHeaderPtr read_failed(const Type2Packet& packet, PacketStatus* status) noexcept {
-  report(packet, "message %lld: read error: %s", static_cast<long long>(packet.records),
-         std::strerror(errno));
-  return fail(status, PS_READ_ERROR);
-}
-
-MessageHeaderPtr damaged(const Type2Packet& packet, PacketStatus* status, Read read,
+// A damaged packed message ends the packet: what follows it cannot be found.
+// A read error is the host-file layer's to report.
+MessageHeaderPtr damaged(PacketDiagnostics& report, PacketStatus* status, Read read,
                          const char* field, std::size_t width) noexcept {
-  if (read == Read::failed) return read_failed(packet, status);
+  if (read == Read::failed) return fail(status, PS_READ_ERROR);
+  const auto number = static_cast<long long>(report.message_number());
+  const auto offset = static_cast<long long>(report.message_offset());
   if (read == Read::too_long)
-    report(packet, "message %lld: %s without its NUL within %zu bytes",
-           static_cast<long long>(packet.records), field, width);
+    report.failure(
+        "message %lld at byte %lld: damaged packed message: %s without its NUL within %zu bytes",
+        number, offset, field, width);
   else
-    report(packet, "message %lld: the file ends inside the packed message",
-           static_cast<long long>(packet.records));
+    report.failure("message %lld at byte %lld: damaged packed message: the file ends inside it",
+                   number, offset);
   return fail(status, PS_BAD_MSG_HEADER);
 }
 
-// Behind the end marker: zero bytes are padding; anything else is reported.
-void check_behind_end(FileHandle handle, const Type2Packet& packet) noexcept {
+MessageHeaderPtr out_of_memory(PacketDiagnostics& report, PacketStatus* status) noexcept {
+  report.failure("out of memory while reading message %lld at byte %lld",
+                 static_cast<long long>(report.message_number()),
+                 static_cast<long long>(report.message_offset()));
+  return fail(status, PS_NO_MEMORY);
+}
+
+// Behind the end marker at `end`: zero bytes are padding; anything else is
+// reported.
+void check_behind_end(FileHandle handle, std::int64_t end, PacketDiagnostics& report) noexcept {
   std::int64_t behind = 0;
   bool padding = true;
   for (;;) {
@@ -367,7 +361,10 @@ void check_behind_end(FileHandle handle, const Type2Packet& packet) noexcept {
     behind += count;
   }
   if (!padding)
-    report(packet, "%lld bytes behind the end marker, not listed", static_cast<long long>(behind));
+    report.warning(
+        "the packet ends with its end marker at byte %lld; the %lld bytes behind it are not "
+        "listed",
+        static_cast<long long>(end), static_cast<long long>(behind));
 }
 
 }  // namespace
@@ -381,22 +378,25 @@ bool pkt_is_type2_packet(FileHandle handle) noexcept {
 
 PacketHeaderPtr pkt_read_type2_header(FileHandle handle, Type2Packet* packet,
                                       PacketStatus* status) noexcept {
+  PacketDiagnostics& report = *packet->diagnostics;
   unsigned char bytes[TYPE2_HEADER_SIZE];
   const std::int64_t got = host_read(handle, bytes, sizeof bytes);
   if (got < 0) {
-    report(*packet, "read error in the packet header: %s", std::strerror(errno));
     *status = PS_READ_ERROR;
     return nullptr;
   }
   if (static_cast<std::size_t>(got) < sizeof bytes) {
-    report(*packet, "type 2 packet header cut short: %lld of its %zu bytes",
-           static_cast<long long>(got), TYPE2_HEADER_SIZE);
+    report.failure(
+        "bad packet header: the file ends at byte %lld, inside the %zu-byte type 2 "
+        "packet header",
+        static_cast<long long>(got), TYPE2_HEADER_SIZE);
     *status = PS_BAD_PKT_HEADER;
     return nullptr;
   }
   packet->header = pkt_decode_type2_header(bytes);
   PacketHeaderPtr header = pkt_new_header();
   if (!header || !fill_packet_header(*header, packet->header)) {
+    report.failure("out of memory while reading the packet header");
     *status = PS_NO_MEMORY;
     return nullptr;
   }
@@ -408,43 +408,47 @@ MessageHeaderPtr pkt_read_type2_msg_header(FileHandle handle, Type2Packet* packe
                                            MessageHeaderPtr previous,
                                            PacketStatus* status) noexcept {
   namespace M = PackedMessage;
+  PacketDiagnostics& report = *packet->diagnostics;
   if (previous) previous = pkt_free_msg_header(std::move(previous));
+  const std::int64_t start = host_tell(handle);
   unsigned char fixed[M::FIXED_SIZE];
   const Read type = read_exact(handle, fixed, MARKER_SIZE);
-  if (type == Read::failed) return read_failed(*packet, status);
+  if (type == Read::failed) return fail(status, PS_READ_ERROR);
   if (type == Read::cut_short) {
-    report(*packet, "the file ends before the end marker");
+    report.warning("the file ends at byte %lld, before the end marker of the packet",
+                   static_cast<long long>(host_tell(handle)));
     return fail(status, PS_END_OF_PKT);
   }
   const std::uint16_t msg_type = word_at(fixed, M::msg_type);
   if (msg_type == 0) {
-    check_behind_end(handle, *packet);
+    check_behind_end(handle, start, report);
     return fail(status, PS_END_OF_PKT);
   }
-  ++packet->records;
+  report.begin_message(start);
   if (msg_type != 2) {
-    report(*packet, "message %lld: message type %u, not 2", static_cast<long long>(packet->records),
-           static_cast<unsigned>(msg_type));
+    report.failure("message %lld at byte %lld: damaged packed message: its type is %u, not 2",
+                   static_cast<long long>(report.message_number()), static_cast<long long>(start),
+                   static_cast<unsigned>(msg_type));
     return fail(status, PS_BAD_MSG_HEADER);
   }
   char to_user[M::TO_USER_WIDTH];
   char from_user[M::FROM_USER_WIDTH];
   char subject[M::SUBJECT_WIDTH];
   Read read = read_exact(handle, fixed + MARKER_SIZE, M::FIXED_SIZE - MARKER_SIZE);
-  if (read != Read::ok) return damaged(*packet, status, read, "", 0);
+  if (read != Read::ok) return damaged(report, status, read, "", 0);
   if ((read = read_field(handle, to_user, sizeof to_user)) != Read::ok)
-    return damaged(*packet, status, read, "the addressee's name", sizeof to_user);
+    return damaged(report, status, read, "the addressee's name", sizeof to_user);
   if ((read = read_field(handle, from_user, sizeof from_user)) != Read::ok)
-    return damaged(*packet, status, read, "the sender's name", sizeof from_user);
+    return damaged(report, status, read, "the sender's name", sizeof from_user);
   if ((read = read_field(handle, subject, sizeof subject)) != Read::ok)
-    return damaged(*packet, status, read, "the subject", sizeof subject);
+    return damaged(report, status, read, "the subject", sizeof subject);
 
   MessageHeaderPtr header = pkt_new_msg_header();
-  if (!header) return fail(status, PS_NO_MEMORY);
+  if (!header) return out_of_memory(report, status);
   AddressLines lines;
   const Outcome leading = read_leading_lines(handle, *header, lines);
-  if (leading == Outcome::read_failed) return read_failed(*packet, status);
-  if (leading == Outcome::no_memory) return fail(status, PS_NO_MEMORY);
+  if (leading == Outcome::read_failed) return fail(status, PS_READ_ERROR);
+  if (leading == Outcome::no_memory) return out_of_memory(report, status);
 
   const Type2Header& packet_header = packet->header;
   const NodeAddress origin =
@@ -456,7 +460,7 @@ MessageHeaderPtr pkt_read_type2_msg_header(FileHandle handle, Type2Packet* packe
   if (!store_user(header->from, from_user, origin) ||
       !store_user(header->to, to_user, destination) || !store(header->subject, subject) ||
       !store_date(header->date, fixed))
-    return fail(status, PS_NO_MEMORY);
+    return out_of_memory(report, status);
   *status = PS_OK;
   return header;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "host_file.h"
+#include "packet_diagnostics.h"
 #include "packet_records.h"
 #include "packet_status.h"
 #include "type2_header.h"
@@ -19,9 +20,8 @@ inline constexpr int TYPE2_LEADING_LINES_MAX = 64 * 1024;
 
 // The state of one type 2 packet while it is read.
 struct Type2Packet {
-  const char* name;          // the packet's name, for diagnostics
-  Type2Header header;        // set by pkt_read_type2_header
-  std::int64_t records = 0;  // packed messages begun, for diagnostics
+  PacketDiagnostics* diagnostics;  // told of what is refused or odd
+  Type2Header header;              // set by pkt_read_type2_header
 };
 
 // Whether the file at the handle's position, which is its start, holds a
@@ -34,15 +34,16 @@ bool pkt_is_type2_packet(FileHandle handle) noexcept;
 // layout and product code, the password, and an additional line "Type"
 // with the layout's type. The header with PS_OK, or none with
 // PS_BAD_PKT_HEADER (the file ends inside it), PS_READ_ERROR or
-// PS_NO_MEMORY in *status (OUT), a diagnostic on standard error for each.
+// PS_NO_MEMORY in *status (OUT); the diagnostics are told why but for a
+// read error, which the host-file layer keeps.
 PacketHeaderPtr pkt_read_type2_header(FileHandle handle, Type2Packet* packet,
                                       PacketStatus* status) noexcept;
 
 // Reads the next packed message and the leading lines of its text,
 // releasing `previous` first. The header with PS_OK, the file standing at
 // the first byte of the text behind the leading lines; or none with
-// PS_END_OF_PKT at the end marker (a diagnostic when the file ends before
-// it or bytes other than zeros follow it), PS_BAD_MSG_HEADER (a message type
+// PS_END_OF_PKT at the end marker (a warning when the file ends before it
+// or bytes other than zeros follow it), PS_BAD_MSG_HEADER (a message type
 // other than 2, a record cut short or a name or subject without its NUL in
 // its field), PS_READ_ERROR or PS_NO_MEMORY in *status (OUT).
 MessageHeaderPtr pkt_read_type2_msg_header(FileHandle handle, Type2Packet* packet,
