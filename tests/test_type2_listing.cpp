@@ -223,6 +223,26 @@ TEST_F(Type2Listing, ListsEachPacketWhole) {
   }
 }
 
+TEST_F(Type2Listing, ThroughAPipeAsFromTheFile) {
+  // Longer than one read from the pipe, and with a text over 4096 bytes.
+  std::string packet = HEADER_22;
+  for (int i = 0; i < 40; ++i)
+    packet += type2::packed({250, 10, 250, 20, "Fri  5 Jan 90 08:30", "Bob", "Alice",
+                             "part " + std::to_string(i), "\x01MSGID: a 1\r" + long_text()});
+  packet += type2::END_MARKER;
+  dir_.write("p.pkt", packet);
+  const ProgramRun from_file = run_program(LUMENO, {"p.pkt"}, {.directory = dir_.path()});
+  const ProgramRun from_pipe =
+      run_program(LUMENO, {"-"}, {.directory = dir_.path(), .standard_input = packet});
+  EXPECT_EQ(from_pipe.exit_status, 9);
+  EXPECT_EQ(from_pipe.errors, "");
+  const std::string file_header = "\n\n ** Packet \"p.pkt\":";
+  const std::string pipe_header = "\n\n ** Packet \"-\":";
+  ASSERT_EQ(from_file.output.substr(0, file_header.size()), file_header);
+  EXPECT_EQ(from_pipe.output, pipe_header + from_file.output.substr(file_header.size()));
+  EXPECT_NE(from_file.output.find("Subj: part 39"), std::string::npos);
+}
+
 TEST_F(Type2Listing, QuietLeavesOutWarningsNotFailures) {
   dir_.write("p.pkt", HEADER_22 + type2::END_MARKER + "junk");
   for (const char* quiet : {"-q", "--quiet"}) {
