@@ -1,6 +1,7 @@
 // Fuzz target: pkt_parse_date2, compared with its three patterns matched by
 // hand, and checked against the other conversions.
 #include <cstring>
+#include <optional>
 
 #include "fuzz_support.h"
 #include "packet_dates.h"
@@ -71,7 +72,9 @@ int month_of(const std::string& word) {
   return 0;
 }
 
-std::int64_t reference_parse(const char* text) {
+// The seconds since 1970 of the date that the text reads as, whatever
+// their range; none when no pattern is accepted.
+std::optional<std::int64_t> reference_seconds(const char* text) {
   static constexpr Slot SECONDS_FORM[] = {&Fields::day,  nullptr,         &Fields::year,
                                           &Fields::hour, &Fields::minute, nullptr};
   static constexpr Slot NUMERIC_FORM[] = {&Fields::day,  &Fields::month,  &Fields::year,
@@ -81,37 +84,46 @@ std::int64_t reference_parse(const char* text) {
                   match(text, "d-d-d d:d:d", NUMERIC_FORM, fields) >= 5;
   if (!accepted && std::strlen(text) >= 5)
     accepted = match(text + 4, "d s d d:d", SECONDS_FORM, fields) >= 5;
-  if (!accepted) return -1;
+  if (!accepted) return std::nullopt;
   std::int64_t month = fields.month;
   if (month == 0 && !fields.word.empty()) month = month_of(fields.word);
-  const std::int64_t year = fields.year > 1900 ? fields.year : std::int64_t{fields.year} + 1900;
+  // Two-digit years: 00 to 68 are this century, 69 to 99 the last.
+  std::int64_t year = fields.year;
+  if (year >= 0 && year <= 68)
+    year += 2000;
+  else if (year <= 1900)
+    year += 1900;
   const std::int64_t hour = fields.hour > 23 ? 0 : fields.hour;
-  const std::int64_t seconds = fuzz::seconds_of(year, month, fields.day, hour, fields.minute, 0);
-  return seconds >= 0 && seconds <= fuzz::TIME_MAX ? seconds : -1;
+  return fuzz::seconds_of(year, month, fields.day, hour, fields.minute, 0);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text = fuzz::text_of(data, size);
+  const std::optional<std::int64_t> seconds = reference_seconds(text.c_str());
+  const bool in_range = seconds && *seconds >= 0 && *seconds <= fuzz::TIME_MAX;
   const PacketTime time = pkt_parse_date2(text.c_str());
-  FUZZ_CHECK_EQUAL(static_cast<long long>(time),
-                   static_cast<long long>(reference_parse(text.c_str())));
+  FUZZ_CHECK_EQUAL(static_cast<long long>(time), in_range ? static_cast<long long>(*seconds) : -1LL);
   FUZZ_CHECK(time == -1 || (time >= 0 && time % 60 == 0));
 
+  // The type 3 text is given for every date of a four-digit year, in the
+  // time value's range or not.
   const char* digits = pkt_date2_to_date3(text.c_str());
-  if (time == -1) {
+  const std::optional<fuzz::Broken> broken =
+      seconds ? std::optional<fuzz::Broken>(fuzz::broken_of(*seconds)) : std::nullopt;
+  if (!broken || broken->year < 1 || broken->year > 9999) {
     FUZZ_CHECK(digits == nullptr);
     return 0;
   }
   FUZZ_CHECK(digits != nullptr);
   const std::string type3 = digits;
-  FUZZ_CHECK_EQUAL(type3, fuzz::type3_text(fuzz::broken_of(time)));
+  FUZZ_CHECK_EQUAL(type3, fuzz::type3_text(*broken));
+  if (!in_range) return 0;
   FUZZ_CHECK_EQUAL(pkt_parse_date3(type3.c_str()), time);
-  // Both type 2 forms of the time read back as it, while the two-digit year
-  // stands for a year of 19xx.
-  const PacketTime again = fuzz::broken_of(time).year <= 1999 ? time : -1;
-  FUZZ_CHECK_EQUAL(pkt_parse_date2(pkt_format_date2(time, 1)), again);
-  FUZZ_CHECK_EQUAL(pkt_parse_date2(pkt_format_date2(time, 0)), again);
+  // Both type 2 forms of the time read back as it: every year of the range
+  // has a two-digit year of its own.
+  FUZZ_CHECK_EQUAL(pkt_parse_date2(pkt_format_date2(time, 1)), time);
+  FUZZ_CHECK_EQUAL(pkt_parse_date2(pkt_format_date2(time, 0)), time);
   return 0;
 }

@@ -55,8 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string digits = pkt_format_date3(time);
     FUZZ_CHECK_EQUAL(digits, fuzz::type3_text(broken));
     FUZZ_CHECK_EQUAL(pkt_parse_date3(digits.c_str()), time);
-    // A type 2 text keeps no seconds, and its two-digit year reads as 19xx.
-    const PacketTime minute = broken.year <= 1999 ? time - time % 60 : -1;
+    // A type 2 text keeps no seconds; its two-digit year reads as 1970 to
+    // 1999 or as 2000 to 2038, whichever lies in the range.
+    const PacketTime minute = time - time % 60;
     FUZZ_CHECK_EQUAL(pkt_parse_date2(pkt_format_date2(time, 1)), minute);
     FUZZ_CHECK_EQUAL(pkt_parse_date2(pkt_format_date2(time, 0)), minute);
   }

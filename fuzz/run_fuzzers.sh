@@ -47,7 +47,7 @@ cmake --build "$build_dir" --target fuzzers -j "$(nproc)"
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(lumeno_packet tarvik_packet node_address date3 date2 display_line split_id)
+  targets=(lumeno_packet tarvik_packet type2_packet node_address date3 date2 display_line split_id)
 fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
@@ -61,7 +61,7 @@ for target in "${targets[@]}"; do
            -artifact_prefix="$work/")
   # Packets need room for a text of several 4096-byte chunks.
   case $target in
-    lumeno_packet | tarvik_packet) options+=(-max_len=20000) ;;
+    lumeno_packet | tarvik_packet | type2_packet) options+=(-max_len=20000) ;;
     *) options+=(-max_len=1024) ;;
   esac
   dictionary="$fuzz_dir/dictionaries/$target.dict"

@@ -131,16 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
                   count_line(0) + report("Not a type 3 ASCII pkt"),
                   PREFIX + "not a type 3 ASCII packet: a UTF-8 byte order mark stands before "
                            "\"3ASCII\", and its lines end with CR LF where CR alone is wanted\n"},
-        BadPacket{"Type2Packet",
-                  // The first 20 bytes of a type 2.2 packet header: nodes, points,
-                  // the reserved bytes, sub-version and version 2.
-                  std::string("\x0a\x00\x14\x00\x00\x00\x00\x00", 8) + std::string(8, '\0') +
-                      std::string("\x02\x00\x02\x00\xfa\x00\xfa\x00", 8) + std::string(40, '\0'),
-                  {},
-                  6,
-                  count_line(0) + report("Not a type 3 ASCII pkt"),
-                  PREFIX + "not a type 3 ASCII packet: it looks like a type 2 packet (version 2 "
-                           "in its binary header)\n"},
+        // A type 2 packet is listed (test_type2_listing.cpp has it, and
+        // tarvik's hint for it).
         // Passes the signature; the conversion follows the format, each LF
         // the first character of a line, and one warning says so.
         BadPacket{"CrLfLineEnds",

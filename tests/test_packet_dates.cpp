@@ -234,13 +234,26 @@ const Date2To3Case DATE2_TO_DATE3_CASES[] = {
     {"01 Jan 1970 00:00", "19700101000000"},
     {"19 Jan 138 03:14", "20380119031400"},
     {"19 Jan 2038 03:14:59", "20380119031400"},
-    {"19 Jan 2038 03:15", nullptr},             // behind the last value
-    {"31 Dec 69 24:00", nullptr},               // the hour does not carry
-    {"31 Dec 1969 23:59", nullptr},
-    {"05 Jan 69 08:30", nullptr},
-    {"05 Jan 00 08:30", nullptr},               // 1900
-    {"01 Jan 1900 00:00", nullptr},             // 1900 years after 1900
-    {"01 Jan 1901 00:00", nullptr},
+    // Two-digit years: 00 to 68 are 2000 to 2068, 69 to 99 are 1969 to 1999.
+    {"05 Jan 00 08:30", "20000105083000"},
+    {"Sun 20 Dec 26 10:15", "20261220101500"},
+    {"31 Dec 68 23:59", "20681231235900"},
+    {"05 Jan 69 08:30", "19690105083000"},
+    {"01 Jan 99 00:00", "19990101000000"},
+    {"05 Jan -1 08:30", "18990105083000"},      // below 0: years since 1900 again
+    // Dates outside the time value's range, given while their year has four
+    // digits at most.
+    {"19 Jan 2038 03:15", "20380119031500"},    // behind the last value
+    {"01 Jan 40 00:00", "20400101000000"},
+    {"31 Dec 69 24:00", "19691231000000"},      // the hour does not carry
+    {"31 Dec 1969 23:59", "19691231235900"},
+    {"01 Jan 1900 00:00", "38000101000000"},    // 1900 years after 1900
+    {"01 Jan 1901 00:00", "19010101000000"},
+    {"31 Dec 9999 23:59", "99991231235900"},
+    {"32 Dec 9999 00:00", nullptr},             // carried into year 10000
+    {"01 Jan -1899 00:00", "00010101000000"},   // year 1
+    {"00 Jan -1899 00:00", nullptr},            // borrowed from year 0
+    {"01 Jan 2147483647 00:00", nullptr},
     {"Friday 5 Jan 90 08:30", nullptr},         // exactly four characters skipped
     // Each form cut before its minute.
     {"05 Jan 90", nullptr},
@@ -298,6 +311,13 @@ TEST(ParseDate2, GivesTheTimeValue) {
   EXPECT_EQ(pkt_parse_date2("05 Jan 90  08:30:00"), 631528200);
   EXPECT_EQ(pkt_parse_date2("Fri  5 Jan 90 08:30"), 631528200);
   EXPECT_EQ(pkt_parse_date2("01 Jan 70 00:00"), 0);
+  EXPECT_EQ(pkt_parse_date2("05 Jan 00 08:30"), 947061000);
+  EXPECT_EQ(pkt_parse_date2("Sun 20 Dec 26 10:15"), 1797761700);
+  EXPECT_EQ(pkt_parse_date2("19 Jan 38 03:14"), 2147483640);
+  // Outside the range there is no time value, though there is a date.
+  EXPECT_EQ(pkt_parse_date2("19 Jan 38 03:15"), -1);
+  EXPECT_EQ(pkt_parse_date2("01 Jan 40 00:00"), -1);
+  EXPECT_EQ(pkt_parse_date2("05 Jan 69 08:30"), -1);
   EXPECT_EQ(pkt_parse_date2("Friday 5 Jan 90 08:30"), -1);
   EXPECT_EQ(pkt_parse_date2(nullptr), -1);
   EXPECT_EQ(pkt_date2_to_date3(nullptr), nullptr);
@@ -347,15 +367,13 @@ TEST(FormatDate, EachFormatKeepsOneBuffer) {
 }
 
 TEST(FormatDate, TextsGoBackToTheirTime) {
-  // Every 7 hours and 13 seconds over the whole range; type 2 texts only
-  // while their two-digit year stands for 1970 to 1999.
+  // Every 7 hours and 13 seconds over the whole range: each year of it has
+  // a two-digit year of its own, 70 to 99 and then 00 to 38.
   for (std::int64_t t = 0; t <= std::numeric_limits<PacketTime>::max(); t += 7 * 3600 + 13) {
     const auto time = static_cast<PacketTime>(t);
     ASSERT_EQ(pkt_parse_date3(pkt_format_date3(time)), time);
-    if (t < 946684800) {
-      ASSERT_EQ(pkt_parse_date2(pkt_format_date2(time, 1)), time - time % 60) << time;
-      ASSERT_EQ(pkt_parse_date2(pkt_format_date2(time, 0)), time - time % 60) << time;
-    }
+    ASSERT_EQ(pkt_parse_date2(pkt_format_date2(time, 1)), time - time % 60) << time;
+    ASSERT_EQ(pkt_parse_date2(pkt_format_date2(time, 0)), time - time % 60) << time;
   }
 }
 

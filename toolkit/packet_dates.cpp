@@ -379,6 +379,44 @@ bool read_date2(const char* text, Date2Fields* fields) noexcept {
   return scan_fields(text + 4, "%d %s %d %d:%d", seconds_form) >= ACCEPTED;
 }
 
+// The year that the year field of a type 2 date text stands for: 0 to 68
+// are 2000 to 2068 (the window of POSIX %y), 69 to 1900 count years since
+// 1900 (90 is 1990), and a year above 1900 is a full year.
+std::int64_t full_year(std::int32_t year) noexcept {
+  if (year > 1900) return year;
+  if (year >= 0 && year <= 68) return std::int64_t{year} + 2000;
+  return std::int64_t{year} + 1900;
+}
+
+// Seconds since 1970 of a type 2 date text, in *seconds (OUT), whatever
+// their range; false when none of the patterns reads the text.
+bool date2_seconds(const char* text, std::int64_t* seconds) noexcept {
+  if (text == nullptr) return false;
+  Date2Fields fields;
+  if (!read_date2(text, &fields)) return false;
+  std::int64_t month = fields.month;
+  if (month == 0 && fields.month_word[0] != '\0') month = month_of_word(fields.month_word);
+  const std::int64_t hour = fields.hour > 23 ? 0 : fields.hour;
+  // The seconds of the text are not taken.
+  *seconds = record_seconds(
+      CalendarRecord{full_year(fields.year), month, fields.day, hour, fields.minute, 0});
+  return true;
+}
+
+// Writes the 14-digit type 3 text of a time whose year has four digits at
+// most.
+const char* write_date3(const BrokenTime& time) noexcept {
+  char* out = date3_buffer;
+  out = put_digits(out, time.year, 4);
+  out = put_digits(out, time.month, 2);
+  out = put_digits(out, time.day, 2);
+  out = put_digits(out, time.hour, 2);
+  out = put_digits(out, time.minute, 2);
+  out = put_digits(out, time.second, 2);
+  *out = '\0';
+  return date3_buffer;
+}
+
 }  // namespace
 
 PacketTime pkt_parse_date3(const char* text) noexcept {
@@ -405,32 +443,19 @@ const char* pkt_date3_to_date2(const char* text, std::int16_t weekday_form) noex
 }
 
 PacketTime pkt_parse_date2(const char* text) noexcept {
-  if (text == nullptr) return -1;
-  Date2Fields fields;
-  if (!read_date2(text, &fields)) return -1;
-  std::int64_t month = fields.month;
-  if (month == 0 && fields.month_word[0] != '\0') month = month_of_word(fields.month_word);
-  // A year up to 1900 counts years since 1900 (90 is 1990).
-  const std::int64_t year = fields.year > 1900 ? fields.year : std::int64_t{fields.year} + 1900;
-  const std::int64_t hour = fields.hour > 23 ? 0 : fields.hour;
-  // The seconds of the text are not taken.
-  return to_time(record_seconds(CalendarRecord{year, month, fields.day, hour, fields.minute, 0}));
+  std::int64_t seconds = 0;
+  return date2_seconds(text, &seconds) ? to_time(seconds) : -1;
 }
 
 const char* pkt_format_date3(PacketTime time) noexcept {
-  const BrokenTime broken = break_seconds(time);
-  char* out = date3_buffer;
-  out = put_digits(out, broken.year, 4);
-  out = put_digits(out, broken.month, 2);
-  out = put_digits(out, broken.day, 2);
-  out = put_digits(out, broken.hour, 2);
-  out = put_digits(out, broken.minute, 2);
-  out = put_digits(out, broken.second, 2);
-  *out = '\0';
-  return date3_buffer;
+  return write_date3(break_seconds(time));
 }
 
 const char* pkt_date2_to_date3(const char* text) noexcept {
-  const PacketTime time = pkt_parse_date2(text);
-  return time == -1 ? nullptr : pkt_format_date3(time);
+  // Like the converter's direction, a date outside the range of the time
+  // value is still shown while its year has four digits at most.
+  std::int64_t seconds = 0;
+  if (!date2_seconds(text, &seconds)) return nullptr;
+  const BrokenTime time = break_seconds(seconds);
+  return time.year >= 1 && time.year <= 9999 ? write_date3(time) : nullptr;
 }

@@ -25,12 +25,17 @@ const char* pkt_format_date2(PacketTime time, std::int16_t weekday_form) noexcep
 // be shown. The text lives in pkt_format_date2's buffer.
 const char* pkt_date3_to_date2(const char* text, std::int16_t weekday_form) noexcept;
 
-// The time of a type 2 date text in either form (or dd-mm-yy hh:mm:ss), or -1.
+// The time of a type 2 date text in either form (or dd-mm-yy hh:mm:ss), or
+// -1 when it reads as no date or as one outside the time value's range. A
+// two-digit year of 00 to 68 is 2000 to 2068, one of 69 to 99 is 1969 to
+// 1999.
 PacketTime pkt_parse_date2(const char* text) noexcept;
 
 // The 14-digit type 3 date text of `time`, in the operation's buffer.
 const char* pkt_format_date3(PacketTime time) noexcept;
 
-// The type 3 date text of a type 2 date text, or nullptr when it reads as no
-// date. The text lives in pkt_format_date3's buffer.
+// The type 3 date text of a type 2 date text, read as pkt_parse_date2 reads
+// it: also for a date outside the time value's range, as long as its year
+// lies between 1 and 9999; nullptr when it reads as no date or its year lies
+// outside those. The text lives in pkt_format_date3's buffer.
 const char* pkt_date2_to_date3(const char* text) noexcept;

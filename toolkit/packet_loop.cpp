@@ -8,6 +8,7 @@
 
 #include "message_count.h"
 #include "packet_reader.h"
+#include "type2_reader.h"
 
 namespace {
 
@@ -32,13 +33,15 @@ bool deliver_message(const PacketHooks& hooks, void* context, FileHandle handle,
 
 // Reads and hands over the messages until the packet ends or a hook or the
 // reader stops the processing; yields the count of messages delivered.
+// `read_message_header` reads the next header as pkt_read_msg_header does.
+template <typename ReadMessageHeader>
 std::int32_t process_messages(const PacketHooks& hooks, void* context, FileHandle handle,
                               const PacketHeader* packet, char* text, PacketStatus* status,
-                              PacketDiagnostics* diagnostics) noexcept {
+                              ReadMessageHeader read_message_header) noexcept {
   std::int32_t count = 0;
   MessageHeaderPtr message;
   for (;;) {
-    message = pkt_read_msg_header(handle, std::move(message), status, diagnostics);
+    message = read_message_header(handle, std::move(message), status);
     if (*status != PS_OK || !message) return count;
     const std::int16_t length = pkt_read_text(handle, text, TEXT_CHUNK_SIZE, status);
     if (*status != PS_OK) return count;
@@ -54,10 +57,38 @@ std::int32_t process_messages(const PacketHooks& hooks, void* context, FileHandl
   }
 }
 
+// The messages of a type 3 packet.
+std::int32_t process_type3(const PacketHooks& hooks, void* context, FileHandle handle,
+                           const char* packet_name, char* text, PacketStatus* status,
+                           PacketDiagnostics& report) noexcept {
+  const PacketHeaderPtr packet = pkt_read_header(handle, nullptr, status, &report);
+  if (!packet || hooks.on_packet_header(context, packet_name, packet.get(), status) != 0) return 0;
+  return process_messages(
+      hooks, context, handle, packet.get(), text, status,
+      [&report](FileHandle file, MessageHeaderPtr previous, PacketStatus* message_status) noexcept {
+        return pkt_read_msg_header(file, std::move(previous), message_status, &report);
+      });
+}
+
+// The header and messages of a type 2 packet, through the same hooks.
+std::int32_t process_type2(const PacketHooks& hooks, void* context, FileHandle handle,
+                           const char* packet_name, char* text, PacketStatus* status,
+                           PacketDiagnostics& report) noexcept {
+  Type2Packet type2{&report, {}};
+  const PacketHeaderPtr packet = pkt_read_type2_header(handle, &type2, status);
+  if (!packet || hooks.on_packet_header(context, packet_name, packet.get(), status) != 0) return 0;
+  return process_messages(
+      hooks, context, handle, packet.get(), text, status,
+      [&type2](FileHandle file, MessageHeaderPtr previous, PacketStatus* message_status) noexcept {
+        return pkt_read_type2_msg_header(file, &type2, std::move(previous), message_status);
+      });
+}
+
 }  // namespace
 
 std::int32_t pkt_process_with(const PacketHooks& hooks, void* context, const char* packet_name,
-                              PacketStatus* status, PacketDiagnostics* diagnostics) noexcept {
+                              PacketStatus* status, PacketDiagnostics* diagnostics,
+                              PacketFormats formats) noexcept {
   PacketDiagnostics silent;
   PacketDiagnostics& report = diagnostics != nullptr ? *diagnostics : silent;
   *status = PS_OK;
@@ -69,10 +100,10 @@ std::int32_t pkt_process_with(const PacketHooks& hooks, void* context, const cha
   }
   const FileHandle handle = pkt_open(NO_FILE, packet_name, status, &report);
   if (handle == NO_FILE) return 0;
-  std::int32_t count = 0;
-  PacketHeaderPtr packet = pkt_read_header(handle, nullptr, status, &report);
-  if (packet && hooks.on_packet_header(context, packet_name, packet.get(), status) == 0)
-    count = process_messages(hooks, context, handle, packet.get(), text.get(), status, &report);
+  const std::int32_t count =
+      formats == PacketFormats::type3_and_type2 && pkt_is_type2_packet(handle)
+          ? process_type2(hooks, context, handle, packet_name, text.get(), status, report)
+          : process_type3(hooks, context, handle, packet_name, text.get(), status, report);
   if (const int error = host_read_error(handle); error != 0)
     report.failure("read failed: %s", std::strerror(error));
   if (host_close(handle) != 0) report.failure("close failed: %s", std::strerror(errno));

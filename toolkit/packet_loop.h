@@ -15,16 +15,21 @@ struct PacketHooks {
   decltype(&::on_message_end) on_message_end;
 };
 
+// The packets a loop reads: a type 3 ASCII packet always; a type 2 packet
+// into the same records as well, for a program that only lists them.
+enum class PacketFormats { type3, type3_and_type2 };
+
 // Processes the packet `packet_name` ("-" for standard input) with the
 // given hooks. The number of messages handed to on_message_start; the final
 // status in *status (OUT), PS_END_OF_PKT after a packet read to its end.
 // Failures and whatever is skipped or refused go to `diagnostics`, where
 // one is given.
 std::int32_t pkt_process_with(const PacketHooks& hooks, void* context, const char* packet_name,
-                              PacketStatus* status,
-                              PacketDiagnostics* diagnostics = nullptr) noexcept;
+                              PacketStatus* status, PacketDiagnostics* diagnostics = nullptr,
+                              PacketFormats formats = PacketFormats::type3) noexcept;
 
 // pkt_process_with on the program's own five hooks, bound by the loop
 // binding that the program links.
 std::int32_t pkt_process(void* context, const char* packet_name, PacketStatus* status,
-                         PacketDiagnostics* diagnostics = nullptr) noexcept;
+                         PacketDiagnostics* diagnostics = nullptr,
+                         PacketFormats formats = PacketFormats::type3) noexcept;

@@ -40,9 +40,9 @@ struct MessageHeader {
   Text from;  // never absent in a header that the reader returns
   Text to;
   Text subject;
-  Text date;  // never absent in a header that the reader returns
+  Text date;  // never absent in a type 3 header; a type 2 message may have none
   Text area;
-  Text id;  // never absent in a header that the reader returns
+  Text id;  // never absent in a type 3 header; a type 2 message may have none
   Text ref;
   std::unique_ptr<ExtensionLine> extensions;
 };

@@ -1,4 +1,4 @@
-// lumeno: lists a type 3 ASCII packet readably on standard output.
+// lumeno: lists a type 3 ASCII or a type 2 packet readably on standard output.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
   // The hooks' context: a text line that runs across chunks is cut whole.
   TextLayout layout;
   PacketStatus status = PS_OK;
-  const std::int32_t count = pkt_process(&layout, command.packet_name, &status, &diagnostics);
+  const std::int32_t count = pkt_process(&layout, command.packet_name, &status, &diagnostics,
+                                         PacketFormats::type3_and_type2);
   std::printf("\n\n\n ** \"Processed\" %ld msgs\n", static_cast<long>(count));
   if (status != PS_OK && status != PS_END_OF_PKT) print_pkt_error(status);
   // A listing that could not be written is no success; the report goes to

@@ -1,0 +1,466 @@
+// The stream reader of type 2 packets.
+#include "type2_reader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <string_view>
+
+#include "packet_dates.h"
+
+namespace {
+
+// The packed message of FTS-0001: 34 fixed bytes, then the three texts,
+// each NUL-terminated within its field's width.
+namespace PackedMessage {
+constexpr std::size_t msg_type = 0;
+constexpr std::size_t orig_node = 2;
+constexpr std::size_t dest_node = 4;
+constexpr std::size_t orig_net = 6;
+constexpr std::size_t dest_net = 8;
+constexpr std::size_t date_time = 14;
+constexpr std::size_t DATE_WIDTH = 20;
+constexpr std::size_t FIXED_SIZE = 34;
+constexpr std::size_t TO_USER_WIDTH = 36;
+constexpr std::size_t FROM_USER_WIDTH = 36;
+constexpr std::size_t SUBJECT_WIDTH = 72;
+}  // namespace PackedMessage
+
+constexpr std::size_t MARKER_SIZE = 2;
+constexpr std::size_t SCAN_BLOCK_SIZE = 64 * 1024;
+
+std::uint16_t word_at(const unsigned char* bytes, std::size_t offset) noexcept {
+  return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
+}
+
+enum class Read { ok, cut_short, too_long, failed };
+
+// Reads exactly `count` bytes into `out`.
+Read read_exact(FileHandle handle, void* out, std::size_t count) noexcept {
+  const std::int64_t got = host_read(handle, out, count);
+  if (got < 0) return Read::failed;
+  return static_cast<std::size_t>(got) < count ? Read::cut_short : Read::ok;
+}
+
+// Reads a text that ends with a NUL within a field of `width` bytes into
+// `out` (width bytes), NUL included.
+Read read_field(FileHandle handle, char* out, std::size_t width) noexcept {
+  const char* bytes = nullptr;
+  const std::int64_t count = host_peek(handle, width, &bytes);
+  if (count < 0) return Read::failed;
+  const auto available = static_cast<std::size_t>(count);
+  const void* nul = std::memchr(bytes, '\0', available);
+  if (nul == nullptr) return available < width ? Read::cut_short : Read::too_long;
+  const auto length = static_cast<std::size_t>(static_cast<const char*>(nul) - bytes);
+  std::memcpy(out, bytes, length + 1);
+  host_consume(handle, length + 1);
+  return Read::ok;
+}
+
+// Stores a copy of `line` in `text` (absent when empty); false when memory
+// is exhausted.
+bool store(Text& text, std::string_view line) noexcept {
+  pkt_store_text(text, line);
+  return line.empty() || text.has_value();
+}
+
+// Appends an additional line at *slot, and moves `slot` to its `next`;
+// false when memory is exhausted.
+bool append_line(std::unique_ptr<ExtensionLine>*& slot, std::string_view name,
+                 std::optional<std::string_view> value) noexcept {
+  slot->reset(new (std::nothrow) ExtensionLine);
+  if (!*slot) return false;
+  try {
+    (*slot)->name.assign(name);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (value && !store((*slot)->value, *value)) return false;
+  slot = &(*slot)->next;
+  return true;
+}
+
+// Writes the last `digits` hexadecimal digits of `value` and a NUL.
+void put_hex(char* out, unsigned value, int digits) noexcept {
+  static constexpr char HEX[] = "0123456789ABCDEF";
+  for (int i = digits - 1; i >= 0; --i) *out++ = HEX[(value >> (4 * i)) & 0xFu];
+  *out = '\0';
+}
+
+// --- packet header -------------------------------------------------------
+
+struct LayoutNames {
+  const char* document;
+  const char* type;
+  int product_digits;
+};
+
+LayoutNames names_of(Type2Layout layout) noexcept {
+  switch (layout) {
+    case Type2Layout::fsc0045:
+      return {"FSC-0045", "2.2", 2};
+    case Type2Layout::fsc0048:
+      return {"FSC-0048", "2+", 4};
+    case Type2Layout::fts0001:
+      break;
+  }
+  return {"FTS-0001", "2", 2};
+}
+
+bool fill_packet_header(PacketHeader& record, const Type2Header& header) noexcept {
+  char address[ADDRESS_TEXT_MAX + 1];
+  if (!store(record.from, std::string_view(address, pkt_format_address(header.origin, address))))
+    return false;
+  if (!store(record.to, std::string_view(address, pkt_format_address(header.destination, address))))
+    return false;
+  const LayoutNames names = names_of(header.layout);
+  char creator[64];
+  const int length =
+      std::snprintf(creator, sizeof creator, "%s header, product code 0x", names.document);
+  put_hex(creator + length, header.product_code, names.product_digits);
+  if (!store(record.creator, creator) || !store(record.password, header.password)) return false;
+  std::unique_ptr<ExtensionLine>* slot = &record.extensions;
+  return append_line(slot, "Type", std::string_view(names.type));
+}
+
+// --- leading lines -------------------------------------------------------
+
+// What the address lines of a message (FTS-4001) say.
+struct AddressLines {
+  bool intl = false;  // an INTL line that gave both zones
+  std::uint16_t dest_zone = 0;
+  std::uint16_t orig_zone = 0;
+  std::optional<std::uint16_t> orig_point;  // FMPT
+  std::optional<std::uint16_t> dest_point;  // TOPT
+};
+
+// Names compared with the letters A to Z matching a to z, as the converter
+// compares the names of its own address lines, whatever the locale.
+bool same_name(std::string_view a, std::string_view b) noexcept {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
+// A decimal number of 0 to 65535 at the start of `text`, which moves
+// behind it; none without digits or above that.
+std::optional<std::uint16_t> read_word(std::string_view& text) noexcept {
+  std::uint32_t value = 0;
+  std::size_t digits = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
+    value = value * 10 + static_cast<std::uint32_t>(text[digits] - '0');
+    if (value > 0xFFFF) return std::nullopt;
+    ++digits;
+  }
+  if (digits == 0) return std::nullopt;
+  text.remove_prefix(digits);
+  return static_cast<std::uint16_t>(value);
+}
+
+bool skip(std::string_view& text, char c) noexcept {
+  if (text.empty() || text[0] != c) return false;
+  text.remove_prefix(1);
+  return true;
+}
+
+// The zone of "zone:net/node" at the start of `text`, which moves behind it.
+std::optional<std::uint16_t> read_zone_net_node(std::string_view& text) noexcept {
+  const std::optional<std::uint16_t> zone = read_word(text);
+  if (!zone || !skip(text, ':') || !read_word(text) || !skip(text, '/') || !read_word(text))
+    return std::nullopt;
+  return zone;
+}
+
+// "INTL <dz>:<dn>/<df> <oz>:<on>/<of>".
+void read_intl(std::string_view value, AddressLines& lines) noexcept {
+  const std::optional<std::uint16_t> dest_zone = read_zone_net_node(value);
+  if (!dest_zone || !skip(value, ' ')) return;
+  value.remove_prefix(std::min(value.find_first_not_of(' '), value.size()));
+  const std::optional<std::uint16_t> orig_zone = read_zone_net_node(value);
+  if (!orig_zone) return;
+  lines.intl = true;
+  lines.dest_zone = *dest_zone;
+  lines.orig_zone = *orig_zone;
+}
+
+// The point of an FMPT or TOPT line: a number, blanks behind it allowed.
+std::optional<std::uint16_t> read_point(std::string_view value) noexcept {
+  const std::optional<std::uint16_t> point = read_word(value);
+  return point && value.find_first_not_of(' ') == std::string_view::npos ? point : std::nullopt;
+}
+
+// A control line: 0x01, its name up to the first colon or blank, and its
+// value behind the blanks that follow. False for any other line, and for
+// one without a name, which stays part of the text.
+bool split_control_line(std::string_view line, std::string_view& name,
+                        std::optional<std::string_view>& value) noexcept {
+  if (line.empty() || line[0] != '\x01') return false;
+  line.remove_prefix(1);
+  const std::size_t end = line.find_first_of(": ");
+  name = line.substr(0, end);
+  if (name.empty()) return false;
+  value.reset();
+  if (end != std::string_view::npos) {
+    std::string_view rest = line.substr(end + 1);
+    rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
+    value = rest;
+  }
+  return true;
+}
+
+enum class Outcome { ok, no_memory, read_failed };
+
+// Takes one control line into the header: the first MSGID and REPLY lines
+// as ID and Ref, every other one as an additional line, the address lines
+// noted besides.
+bool take_control_line(MessageHeader& header, std::unique_ptr<ExtensionLine>*& slot,
+                       AddressLines& lines, bool& id_taken, bool& ref_taken, std::string_view name,
+                       std::optional<std::string_view> value) noexcept {
+  const std::string_view text = value.value_or(std::string_view());
+  if (name == "MSGID" && !id_taken) {
+    id_taken = true;
+    return store(header.id, text);
+  }
+  if (name == "REPLY" && !ref_taken) {
+    ref_taken = true;
+    return store(header.ref, text);
+  }
+  if (same_name(name, "INTL"))
+    read_intl(text, lines);
+  else if (const auto point = read_point(text); point && same_name(name, "FMPT"))
+    lines.orig_point = point;
+  else if (point && same_name(name, "TOPT"))
+    lines.dest_point = point;
+  return append_line(slot, name, value);
+}
+
+// Reads the leading lines of a text: an "AREA:" first line and the control
+// lines up to the first other line, which the file is left at.
+Outcome read_leading_lines(FileHandle handle, MessageHeader& header, AddressLines& lines) noexcept {
+  std::unique_ptr<ExtensionLine>* slot = &header.extensions;
+  bool id_taken = false;
+  bool ref_taken = false;
+  std::size_t taken = 0;
+  for (bool first = true;; first = false) {
+    const char* bytes = nullptr;
+    const std::int64_t count = host_peek(handle, TYPE2_LEADING_LINE_MAX + 1, &bytes);
+    if (count < 0) return Outcome::read_failed;
+    const auto available = static_cast<std::size_t>(count);
+    // A line ends at its CR, at the NUL that ends the text, or where the
+    // file ends.
+    std::size_t end = 0;
+    while (end < available && bytes[end] != '\r' && bytes[end] != '\0') ++end;
+    if (end == static_cast<std::size_t>(TYPE2_LEADING_LINE_MAX) + 1) return Outcome::ok;
+    const std::size_t used = end + (end < available && bytes[end] == '\r' ? 1 : 0);
+    if (taken + used > static_cast<std::size_t>(TYPE2_LEADING_LINES_MAX)) return Outcome::ok;
+    const std::string_view line(bytes, end);
+    std::string_view name;
+    std::optional<std::string_view> value;
+    if (first && line.starts_with("AREA:")) {
+      std::string_view area = line.substr(5);
+      area.remove_prefix(std::min(area.find_first_not_of(' '), area.size()));
+      if (!store(header.area, area)) return Outcome::no_memory;
+    } else if (split_control_line(line, name, value)) {
+      if (!take_control_line(header, slot, lines, id_taken, ref_taken, name, value))
+        return Outcome::no_memory;
+    } else {
+      return Outcome::ok;
+    }
+    host_consume(handle, used);
+    taken += used;
+  }
+}
+
+// --- message header ------------------------------------------------------
+
+// One end of a message: net and node from the record; the zone from the
+// INTL line, else the packet's; the point from the FMPT or TOPT line, else
+// 0 beside an INTL line, else the packet's where net and node are the
+// packet's own.
+NodeAddress message_address(std::uint16_t net, std::uint16_t node, const NodeAddress& packet_end,
+                            bool intl, std::uint16_t intl_zone,
+                            std::optional<std::uint16_t> point_line) noexcept {
+  NodeAddress address = packet_end;
+  address.net = net;
+  address.node = node;
+  address.zone = intl ? intl_zone : packet_end.zone;
+  if (point_line)
+    address.point = *point_line;
+  else if (intl || net != packet_end.net || node != packet_end.node)
+    address.point = 0;
+  return address;
+}
+
+// "name@address".
+bool store_user(Text& text, const char* name, const NodeAddress& address) noexcept {
+  char user[PackedMessage::FROM_USER_WIDTH + ADDRESS_TEXT_MAX + 1];
+  const std::size_t length = std::strlen(name);
+  std::memcpy(user, name, length);
+  user[length] = '@';
+  const std::size_t size = length + 1 + pkt_format_address(address, user + length + 1);
+  return store(text, std::string_view(user, size));
+}
+
+// The record's date as a type 3 date text, or as it stands when it reads
+// as none.
+bool store_date(Text& text, const unsigned char* fixed) noexcept {
+  char date[PackedMessage::DATE_WIDTH + 1];
+  const auto* field = reinterpret_cast<const char*>(fixed + PackedMessage::date_time);
+  const std::size_t length = strnlen(field, PackedMessage::DATE_WIDTH);
+  std::memcpy(date, field, length);
+  date[length] = '\0';
+  const char* digits = pkt_date2_to_date3(date);
+  return store(text, digits != nullptr ? digits : date);
+}
+
+MessageHeaderPtr fail(PacketStatus* status, PacketStatus code) noexcept {
+  *status = code;
+  return nullptr;
+}
+
+// A damaged packed message ends the packet: what follows it cannot be found.
+// A read error is the host-file layer's to report.
+MessageHeaderPtr damaged(PacketDiagnostics& report, PacketStatus* status, Read read,
+                         const char* field, std::size_t width) noexcept {
+  if (read == Read::failed) return fail(status, PS_READ_ERROR);
+  const auto number = static_cast<long long>(report.message_number());
+  const auto offset = static_cast<long long>(report.message_offset());
+  if (read == Read::too_long)
+    report.failure(
+        "message %lld at byte %lld: damaged packed message: %s without its NUL within %zu bytes",
+        number, offset, field, width);
+  else
+    report.failure("message %lld at byte %lld: damaged packed message: the file ends inside it",
+                   number, offset);
+  return fail(status, PS_BAD_MSG_HEADER);
+}
+
+MessageHeaderPtr out_of_memory(PacketDiagnostics& report, PacketStatus* status) noexcept {
+  report.failure("out of memory while reading message %lld at byte %lld",
+                 static_cast<long long>(report.message_number()),
+                 static_cast<long long>(report.message_offset()));
+  return fail(status, PS_NO_MEMORY);
+}
+
+// Behind the end marker at `end`: zero bytes are padding; anything else is
+// reported.
+void check_behind_end(FileHandle handle, std::int64_t end, PacketDiagnostics& report) noexcept {
+  std::int64_t behind = 0;
+  bool padding = true;
+  for (;;) {
+    const char* bytes = nullptr;
+    const std::int64_t count = host_peek(handle, SCAN_BLOCK_SIZE, &bytes);
+    if (count <= 0) break;
+    const auto size = static_cast<std::size_t>(count);
+    for (std::size_t i = 0; padding && i < size; ++i) padding = bytes[i] == '\0';
+    host_consume(handle, size);
+    behind += count;
+  }
+  if (!padding)
+    report.warning(
+        "the packet ends with its end marker at byte %lld; the %lld bytes behind it are not "
+        "listed",
+        static_cast<long long>(end), static_cast<long long>(behind));
+}
+
+}  // namespace
+
+bool pkt_is_type2_packet(FileHandle handle) noexcept {
+  const char* bytes = nullptr;
+  const std::int64_t count = host_peek(handle, TYPE2_HEADER_SIZE + MARKER_SIZE, &bytes);
+  return count > 0 && pkt_starts_type2(reinterpret_cast<const unsigned char*>(bytes),
+                                       static_cast<std::size_t>(count));
+}
+
+PacketHeaderPtr pkt_read_type2_header(FileHandle handle, Type2Packet* packet,
+                                      PacketStatus* status) noexcept {
+  PacketDiagnostics& report = *packet->diagnostics;
+  unsigned char bytes[TYPE2_HEADER_SIZE];
+  const std::int64_t got = host_read(handle, bytes, sizeof bytes);
+  if (got < 0) {
+    *status = PS_READ_ERROR;
+    return nullptr;
+  }
+  if (static_cast<std::size_t>(got) < sizeof bytes) {
+    report.failure(
+        "bad packet header: the file ends at byte %lld, inside the %zu-byte type 2 "
+        "packet header",
+        static_cast<long long>(got), TYPE2_HEADER_SIZE);
+    *status = PS_BAD_PKT_HEADER;
+    return nullptr;
+  }
+  packet->header = pkt_decode_type2_header(bytes);
+  PacketHeaderPtr header = pkt_new_header();
+  if (!header || !fill_packet_header(*header, packet->header)) {
+    report.failure("out of memory while reading the packet header");
+    *status = PS_NO_MEMORY;
+    return nullptr;
+  }
+  *status = PS_OK;
+  return header;
+}
+
+MessageHeaderPtr pkt_read_type2_msg_header(FileHandle handle, Type2Packet* packet,
+                                           MessageHeaderPtr previous,
+                                           PacketStatus* status) noexcept {
+  namespace M = PackedMessage;
+  PacketDiagnostics& report = *packet->diagnostics;
+  if (previous) previous = pkt_free_msg_header(std::move(previous));
+  const std::int64_t start = host_tell(handle);
+  unsigned char fixed[M::FIXED_SIZE];
+  const Read type = read_exact(handle, fixed, MARKER_SIZE);
+  if (type == Read::failed) return fail(status, PS_READ_ERROR);
+  if (type == Read::cut_short) {
+    report.warning("the file ends at byte %lld, before the end marker of the packet",
+                   static_cast<long long>(host_tell(handle)));
+    return fail(status, PS_END_OF_PKT);
+  }
+  const std::uint16_t msg_type = word_at(fixed, M::msg_type);
+  if (msg_type == 0) {
+    check_behind_end(handle, start, report);
+    return fail(status, PS_END_OF_PKT);
+  }
+  report.begin_message(start);
+  if (msg_type != 2) {
+    report.failure("message %lld at byte %lld: damaged packed message: its type is %u, not 2",
+                   static_cast<long long>(report.message_number()), static_cast<long long>(start),
+                   static_cast<unsigned>(msg_type));
+    return fail(status, PS_BAD_MSG_HEADER);
+  }
+  char to_user[M::TO_USER_WIDTH];
+  char from_user[M::FROM_USER_WIDTH];
+  char subject[M::SUBJECT_WIDTH];
+  Read read = read_exact(handle, fixed + MARKER_SIZE, M::FIXED_SIZE - MARKER_SIZE);
+  if (read != Read::ok) return damaged(report, status, read, "", 0);
+  if ((read = read_field(handle, to_user, sizeof to_user)) != Read::ok)
+    return damaged(report, status, read, "the addressee's name", sizeof to_user);
+  if ((read = read_field(handle, from_user, sizeof from_user)) != Read::ok)
+    return damaged(report, status, read, "the sender's name", sizeof from_user);
+  if ((read = read_field(handle, subject, sizeof subject)) != Read::ok)
+    return damaged(report, status, read, "the subject", sizeof subject);
+
+  MessageHeaderPtr header = pkt_new_msg_header();
+  if (!header) return out_of_memory(report, status);
+  AddressLines lines;
+  const Outcome leading = read_leading_lines(handle, *header, lines);
+  if (leading == Outcome::read_failed) return fail(status, PS_READ_ERROR);
+  if (leading == Outcome::no_memory) return out_of_memory(report, status);
+
+  const Type2Header& packet_header = packet->header;
+  const NodeAddress origin =
+      message_address(word_at(fixed, M::orig_net), word_at(fixed, M::orig_node),
+                      packet_header.origin, lines.intl, lines.orig_zone, lines.orig_point);
+  const NodeAddress destination =
+      message_address(word_at(fixed, M::dest_net), word_at(fixed, M::dest_node),
+                      packet_header.destination, lines.intl, lines.dest_zone, lines.dest_point);
+  if (!store_user(header->from, from_user, origin) ||
+      !store_user(header->to, to_user, destination) || !store(header->subject, subject) ||
+      !store_date(header->date, fixed))
+    return out_of_memory(report, status);
+  *status = PS_OK;
+  return header;
+}

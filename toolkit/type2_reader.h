@@ -1,0 +1,51 @@
+// The stream reader of type 2 packets: the packet header and each packed
+// message with the leading lines of its text, read front to back into the
+// records that the type 3 reader fills. The text behind the leading lines
+// is read by pkt_read_text and pkt_skip_message, as a type 3 text is.
+#pragma once
+
+#include <cstdint>
+
+#include "host_file.h"
+#include "packet_diagnostics.h"
+#include "packet_records.h"
+#include "packet_status.h"
+#include "type2_header.h"
+
+// The longest leading line of a text that is taken as one (its CR not
+// counted), and the most bytes of leading lines one message gives: lines
+// behind either bound stay part of the text.
+inline constexpr int TYPE2_LEADING_LINE_MAX = 1024;
+inline constexpr int TYPE2_LEADING_LINES_MAX = 64 * 1024;
+
+// The state of one type 2 packet while it is read.
+struct Type2Packet {
+  PacketDiagnostics* diagnostics;  // told of what is refused or odd
+  Type2Header header;              // set by pkt_read_type2_header
+};
+
+// Whether the file at the handle's position, which is its start, holds a
+// type 2 packet (pkt_starts_type2). Nothing is consumed; false when the
+// first bytes cannot be read.
+bool pkt_is_type2_packet(FileHandle handle) noexcept;
+
+// Reads the 58-byte packet header into packet->header and a PacketHeader:
+// From and To the origin and destination address texts, Creator the
+// layout and product code, the password, and an additional line "Type"
+// with the layout's type. The header with PS_OK, or none with
+// PS_BAD_PKT_HEADER (the file ends inside it), PS_READ_ERROR or
+// PS_NO_MEMORY in *status (OUT); the diagnostics are told why but for a
+// read error, which the host-file layer keeps.
+PacketHeaderPtr pkt_read_type2_header(FileHandle handle, Type2Packet* packet,
+                                      PacketStatus* status) noexcept;
+
+// Reads the next packed message and the leading lines of its text,
+// releasing `previous` first. The header with PS_OK, the file standing at
+// the first byte of the text behind the leading lines; or none with
+// PS_END_OF_PKT at the end marker (a warning when the file ends before it
+// or bytes other than zeros follow it), PS_BAD_MSG_HEADER (a message type
+// other than 2, a record cut short or a name or subject without its NUL in
+// its field), PS_READ_ERROR or PS_NO_MEMORY in *status (OUT).
+MessageHeaderPtr pkt_read_type2_msg_header(FileHandle handle, Type2Packet* packet,
+                                           MessageHeaderPtr previous,
+                                           PacketStatus* status) noexcept;
