@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -38,9 +37,10 @@ constexpr std::size_t EMPTY_PACKET_SIZE = PACKET_HEADER_SIZE + 3;
 // The low byte of a message type of 2, the first byte of every message.
 constexpr unsigned char MESSAGE_TYPE_LOW = 2;
 
-// The platform's form of a diagnostic: "tarvik: NAME: reason".
+// Why the output was refused, on the run's diagnostics, which name it.
 void report_output(const ConversionContext* context, const char* reason) noexcept {
-  std::fprintf(stderr, "tarvik: %s: %s\n", context->out_name, reason);
+  if (context->diagnostics != nullptr)
+    context->diagnostics->file_failure(context->out_name, "%s", reason);
 }
 
 PacketStatus refuse(const ConversionContext* context, const char* reason, int error) noexcept {

@@ -36,7 +36,7 @@
 // name or hard link), a directory, a device, a FIFO or a socket are left as
 // they are, and so is anything when the name cannot be looked at; a
 // symbolic link is deleted, not followed. PS_OK; PS_OPEN_ERROR, with the
-// reason on standard error; PS_NO_MEMORY when there is no room for the
+// reason on the run's diagnostics; PS_NO_MEMORY when there is no room for the
 // write-back buffer (nothing touched).
 PacketStatus out_prepare(ConversionContext* context) noexcept;
 
