@@ -36,14 +36,14 @@
 // name or hard link), a directory, a device, a FIFO or a socket are left as
 // they are, and so is anything when the name cannot be looked at; a
 // symbolic link is deleted, not followed. PS_OK; PS_OPEN_ERROR, with the
-// reason on the run's diagnostics; PS_NO_MEMORY when there is no room for the
-// write-back buffer (nothing touched).
+// reason on the run's diagnostics; PS_NO_MEMORY when there is no room for
+// the write-back buffer (nothing touched).
 PacketStatus out_prepare(ConversionContext* context) noexcept;
 
 // Creates the output, after out_prepare, holding the packet header and its
 // end marker from the moment it appears; a regular file that could not be
 // deleted is taken over instead. PS_OK; PS_OPEN_ERROR with the reason on
-// standard error; PS_WRITE_ERROR (recorded as the output's failure) when
+// the run's diagnostics; PS_WRITE_ERROR (recorded as the output's failure) when
 // the empty packet cannot be written, and then no file of the output's
 // name is left but one taken over.
 PacketStatus out_create(ConversionContext* context,
