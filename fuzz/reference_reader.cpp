@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "packet_reader.h"
+#include "packet_records.h"
 #include "packet_status.h"
 
 namespace fuzz {
@@ -61,9 +63,12 @@ class Reader {
 Field copy(const std::string& line) { return line.empty() ? Field() : Field(line); }
 
 // The additional lines up to the empty line, the end of the file or a line
-// with an empty name.
-std::vector<Extension> extensions(Reader& reader) {
+// with an empty name; none when they hold more than EXTENSION_ROOM_MAX
+// bytes, each line counted with its name, its value and its record. The
+// reading then stands behind the line that went past the bound.
+std::optional<std::vector<Extension>> extensions(Reader& reader) {
   std::vector<Extension> lines;
+  std::size_t room = 0;
   for (;;) {
     const std::optional<std::string> line = reader.line();
     if (!line || line->empty()) return lines;
@@ -77,6 +82,8 @@ std::vector<Extension> extensions(Reader& reader) {
     const std::string& name = extension.name;
     if (name.size() >= 2 && (name[0] == 'X' || name[0] == 'x') && name[1] == '-') continue;
     if (name.empty()) return lines;
+    room += sizeof(ExtensionLine) + name.size() + extension.value.value_or("").size();
+    if (room > static_cast<std::size_t>(EXTENSION_ROOM_MAX)) return std::nullopt;
     lines.push_back(std::move(extension));
   }
 }
@@ -96,7 +103,9 @@ std::optional<ReferencePacketHeader> packet_header(Reader& reader, std::int16_t&
     if (field == &header.creator && !header.creator) return std::nullopt;
   }
   if (!header.to && !header.area) return std::nullopt;
-  header.extensions = extensions(reader);
+  std::optional<std::vector<Extension>> lines = extensions(reader);
+  if (!lines) return std::nullopt;
+  header.extensions = std::move(*lines);
   status = PS_OK;
   return header;
 }
@@ -125,9 +134,12 @@ std::optional<ReferenceMessage> message_header(Reader& reader, std::int16_t& sta
       }
     }
     if (!damaged) {
-      message.extensions = extensions(reader);
-      status = PS_OK;
-      return message;
+      std::optional<std::vector<Extension>> lines = extensions(reader);
+      if (lines) {
+        message.extensions = std::move(*lines);
+        status = PS_OK;
+        return message;
+      }
     }
     if (!reader.skip()) {
       status = PS_END_OF_PKT;
