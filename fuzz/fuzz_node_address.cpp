@@ -17,9 +17,9 @@ std::int16_t reference_parse(const char* text, NodeAddress* address) {
   if (text == nullptr || *text == '\0') return -1;
   const char* at = std::strchr(text, '@');
   const char* p = at != nullptr ? at + 1 : text;
-  int length = 0;
+  std::size_t length = 0;
   while (length < 8 && *p != '\0' && *p != '#') address->domain[length++] = *p++;
-  for (int i = 0; i < length; ++i) {
+  for (std::size_t i = 0; i < length; ++i) {
     if (address->domain[i] == '.') {
       std::memset(address->domain + i, 0, DOMAIN_SIZE - i);
       break;

@@ -2,7 +2,6 @@
 // converted through tarvik's hooks. The output must be nothing or a complete
 // type 2 packet, and byte for byte the packet that the reading and writing
 // rules, applied by hand, give.
-#include <cstring>
 #include <string_view>
 
 #include "conversion_context.h"
@@ -13,107 +12,29 @@
 #include "packet_loop.h"
 #include "packet_status.h"
 #include "reference_reader.h"
+#include "type2_bytes.h"
+#include "type2_walk.h"
 
 namespace {
 
 constexpr const char* DESTINATION = "testnet#2:250/20";  // the command line's address
-
-constexpr std::size_t PACKET_HEADER_SIZE = 58;
-constexpr std::size_t RECORD_FIXED_SIZE = 34;  // up to the texts: type to date
-constexpr std::size_t DATE_SIZE = 20;
 constexpr std::size_t USER_NAME_MAX = 35;
 constexpr std::size_t SUBJECT_MAX = 71;
 
-unsigned u16_at(const std::vector<unsigned char>& bytes, std::size_t offset) {
-  return bytes[offset] | (bytes[offset + 1] << 8);
+// Fails on an output that is not a complete type 2 packet or has a text
+// without the leading lines every text opens with (the AREA line of
+// conference mail or the MSGID line); the number of messages in it.
+std::int32_t messages_in_output(const std::string& bytes) {
+  const Type2Walk walk = walk_type2(bytes);
+  if (!walk.error.empty()) fuzz::fail("output is no type 2 packet: " + walk.error, __FILE__, __LINE__);
+  for (const Type2Message& message : walk.messages) {
+    const std::string_view text = std::string_view(bytes).substr(message.text);
+    if (!text.starts_with("AREA: ") && !text.starts_with("\x01MSGID: "))
+      fuzz::fail("a text without its leading lines at " + std::to_string(message.text), __FILE__,
+                 __LINE__);
+  }
+  return static_cast<std::int32_t>(walk.messages.size());
 }
-
-bool all_zero(const std::vector<unsigned char>& bytes, std::size_t from, std::size_t to) {
-  for (std::size_t i = from; i < to; ++i)
-    if (bytes[i] != 0) return false;
-  return true;
-}
-
-// Walks a type 2 packet and fails on anything that is not one; the number
-// of messages in it. Knows the format only, not how it was made.
-class Type2Walker {
- public:
-  explicit Type2Walker(const std::vector<unsigned char>& bytes) : bytes_(bytes) {}
-
-  std::int32_t walk() {
-    header();
-    std::int32_t messages = 0;
-    for (;;) {
-      need(2, "a message type or the end marker");
-      const unsigned type = u16_at(bytes_, at_);
-      at_ += 2;
-      if (type == 0) break;
-      if (type != 2) bad("a message type other than 2");
-      message();
-      ++messages;
-    }
-    // Behind the end marker there is nothing, but for the surplus zero byte
-    // that the packet header's writer leaves while no message follows.
-    const std::size_t rest = bytes_.size() - at_;
-    if (rest != 0 && !(rest == 1 && messages == 0 && bytes_[at_] == 0))
-      bad("bytes behind the end marker");
-    return messages;
-  }
-
- private:
-  [[noreturn]] void bad(const std::string& what) const {
-    fuzz::fail("output is no type 2 packet: " + what + " at offset " + std::to_string(at_) +
-                   " of " + std::to_string(bytes_.size()),
-               __FILE__, __LINE__);
-  }
-
-  void need(std::size_t count, const char* what) const {
-    if (bytes_.size() - at_ < count) bad(std::string("the file ends before ") + what);
-  }
-
-  void header() {
-    need(PACKET_HEADER_SIZE, "the end of the packet header");
-    if (!all_zero(bytes_, 8, 16)) bad("reserved header bytes not zero");
-    if (u16_at(bytes_, 16) != 2 || u16_at(bytes_, 18) != 2) bad("a version other than 2.2");
-    if (bytes_[24] != 0 || bytes_[25] != 0) bad("a product code or revision");
-    if (!all_zero(bytes_, 54, 58)) bad("product data not zero");
-    at_ = PACKET_HEADER_SIZE;
-  }
-
-  // The NUL-terminated text at the position, of at most `max` characters.
-  std::string_view text(std::size_t max, const char* what) {
-    const auto* start = reinterpret_cast<const char*>(bytes_.data() + at_);
-    const void* nul = std::memchr(start, 0, bytes_.size() - at_);
-    if (nul == nullptr) bad(std::string("the file ends inside ") + what);
-    const std::size_t length = static_cast<std::size_t>(static_cast<const char*>(nul) - start);
-    if (length > max) bad(std::string(what) + " too long");
-    at_ += length + 1;
-    return std::string_view(start, length);
-  }
-
-  void message() {
-    const std::size_t start = at_ - 2;
-    need(RECORD_FIXED_SIZE - 2, "the end of a message record");
-    const unsigned attribute = u16_at(bytes_, start + 10);
-    if (attribute != 0 && attribute != 1) bad("an attribute other than private");
-    if (u16_at(bytes_, start + 12) != 0) bad("a cost");
-    const std::size_t date = start + 14;
-    if (bytes_[date + DATE_SIZE - 1] != 0 ||
-        std::memchr(bytes_.data() + date, 0, DATE_SIZE - 1) != nullptr)
-      bad("a date that is not 19 characters and a NUL");
-    at_ = start + RECORD_FIXED_SIZE;
-    text(USER_NAME_MAX, "to_user");
-    text(USER_NAME_MAX, "from_user");
-    text(SUBJECT_MAX, "subject");
-    const std::string_view body = text(static_cast<std::size_t>(-1), "the message text");
-    // Every text opens with the AREA line of conference mail or the MSGID line.
-    if (body.substr(0, 6) != "AREA: " && body.substr(0, 8) != "\x01MSGID: ")
-      bad("a text without its leading lines");
-  }
-
-  const std::vector<unsigned char>& bytes_;
-  std::size_t at_ = 0;
-};
 
 // --- the converted packet, worked out by hand -------------------------------
 
@@ -123,41 +44,17 @@ bool parses(const Field& text, NodeAddress* address) {
   return pkt_parse_address(text ? text->c_str() : nullptr, address) == 0;
 }
 
-void put_u16(std::string& out, unsigned value) {
-  out += static_cast<char>(value & 0xFF);
-  out += static_cast<char>((value >> 8) & 0xFF);
-}
-
-// `text` cut or NUL-padded to `width`.
-std::string padded(const std::string& text, std::size_t width) {
-  std::string field = text.substr(0, width);
-  field.resize(width, '\0');
-  return field;
-}
-
 struct Addresses {
   NodeAddress command_line{}, origin{}, destination{};
 };
 
+type2::End end_of(const NodeAddress& address) {
+  return {address.zone, address.net, address.node, address.point, address.domain};
+}
+
 std::string packet_header(const fuzz::ReferencePacketHeader& header, const Addresses& a) {
-  std::string out;
-  put_u16(out, a.origin.node);
-  put_u16(out, a.destination.node);
-  put_u16(out, a.origin.point);
-  put_u16(out, a.destination.point);
-  out += std::string(8, '\0');
-  put_u16(out, 2);
-  put_u16(out, 2);
-  put_u16(out, a.origin.net);
-  put_u16(out, a.destination.net);
-  out += std::string(2, '\0');
-  out += padded(header.password.value_or(""), 8);
-  put_u16(out, a.origin.zone);
-  put_u16(out, a.destination.zone);
-  out += padded(a.origin.domain, 8);
-  out += padded(a.destination.domain, 8);
-  out += std::string(4, '\0');
-  return out;
+  return type2::fsc0045_header(end_of(a.origin), end_of(a.destination),
+                               header.password.value_or(""));
 }
 
 std::string user_name(const Field& text, const char* fallback) {
@@ -244,18 +141,12 @@ std::string message_bytes(const fuzz::ReferencePacketHeader& packet,
   NodeAddress parsed{};
   if (parses(message.from, &parsed)) origin = parsed;
   if (parses(message.to, &parsed)) destination = parsed;
-  std::string out;
-  put_u16(out, 2);
-  put_u16(out, origin.node);
-  put_u16(out, destination.node);
-  put_u16(out, origin.net);
-  put_u16(out, destination.net);
-  put_u16(out, is_private(message) ? 1 : 0);
-  put_u16(out, 0);
-  out += padded(pkt_date3_to_date2(message.date->c_str(), 1), 19) + '\0';
-  out += user_name(message.to, "All") + '\0';
-  out += user_name(message.from, "Sysop") + '\0';
-  out += message.subject.value_or("").substr(0, SUBJECT_MAX) + '\0';
+  std::string out = type2::record(
+      {origin.node, destination.node, origin.net, destination.net,
+       static_cast<std::uint16_t>(is_private(message) ? 1 : 0),
+       std::string(pkt_date3_to_date2(message.date->c_str(), 1)).substr(0, 19),
+       user_name(message.to, "All"),
+       user_name(message.from, "Sysop"), message.subject.value_or("").substr(0, SUBJECT_MAX)});
 
   const Field& area = packet.area ? packet.area : message.area;
   if (area) out += "AREA: " + *area + "\r";
@@ -308,8 +199,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(count == context.messages_written ||
              (count == context.messages_written + 1 && status == PS_BAD_PKT_HEADER));
   const std::optional<std::vector<unsigned char>> bytes = fuzz::read_file(output);
-  if (bytes)
-    FUZZ_CHECK_EQUAL(Type2Walker(*bytes).walk(), context.messages_written);
+  const std::optional<std::string> got =
+      bytes ? std::optional<std::string>(std::string(bytes->begin(), bytes->end())) : std::nullopt;
+  if (got) FUZZ_CHECK_EQUAL(messages_in_output(*got), context.messages_written);
 
   // The same packet read and converted by hand.
   Addresses addresses;
@@ -341,7 +233,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const fuzz::ReferenceMessage& message : expected.messages)
     packet += message_bytes(expected.header, message, addresses);
   packet += expected.messages.empty() ? std::string(3, '\0') : std::string(2, '\0');
-  const std::string got(bytes->begin(), bytes->end());
-  fuzz::expect_same_bytes("output", got, packet, __FILE__, __LINE__);
+  fuzz::expect_same_bytes("output", *got, packet, __FILE__, __LINE__);
   return 0;
 }

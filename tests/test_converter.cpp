@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "packet_files.h"
-#include "test_converter_support.h"
+#include "run_program.h"
+#include "tarvik_output.h"
+#include "type2_bytes.h"
+#include "test_cases.h"
 
 namespace {
 
-const std::string TARVIK = TARVIK_PATH;
+using table::PrintTo;
 
-// Table cases show as their names in test listings.
-template <typename Case>
-requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+const std::string TARVIK = TARVIK_PATH;
 
 // --- type 3 input --------------------------------------------------------
 
@@ -51,13 +51,13 @@ std::string type3_message(const Type3Message& m) {
 
 // --- expected type 2 output ---------------------------------------------
 
-const Type2Address NODE_1{2, 250, 1, 0, "testnet"};
-const Type2Address NODE_10{2, 250, 10, 0, "testnet"};
-const Type2Address NODE_20{2, 250, 20, 0, "testnet"};
+const type2::End NODE_1{2, 250, 1, 0, "testnet"};
+const type2::End NODE_10{2, 250, 10, 0, "testnet"};
+const type2::End NODE_20{2, 250, 20, 0, "testnet"};
 const std::string DATE_19900105_0830 = "Fri  5 Jan 90 08:30";
 
 // The record of a message from 250/10 to 250/20 with the default names.
-PackedFields alice_to_bob() {
+type2::Record alice_to_bob() {
   return {10, 20, 250, 250, 0, DATE_19900105_0830, "Bob", "Alice", "Hello"};
 }
 
@@ -129,7 +129,7 @@ class PacketHeaderFields : public Converter, public ::testing::WithParamInterfac
 TEST_P(PacketHeaderFields, AreWrittenAtTheirOffsets) {
   const HeaderCase& c = GetParam();
   const ProgramRun run = convert(type3_packet(c.from, c.to, c.area, c.password), c.address);
-  EXPECT_BYTES(out_, c.expected_header + TEXT_END_AND_MARKER);
+  EXPECT_BYTES(out_, c.expected_header + type2::TEXT_END_AND_MARKER);
   EXPECT_EQ(run.exit_status, 9);
 }
 
@@ -138,28 +138,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A To line names the destination; the command line then has no say.
         HeaderCase{"DestinationFromToLine", "Sysop@testnet#2:250/10", "testnet#1:2/3", "", "",
-                   "testnet#2:250/1", packet_header(NODE_10, {1, 2, 3, 0, "testnet"})},
+                   "testnet#2:250/1", type2::fsc0045_header(NODE_10, {1, 2, 3, 0, "testnet"})},
         HeaderCase{"DestinationFromCommandLine", "Sysop@testnet#2:250/10.3", "", "AREA", "",
                    "othernet#3:40/5.6",
-                   packet_header({2, 250, 10, 3, "testnet"}, {3, 40, 5, 6, "othernet"})},
+                   type2::fsc0045_header({2, 250, 10, 3, "testnet"}, {3, 40, 5, 6, "othernet"})},
         HeaderCase{"LongPasswordIsCutWithoutTerminator", "Sysop@testnet#2:250/10",
                    "testnet#2:250/20", "", "ABCDEFGHIJ", "testnet#2:250/20",
-                   packet_header(NODE_10, NODE_20, "ABCDEFGH")},
+                   type2::fsc0045_header(NODE_10, NODE_20, "ABCDEFGH")},
         HeaderCase{"ShortPasswordIsPadded", "Sysop@testnet#2:250/10", "testnet#2:250/20", "", "abc",
-                   "testnet#2:250/20", packet_header(NODE_10, NODE_20, "abc")},
+                   "testnet#2:250/20", type2::fsc0045_header(NODE_10, NODE_20, "abc")},
         HeaderCase{
             "EightCharacterDomainsFillTheirFields", "Sysop@abcdefgh#2:250/10",
             "other#65535:65535/65535.65535", "", "", "testnet#2:250/20",
-            packet_header({2, 250, 10, 0, "abcdefgh"}, {65535, 65535, 65535, 65535, "other"})},
+            type2::fsc0045_header({2, 250, 10, 0, "abcdefgh"}, {65535, 65535, 65535, 65535, "other"})},
         HeaderCase{"DottedDomainKeepsItsFirstLabelAndCase", "Sysop@Test.Net#2:250/10",
                    "testnet#2:250/20", "", "", "testnet#2:250/20",
-                   packet_header({2, 250, 10, 0, "Test"}, NODE_20)}),
-    [](const auto& info) { return std::string(info.param.name); });
+                   type2::fsc0045_header({2, 250, 10, 0, "Test"}, NODE_20)}),
+    table::CaseName());
 
 TEST_F(Converter, ExistingLongerOutputIsReplaced) {
   dir_.write("out.pkt", std::string(500, 'x'));
   convert(type3_packet("Sysop@testnet#2:250/10", "testnet#2:250/20", ""));
-  EXPECT_BYTES(out_, packet_header(NODE_10, NODE_20) + TEXT_END_AND_MARKER);
+  EXPECT_BYTES(out_, type2::fsc0045_header(NODE_10, NODE_20) + type2::TEXT_END_AND_MARKER);
 }
 
 // A packet header whose addresses do not parse gives no type 2 header: the
@@ -208,7 +208,7 @@ TEST_F(Converter, NetmailMessage) {
       "Hi Bob\r"
       "\x00\x00\x00",
       56 + 34 + 24 + 6 + 11 + 7 + 3);
-  EXPECT_BYTES(out_, packet_header(NODE_10, NODE_20) + message);
+  EXPECT_BYTES(out_, type2::fsc0045_header(NODE_10, NODE_20) + message);
   EXPECT_EQ(run.output, banner_line() + "1\r" + tarvik_count_line(1));
   EXPECT_EQ(run.exit_status, 9);
 }
@@ -230,8 +230,8 @@ Type3Message with(void (*change)(Type3Message&)) {
   return m;
 }
 
-PackedFields fields_with(void (*change)(PackedFields&)) {
-  PackedFields f = alice_to_bob();
+type2::Record fields_with(void (*change)(type2::Record&)) {
+  type2::Record f = alice_to_bob();
   change(f);
   return f;
 }
@@ -241,7 +241,7 @@ class MessageRecords : public Converter, public ::testing::WithParamInterface<Me
 TEST_P(MessageRecords, AreWrittenWhole) {
   const MessageCase& c = GetParam();
   const ProgramRun run = convert(c.packet + type3_message(c.message));
-  EXPECT_BYTES(out_, packet_header(NODE_1, NODE_20) + c.expected);
+  EXPECT_BYTES(out_, type2::fsc0045_header(NODE_1, NODE_20) + c.expected);
   EXPECT_EQ(run.exit_status, 9);
 }
 
@@ -250,8 +250,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MessageCase{"IdWithoutLeadingBlank", NETMAIL_PACKET,
                     with([](Type3Message& m) { m.id = "0001abcd"; }),
-                    packed_message(alice_to_bob()) + "\x01MSGID: 0001abcd\r" + INTL_10_TO_20 +
-                        "Hi\r" + TEXT_END_AND_MARKER},
+                    type2::record(alice_to_bob()) + "\x01MSGID: 0001abcd\r" + INTL_10_TO_20 +
+                        "Hi\r" + type2::TEXT_END_AND_MARKER},
         // The From text is an address alone: all of it names the origin, and
         // the sender gets the default name.
         MessageCase{"IdWithLeadingBlankAndFromWithoutName", NETMAIL_PACKET,
@@ -259,103 +259,103 @@ INSTANTIATE_TEST_SUITE_P(
                       m.from = "testnet#2:250/10";
                       m.id = " 0001abcd";
                     }),
-                    packed_message(fields_with([](PackedFields& f) { f.from_user = "Sysop"; })) +
+                    type2::record(fields_with([](type2::Record& f) { f.from_user = "Sysop"; })) +
                         "\x01MSGID: testnet#2:250/10 0001abcd\r" + INTL_10_TO_20 + "Hi\r" +
-                        TEXT_END_AND_MARKER},
+                        type2::TEXT_END_AND_MARKER},
         MessageCase{"ReplyLineBetweenIdAndControlLines", NETMAIL_PACKET, with([](Type3Message& m) {
                       m.ref = "testnet#2:250/20 77";
                       m.extensions = {"FLAGS DIR"};
                     }),
-                    packed_message(alice_to_bob()) +
+                    type2::record(alice_to_bob()) +
                         "\x01MSGID: 1\r\x01REPLY: testnet#2:250/20 77\r" + INTL_10_TO_20 +
                         "\x01"
                         "FLAGS:DIR\rHi\r" +
-                        TEXT_END_AND_MARKER},
+                        type2::TEXT_END_AND_MARKER},
         MessageCase{"PrivInLowerCaseMakesThePrivateBit", NETMAIL_PACKET, with([](Type3Message& m) {
                       m.extensions = {"FLAGS DIR", "priv"};
                     }),
-                    packed_message(fields_with([](PackedFields& f) { f.attribute = 1; })) +
+                    type2::record(fields_with([](type2::Record& f) { f.attribute = 1; })) +
                         "\x01MSGID: 1\r" + INTL_10_TO_20 +
                         "\x01"
                         "FLAGS:DIR\r\x01priv\rHi\r" +
-                        TEXT_END_AND_MARKER},
+                        type2::TEXT_END_AND_MARKER},
         MessageCase{"PrivateIsNotPriv", NETMAIL_PACKET, with([](Type3Message& m) {
                       m.extensions = {"PRIVATE", "X PRIV"};
                     }),
-                    packed_message(alice_to_bob()) + "\x01MSGID: 1\r" + INTL_10_TO_20 +
-                        "\x01PRIVATE\r\x01X:PRIV\rHi\r" + TEXT_END_AND_MARKER},
+                    type2::record(alice_to_bob()) + "\x01MSGID: 1\r" + INTL_10_TO_20 +
+                        "\x01PRIVATE\r\x01X:PRIV\rHi\r" + type2::TEXT_END_AND_MARKER},
         // An origin that does not parse is the packet's; the name still
         // comes from the text before the "@".
         MessageCase{"UnreadableOriginIsThePacketOrigin", NETMAIL_PACKET,
                     with([](Type3Message& m) { m.from = "Alice@nowhere"; }),
-                    packed_message(fields_with([](PackedFields& f) { f.orig_node = 1; })) +
-                        "\x01MSGID: 1\r" + INTL_1_TO_20 + "Hi\r" + TEXT_END_AND_MARKER},
+                    type2::record(fields_with([](type2::Record& f) { f.orig_node = 1; })) +
+                        "\x01MSGID: 1\r" + INTL_1_TO_20 + "Hi\r" + type2::TEXT_END_AND_MARKER},
         MessageCase{"UnreadableDestinationIsThePacketDestination", NETMAIL_PACKET,
                     with([](Type3Message& m) { m.to = "Bob@testnet:250/30"; }),
-                    packed_message(alice_to_bob()) + "\x01MSGID: 1\r" + INTL_10_TO_20 + "Hi\r" +
-                        TEXT_END_AND_MARKER},
+                    type2::record(alice_to_bob()) + "\x01MSGID: 1\r" + INTL_10_TO_20 + "Hi\r" +
+                        type2::TEXT_END_AND_MARKER},
         MessageCase{"NamesAndSubjectAreCut", NETMAIL_PACKET, with([](Type3Message& m) {
                       m.to = std::string(40, 'B') + "@testnet#2:250/20";
                       m.from = std::string(36, 'A') + "@testnet#2:250/10";
                       m.subject = std::string(80, 'S');
                     }),
-                    packed_message(fields_with([](PackedFields& f) {
+                    type2::record(fields_with([](type2::Record& f) {
                       f.to_user = std::string(35, 'B');
                       f.from_user = std::string(35, 'A');
                       f.subject = std::string(71, 'S');
                     })) +
-                        "\x01MSGID: 1\r" + INTL_10_TO_20 + "Hi\r" + TEXT_END_AND_MARKER},
+                        "\x01MSGID: 1\r" + INTL_10_TO_20 + "Hi\r" + type2::TEXT_END_AND_MARKER},
         MessageCase{"NamesBeginningWithAtAreDefaults", NETMAIL_PACKET, with([](Type3Message& m) {
                       m.to = "@testnet#2:250/20";
                       m.from = "@testnet#2:250/10";
                       m.subject = "";
                     }),
-                    packed_message(fields_with([](PackedFields& f) {
+                    type2::record(fields_with([](type2::Record& f) {
                       f.to_user = "All";
                       f.from_user = "Sysop";
                       f.subject = "";
                     })) +
-                        "\x01MSGID: 1\r" + INTL_10_TO_20 + "Hi\r" + TEXT_END_AND_MARKER},
+                        "\x01MSGID: 1\r" + INTL_10_TO_20 + "Hi\r" + type2::TEXT_END_AND_MARKER},
         MessageCase{"BytesFrom0x80AreKept", NETMAIL_PACKET, with([](Type3Message& m) {
                       m.from = "J\xF6rg@testnet#2:250/10";
                       m.subject = "\xE9t\xE9";
                       m.text = "gr\xFC\xDF\r\x8D\xFF";
                     }),
-                    packed_message(fields_with([](PackedFields& f) {
+                    type2::record(fields_with([](type2::Record& f) {
                       f.from_user = "J\xF6rg";
                       f.subject = "\xE9t\xE9";
                     })) +
                         "\x01MSGID: 1\r" + INTL_10_TO_20 + "gr\xFC\xDF\r\x8D\xFF" +
-                        TEXT_END_AND_MARKER},
+                        type2::TEXT_END_AND_MARKER},
         MessageCase{"EmptyText", NETMAIL_PACKET, with([](Type3Message& m) { m.text = ""; }),
-                    packed_message(alice_to_bob()) + "\x01MSGID: 1\r" + INTL_10_TO_20 +
-                        TEXT_END_AND_MARKER},
+                    type2::record(alice_to_bob()) + "\x01MSGID: 1\r" + INTL_10_TO_20 +
+                        type2::TEXT_END_AND_MARKER},
         // The date that cannot be shown as a type 2 date still fills its
         // 20 bytes: 19 blanks and the NUL.
         MessageCase{"DateBeforeTheTimeRange", NETMAIL_PACKET,
                     with([](Type3Message& m) { m.date = "abc"; }),
-                    packed_message(fields_with([](PackedFields& f) {
+                    type2::record(fields_with([](type2::Record& f) {
                       f.date_time = std::string(19, ' ');
                     })) +
-                        "\x01MSGID: 1\r" + INTL_10_TO_20 + "Hi\r" + TEXT_END_AND_MARKER},
+                        "\x01MSGID: 1\r" + INTL_10_TO_20 + "Hi\r" + type2::TEXT_END_AND_MARKER},
         // Conference mail: the packet's area wins and stands first; the
         // SEEN-BY line closes the text.
         MessageCase{"PacketAreaWinsOverMessageArea", CONFERENCE_PACKET, with([](Type3Message& m) {
                       m.area = "OTHER";
                       m.ref = "7";
                     }),
-                    packed_message(alice_to_bob()) +
+                    type2::record(alice_to_bob()) +
                         "AREA: TESTAREA\r\x01MSGID: 1\r\x01REPLY: 7\rHi\r"
                         "\rSEEN-BY: 250/10 250/1 250/20\r" +
-                        TEXT_END_AND_MARKER},
+                        type2::TEXT_END_AND_MARKER},
         MessageCase{"MessageAreaInPacketWithoutOne", NETMAIL_PACKET, with([](Type3Message& m) {
                       m.area = "OTHER";
                       m.to = "";
                     }),
-                    packed_message(fields_with([](PackedFields& f) { f.to_user = "All"; })) +
+                    type2::record(fields_with([](type2::Record& f) { f.to_user = "All"; })) +
                         "AREA: OTHER\r\x01MSGID: 1\rHi\r\rSEEN-BY: 250/10 250/1 250/20\r" +
-                        TEXT_END_AND_MARKER}),
-    [](const auto& info) { return std::string(info.param.name); });
+                        type2::TEXT_END_AND_MARKER}),
+    table::CaseName());
 
 // --- SEEN-BY lines ---------------------------------------------------------
 
@@ -363,8 +363,8 @@ struct SeenByCase {
   const char* name;
   std::string packet_from, packet_to, address;
   std::string from, to, text;
-  Type2Address header_origin, header_destination;
-  PackedFields fields;
+  type2::End header_origin, header_destination;
+  type2::Record fields;
   std::string text_and_line;  // the text as written, then the SEEN-BY line
 };
 
@@ -378,9 +378,9 @@ TEST_P(SeenByLines, CloseTheTextOfConferenceMail) {
   m.text = c.text;
   const ProgramRun run =
       convert(type3_packet(c.packet_from, c.packet_to, "TESTAREA") + type3_message(m), c.address);
-  EXPECT_BYTES(out_, packet_header(c.header_origin, c.header_destination) +
-                         packed_message(c.fields) + "AREA: TESTAREA\r\x01MSGID: 1\r" +
-                         c.text_and_line + TEXT_END_AND_MARKER);
+  EXPECT_BYTES(out_, type2::fsc0045_header(c.header_origin, c.header_destination) +
+                         type2::record(c.fields) + "AREA: TESTAREA\r\x01MSGID: 1\r" +
+                         c.text_and_line + type2::TEXT_END_AND_MARKER);
   EXPECT_EQ(run.exit_status, 9);
 }
 
@@ -388,7 +388,7 @@ const std::string P1 = "Sysop@testnet#2:250/1";
 const std::string P20 = "testnet#2:250/20";
 const std::string ALICE = "Alice@testnet#2:250/10";
 
-PackedFields to_all(std::uint16_t orig_node, std::uint16_t dest_node) {
+type2::Record to_all(std::uint16_t orig_node, std::uint16_t dest_node) {
   return {orig_node, dest_node, 250, 250, 0, DATE_19900105_0830, "All", "Alice", "Hello"};
 }
 
@@ -449,7 +449,7 @@ INSTANTIATE_TEST_SUITE_P(
             {1, 65535, 65533, 0, "t"},
             {65534, 65535, 65535, 65533, 0, DATE_19900105_0830, "Y", "X", "Hello"},
             "Hello\rSEEN-BY: 65535/65534 65534/65535 65533/65535 65535/65533 65532/65535\r"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    table::CaseName());
 
 // --- texts in chunks -------------------------------------------------------
 
@@ -466,8 +466,8 @@ TEST_P(TextSizes, JoinIntoOneUnbrokenText) {
   m.text = text_of(GetParam().size);
   m.nul = GetParam().nul;
   const ProgramRun run = convert(NETMAIL_PACKET + type3_message(m));
-  EXPECT_BYTES(out_, packet_header(NODE_1, NODE_20) + packed_message(alice_to_bob()) +
-                         "\x01MSGID: 1\r" + INTL_10_TO_20 + m.text + TEXT_END_AND_MARKER);
+  EXPECT_BYTES(out_, type2::fsc0045_header(NODE_1, NODE_20) + type2::record(alice_to_bob()) +
+                         "\x01MSGID: 1\r" + INTL_10_TO_20 + m.text + type2::TEXT_END_AND_MARKER);
   EXPECT_EQ(run.output, banner_line() + "1\r" + tarvik_count_line(1));
   EXPECT_EQ(run.exit_status, 9);
 }
@@ -480,7 +480,7 @@ INSTANTIATE_TEST_SUITE_P(Converter, TextSizes,
                                            TextCase{"ThreeChunks8193", 8193, true},
                                            TextCase{"LastTextWithoutNul", 5000, false},
                                            TextCase{"ShortLastTextWithoutNul", 10, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         table::CaseName());
 
 TEST_F(Converter, MessagesFollowAMultiChunkText) {
   Type3Message first, second, third;
@@ -489,9 +489,9 @@ TEST_F(Converter, MessagesFollowAMultiChunkText) {
   third.text = "three\r";
   const ProgramRun run =
       convert(NETMAIL_PACKET + type3_message(first) + type3_message(second) + type3_message(third));
-  const std::string record = packed_message(alice_to_bob()) + "\x01MSGID: 1\r" + INTL_10_TO_20;
-  EXPECT_BYTES(out_, packet_header(NODE_1, NODE_20) + record + "one\r" + '\0' + record +
-                         second.text + '\0' + record + "three\r" + TEXT_END_AND_MARKER);
+  const std::string record = type2::record(alice_to_bob()) + "\x01MSGID: 1\r" + INTL_10_TO_20;
+  EXPECT_BYTES(out_, type2::fsc0045_header(NODE_1, NODE_20) + record + "one\r" + '\0' + record +
+                         second.text + '\0' + record + "three\r" + type2::TEXT_END_AND_MARKER);
   EXPECT_EQ(run.output, banner_line() + "1\r2\r3\r" + tarvik_count_line(3));
   EXPECT_EQ(run.exit_status, 9);
 }
@@ -503,8 +503,8 @@ TEST_F(Converter, RefusedMessageStopsTheConversion) {
   no_addressee.to = "";  // and no area in message or packet: netmail to nobody
   const ProgramRun run = convert(NETMAIL_PACKET + type3_message(good) +
                                  type3_message(no_addressee) + type3_message(good));
-  EXPECT_BYTES(out_, packet_header(NODE_1, NODE_20) + packed_message(alice_to_bob()) +
-                         "\x01MSGID: 1\r" + INTL_10_TO_20 + "Hi\r" + TEXT_END_AND_MARKER);
+  EXPECT_BYTES(out_, type2::fsc0045_header(NODE_1, NODE_20) + type2::record(alice_to_bob()) +
+                         "\x01MSGID: 1\r" + INTL_10_TO_20 + "Hi\r" + type2::TEXT_END_AND_MARKER);
   EXPECT_EQ(without_errno(run.output),
             banner_line() + "1\r" + tarvik_count_line(2) + error_report("Bad pkt header"));
   EXPECT_EQ(run.exit_status, 4);
@@ -516,8 +516,8 @@ TEST_F(Converter, TooManyDamagedMessagesKeepWhatWasWritten) {
   std::string packet = NETMAIL_PACKET + type3_message(good);
   for (int i = 0; i < 16; ++i) packet += type3_message(damaged);
   const ProgramRun run = convert(packet + type3_message(good));
-  EXPECT_BYTES(out_, packet_header(NODE_1, NODE_20) + packed_message(alice_to_bob()) +
-                         "\x01MSGID: 1\r" + INTL_10_TO_20 + "Hi\r" + TEXT_END_AND_MARKER);
+  EXPECT_BYTES(out_, type2::fsc0045_header(NODE_1, NODE_20) + type2::record(alice_to_bob()) +
+                         "\x01MSGID: 1\r" + INTL_10_TO_20 + "Hi\r" + type2::TEXT_END_AND_MARKER);
   EXPECT_EQ(without_errno(run.output),
             banner_line() + "1\r" + tarvik_count_line(1) + error_report("Bad msg header"));
   EXPECT_EQ(run.exit_status, 5);
@@ -566,14 +566,14 @@ INSTANTIATE_TEST_SUITE_P(
                                       "\nError in <to_address> \"#2:250/20\"\n"},
                       CommandLineCase{
                           "EmptyAddress", {"IN", "OUT", ""}, "\nError in <to_address> \"\"\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    table::CaseName());
 
 TEST_F(Converter, FourthArgumentIsIgnored) {
   const std::string input = dir_.write("in.3kt", NETMAIL_PACKET + type3_message({}));
   const ProgramRun run = run_program(TARVIK, {input, output_path(), "testnet#2:250/20", "extra"});
-  EXPECT_BYTES(read_file(output_path()), packet_header(NODE_1, NODE_20) +
-                                             packed_message(alice_to_bob()) + "\x01MSGID: 1\r" +
-                                             INTL_10_TO_20 + "Hi\r" + TEXT_END_AND_MARKER);
+  EXPECT_BYTES(read_file(output_path()), type2::fsc0045_header(NODE_1, NODE_20) +
+                                             type2::record(alice_to_bob()) + "\x01MSGID: 1\r" +
+                                             INTL_10_TO_20 + "Hi\r" + type2::TEXT_END_AND_MARKER);
   EXPECT_EQ(run.exit_status, 9);
 }
 
@@ -604,7 +604,7 @@ INSTANTIATE_TEST_SUITE_P(
                       InputCase{"HeaderWithoutCreator",
                                 lines("3ASCII", "Sysop@testnet#2:250/1", P20, "", "", "", ""),
                                 error_report("Bad pkt header"), 4}),
-    [](const auto& info) { return std::string(info.param.name); });
+    table::CaseName());
 
 TEST_F(Converter, OutputThatCannotBeCreated) {
   const std::string input = dir_.write("in.3kt", NETMAIL_PACKET + type3_message({}));
@@ -630,16 +630,16 @@ TEST_F(Converter, OutputThatCannotBeCreated) {
 // its chunks. The states grow with every hook, so only the one of out's size
 // is built and compared.
 bool is_state_after_a_hook(const std::string& out, const std::vector<std::string>& texts) {
-  const std::string header = packet_header(NODE_1, NODE_20);
-  if (out.empty() || out == header + TEXT_END_AND_MARKER) return true;
-  const std::string lead = packed_message(alice_to_bob()) + "\x01MSGID: 1\r" + INTL_10_TO_20;
+  const std::string header = type2::fsc0045_header(NODE_1, NODE_20);
+  if (out.empty() || out == header + type2::TEXT_END_AND_MARKER) return true;
+  const std::string lead = type2::record(alice_to_bob()) + "\x01MSGID: 1\r" + INTL_10_TO_20;
   std::string written = header;
   for (const std::string& text : texts) {
     // Chunks of 4096 bytes, the NUL counted in the last.
     for (std::size_t so_far = 0; so_far < text.size() + 1; so_far += 4096) {
       const std::string chunk = text.substr(0, so_far + 4096);
-      if (out.size() == written.size() + lead.size() + chunk.size() + TEXT_END_AND_MARKER.size())
-        return out == written + lead + chunk + TEXT_END_AND_MARKER;
+      if (out.size() == written.size() + lead.size() + chunk.size() + type2::TEXT_END_AND_MARKER.size())
+        return out == written + lead + chunk + type2::TEXT_END_AND_MARKER;
     }
     written += lead + text + '\0';
   }
@@ -703,7 +703,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteFailureCase{"SmallPacketInsideTheLastMessage", 3, 58 + 2 * 5061 + 100, false},
         WriteFailureCase{"LargePacketInsideTheHeader", 200, 40, true},
         WriteFailureCase{"LargePacketInsideALaterMessage", 400, 600000, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    table::CaseName());
 
 // Not even the empty packet fits under the limit: no file is left, and the
 // run stops before the first message.

@@ -10,15 +10,16 @@
 #include <vector>
 
 #include "packet_files.h"
-#include "test_converter_support.h"
+#include "run_program.h"
+#include "tarvik_output.h"
+#include "type2_bytes.h"
+#include "test_cases.h"
 
 namespace {
 
-const std::string TARVIK = TARVIK_PATH;
+using table::PrintTo;
 
-template <typename Case>
-requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+const std::string TARVIK = TARVIK_PATH;
 
 #define EXPECT_BYTES(actual, expected)                                         \
   EXPECT_TRUE((actual) == (expected))                                          \
@@ -66,8 +67,8 @@ struct NetmailCase {
   std::string packet_from, packet_to, area;
   std::string from, to;
   std::vector<std::string> extensions;
-  Type2Address header_origin, header_destination;
-  PackedFields fields;
+  type2::End header_origin, header_destination;
+  type2::Record fields;
   std::string lines;  // the text's lines from the MSGID line on, and its end
 };
 
@@ -77,17 +78,17 @@ TEST_P(NetmailLines, NameZonesAndPoints) {
   const NetmailCase& c = GetParam();
   const ProgramRun run = convert({}, type3_packet(c.packet_from, c.packet_to, c.area) +
                                          type3_message(c.from, c.to, c.extensions));
-  EXPECT_BYTES(out_, packet_header(c.header_origin, c.header_destination) +
-                         packed_message(c.fields) + c.lines + TEXT_END_AND_MARKER);
+  EXPECT_BYTES(out_, type2::fsc0045_header(c.header_origin, c.header_destination) +
+                         type2::record(c.fields) + c.lines + type2::TEXT_END_AND_MARKER);
   EXPECT_EQ(run.exit_status, 9) << run.output;
 }
 
 const std::string P1 = "Sysop@testnet#2:250/1";
 const std::string P20 = "testnet#2:250/20";
-const Type2Address NODE_1{2, 250, 1, 0, "testnet"};
-const Type2Address NODE_20{2, 250, 20, 0, "testnet"};
+const type2::End NODE_1{2, 250, 1, 0, "testnet"};
+const type2::End NODE_20{2, 250, 20, 0, "testnet"};
 
-PackedFields record(std::uint16_t orig_net, std::uint16_t orig_node, std::uint16_t dest_net,
+type2::Record record(std::uint16_t orig_net, std::uint16_t orig_node, std::uint16_t dest_net,
                     std::uint16_t dest_node, const std::string& to_user = "Bob",
                     const std::string& from_user = "Alice") {
   return {orig_node,          dest_node, orig_net,  dest_net, 0,
@@ -220,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   record(250, 10, 250, 20),
                                   "AREA: TESTAREA\r\x01MSGID: 1\r\x01INTL 2:250/20 2:250/10\r\x01"
                                   "fmpt 3\rHi\r\rSEEN-BY: 250/10 250/1 250/20\r"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    table::CaseName());
 
 // --- the type 2+ header -----------------------------------------------------
 
@@ -255,7 +256,7 @@ TEST_F(Addressing, Type2PlusHeaderOfPoints) {
   const ProgramRun run =
       convert({"--2plus"}, type3_packet(ORIGIN_WITH_POINT, DESTINATION_WITH_POINT, "", "SECRET"),
               at_time("1797752465"));
-  EXPECT_BYTES(out_, TYPE2PLUS_HEADER + TEXT_END_AND_MARKER);
+  EXPECT_BYTES(out_, TYPE2PLUS_HEADER + type2::TEXT_END_AND_MARKER);
   EXPECT_EQ(run.exit_status, 9) << run.output;
   EXPECT_EQ(run.errors, "");
 }
@@ -272,7 +273,7 @@ TEST_F(Addressing, Type2PlusChangesTheHeaderAlone) {
   ASSERT_GE(type2plus.size(), 58u);
   EXPECT_EQ(type2plus.substr(0, 58), TYPE2PLUS_HEADER);
   EXPECT_EQ(out_.substr(0, 58),
-            packet_header({2, 250, 10, 3, "testnet"}, {1, 105, 42, 7, "othernet"}, "SECRET"));
+            type2::fsc0045_header({2, 250, 10, 3, "testnet"}, {1, 105, 42, 7, "othernet"}, "SECRET"));
   EXPECT_BYTES(type2plus.substr(58), out_.substr(58));
   EXPECT_EQ(plus.output, plain.output);
   EXPECT_EQ(plus.exit_status, plain.exit_status);
@@ -296,12 +297,12 @@ TEST_P(Type2PlusTimes, AreWrittenInUtc) {
 INSTANTIATE_TEST_SUITE_P(
     Converter, Type2PlusTimes,
     ::testing::Values(TimeCase{"Epoch", "0",
-                               le16(1970) + le16(0) + le16(1) + le16(0) + le16(0) + le16(0)},
+                               type2::word(1970) + type2::word(0) + type2::word(1) + type2::word(0) + type2::word(0) + type2::word(0)},
                       TimeCase{"LeapDay", "951825600",
-                               le16(2000) + le16(1) + le16(29) + le16(12) + le16(0) + le16(0)},
+                               type2::word(2000) + type2::word(1) + type2::word(29) + type2::word(12) + type2::word(0) + type2::word(0)},
                       TimeCase{"Latest", "253402300799",
-                               le16(9999) + le16(11) + le16(31) + le16(23) + le16(59) + le16(59)}),
-    [](const auto& info) { return std::string(info.param.name); });
+                               type2::word(9999) + type2::word(11) + type2::word(31) + type2::word(23) + type2::word(59) + type2::word(59)}),
+    table::CaseName());
 
 // The header's six words as a time, -1 when they name none.
 std::time_t header_time(const std::string& header) {
@@ -353,7 +354,7 @@ TEST_P(MalformedSourceDateEpoch, StopsType2PlusBeforeAnyFile) {
 
 TEST_P(MalformedSourceDateEpoch, DoesNotConcernThe22Header) {
   const ProgramRun run = convert({}, type3_packet(ORIGIN_WITH_POINT, P20, ""), at_time(GetParam()));
-  EXPECT_BYTES(out_, packet_header({2, 250, 10, 3, "testnet"}, NODE_20) + TEXT_END_AND_MARKER);
+  EXPECT_BYTES(out_, type2::fsc0045_header({2, 250, 10, 3, "testnet"}, NODE_20) + type2::TEXT_END_AND_MARKER);
   EXPECT_EQ(run.errors, "");
   EXPECT_EQ(run.exit_status, 9);
 }
@@ -396,9 +397,9 @@ TEST_P(Options, ComeBeforeTheArguments) {
     dir_.write(input_name, packet);
   const ProgramRun run = run_program(TARVIK, arguments, options);
   const std::string header = c.type2plus ? TYPE2PLUS_HEADER
-                                         : packet_header({2, 250, 10, 3, "testnet"},
+                                         : type2::fsc0045_header({2, 250, 10, 3, "testnet"},
                                                          {1, 105, 42, 7, "othernet"}, "SECRET");
-  EXPECT_BYTES(read_file(output_path()), header + TEXT_END_AND_MARKER);
+  EXPECT_BYTES(read_file(output_path()), header + type2::TEXT_END_AND_MARKER);
   EXPECT_EQ(run.output, tarvik_banner(input_name, "out.pkt") + tarvik_count_line(0));
   EXPECT_EQ(run.errors, "");
   EXPECT_EQ(run.exit_status, 9);
@@ -416,7 +417,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Options come first: one behind the arguments is a fourth argument,
         // and ignored.
         OptionCase{"OptionAfterTheArguments", {"in.3kt", "OUT", ADDRESS, "--2plus"}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    table::CaseName());
 
 struct OptionFailureCase {
   const char* name;
@@ -455,6 +456,6 @@ INSTANTIATE_TEST_SUITE_P(
                                         "tarvik: -2plus: unknown option\n"},
                       OptionFailureCase{"OptionAndTwoArguments", {"--2plus", "IN", "OUT"}, ""},
                       OptionFailureCase{"EndOfOptionsAndTwoArguments", {"--", "IN", "OUT"}, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    table::CaseName());
 
 }  // namespace

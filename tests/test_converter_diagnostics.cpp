@@ -7,9 +7,13 @@
 #include <vector>
 
 #include "packet_files.h"
-#include "test_converter_support.h"
+#include "run_program.h"
+#include "tarvik_output.h"
+#include "test_cases.h"
 
 namespace {
+
+using table::PrintTo;
 
 const std::string TARVIK = TARVIK_PATH;
 const std::string ADDRESS = "testnet#2:250/20";
@@ -87,8 +91,6 @@ struct Refusal {
   std::string errors;
 };
 
-void PrintTo(const Refusal& refusal, std::ostream* os) { *os << refusal.name; }
-
 class Refusals : public ConverterDiagnostics, public ::testing::WithParamInterface<Refusal> {};
 
 TEST_P(Refusals, SayWhyOnStandardError) {
@@ -121,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"NotType3", "3ascii\r", 6,
                 tarvik_count_line(0) + error_report("Not a type 3 ASCII pkt"),
                 "tarvik: in.3kt: not a type 3 ASCII packet: its first line is not \"3ASCII\"\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    table::CaseName());
 
 TEST_F(ConverterDiagnostics, OutputThatCannotBeCreatedIsNamed) {
   dir_.write("in.3kt", HEADER + GOOD);

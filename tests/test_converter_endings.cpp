@@ -18,7 +18,8 @@
 #include <vector>
 
 #include "packet_files.h"
-#include "test_converter_support.h"
+#include "run_program.h"
+#include "tarvik_output.h"
 #include "type2_walk.h"
 
 namespace {

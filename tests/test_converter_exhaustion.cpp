@@ -19,11 +19,14 @@
 #include <vector>
 
 #include "conversion.h"
-#include "fault_control.h"
+#include "fault_loop.h"
 #include "fault_packets.h"
 #include "packet_files.h"
 #include "packet_status.h"
+#include "status_names.h"
+#include "stdout_capture.h"
 #include "type2_walk.h"
+#include "test_cases.h"
 
 namespace {
 
@@ -108,40 +111,9 @@ std::vector<FaultPacket> packets() {
 
 // --- runs ------------------------------------------------------------------
 
-// While it lives, standard output goes to a file. It allocates nothing, so
-// that it can stand around a run with a countdown armed.
-class StdoutToFile {
- public:
-  explicit StdoutToFile(const char* path) {
-    std::fflush(stdout);
-    saved_ = dup(STDOUT_FILENO);
-    const int file = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (saved_ < 0 || file < 0 || dup2(file, STDOUT_FILENO) < 0) std::abort();
-    close(file);
-  }
-  ~StdoutToFile() {
-    std::fflush(stdout);
-    dup2(saved_, STDOUT_FILENO);
-    close(saved_);
-  }
-  StdoutToFile(const StdoutToFile&) = delete;
-  StdoutToFile& operator=(const StdoutToFile&) = delete;
-
- private:
-  int saved_;
-};
-
-struct Fault {
-  long allocation = 0;  // the Nth allocation fails; 0: none
-  long operation = 0;   // the Nth host-file operation fails; 0: none
-  bool persistent = false;
-};
-
 struct Outcome {
   int status = -1;
-  bool allocation_hit = false;        // the armed allocation failure happened
-  bool operation_hit = false;         // the armed operation failure happened
-  HostOperation operation{};          // the operation that failed first
+  FaultHit fault;                     // what the armed failure did
   long leaked = 0;                    // allocations the run left behind
   int descriptors_left = 0;           // descriptors the run left open
   std::string printed;                // standard output
@@ -200,7 +172,7 @@ class ConverterExhaustion : public ::testing::TestWithParam<FaultPacket> {
     argv_.push_back(nullptr);
 
     reference_ = convert({});
-    ASSERT_EQ(reference_.status, PS_END_OF_PKT);
+    ASSERT_STATUS(reference_.status, PS_END_OF_PKT);
     ASSERT_TRUE(reference_.output);
     reference_walk_ = walk_type2(*reference_.output);
     ASSERT_EQ(reference_walk_.error, "");
@@ -216,15 +188,10 @@ class ConverterExhaustion : public ::testing::TestWithParam<FaultPacket> {
     const int descriptors = open_descriptors();
     const long live = live_allocations();
     {
-      StdoutToFile captured(printed_path_.c_str());
-      fail_allocation(fault.allocation);
-      fail_host_operation(fault.operation, fault.persistent);
+      StdoutCapture captured(printed_path_.c_str());
+      ArmedFault armed(fault);
       outcome.status = tarvik_convert(4, argv_.data());
-      outcome.allocation_hit = allocation_failed();
-      outcome.operation_hit = host_operation_failed();
-      outcome.operation = failed_host_operation();
-      fail_allocation(0);
-      fail_host_operation(0);
+      outcome.fault = armed.disarm();
     }
     outcome.leaked = live_allocations() - live;
     outcome.descriptors_left = open_descriptors() - descriptors;
@@ -273,7 +240,7 @@ class ConverterExhaustion : public ::testing::TestWithParam<FaultPacket> {
   // finds up to it is still such a state.
   void expect_output_failure(const Outcome& outcome, PacketStatus status,
                              bool persistent = false, int error_number = EIO) const {
-    EXPECT_EQ(outcome.status, status);
+    EXPECT_STATUS(outcome.status, status);
     EXPECT_EQ(outcome.report, std::string("\nERROR: ") + report_text(status) +
                                   " (errno = " + std::to_string(error_number) + ")\n");
     if (!outcome.output) {
@@ -293,7 +260,7 @@ class ConverterExhaustion : public ::testing::TestWithParam<FaultPacket> {
   // delete failed too.
   void expect_create_failure(const Outcome& outcome,
                              const std::optional<std::string>& old_file) const {
-    EXPECT_EQ(outcome.status, PS_OPEN_ERROR);
+    EXPECT_STATUS(outcome.status, PS_OPEN_ERROR);
     EXPECT_EQ(outcome.count, 0);
     EXPECT_EQ(outcome.output, old_file);
     EXPECT_NE(outcome.printed.find("\nOpen of " + output_ + " failed.\n"), std::string::npos);
@@ -306,14 +273,14 @@ class ConverterExhaustion : public ::testing::TestWithParam<FaultPacket> {
   void expect_reading_outcome(const Outcome& outcome) const {
     if (!outcome.output) {
       EXPECT_EQ(outcome.count, 0);
-      EXPECT_EQ(outcome.status, PS_BAD_PKT_HEADER);
+      EXPECT_STATUS(outcome.status, PS_BAD_PKT_HEADER);
       return;
     }
     if (*outcome.output == STALE) {
       EXPECT_EQ(outcome.count, 0);
       EXPECT_TRUE(outcome.status == PS_NOT_TYPE3 || outcome.status == PS_BAD_PKT_HEADER ||
                   outcome.status == PS_NO_MEMORY)
-          << outcome.status;
+          << status_name(outcome.status);
       return;
     }
     const Type2Walk walk = walk_type2(*outcome.output);
@@ -323,7 +290,7 @@ class ConverterExhaustion : public ::testing::TestWithParam<FaultPacket> {
   }
 
   void expect_reference(const Outcome& outcome) const {
-    EXPECT_EQ(outcome.status, PS_END_OF_PKT);
+    EXPECT_STATUS(outcome.status, PS_END_OF_PKT);
     EXPECT_EQ(outcome.output, reference_.output);
     EXPECT_EQ(outcome.count, reference_.count);
   }
@@ -334,9 +301,9 @@ class ConverterExhaustion : public ::testing::TestWithParam<FaultPacket> {
   // another course may have met anywhere.
   void expect_operation_outcome(const Outcome& outcome, bool persistent,
                                 bool memory_lost = false) const {
-    switch (outcome.operation) {
+    switch (outcome.fault.operation) {
       case HostOperation::open:  // the input's
-        EXPECT_EQ(outcome.status, PS_OPEN_ERROR);
+        EXPECT_STATUS(outcome.status, PS_OPEN_ERROR);
         EXPECT_EQ(outcome.count, 0);
         EXPECT_EQ(outcome.output, STALE);
         break;
@@ -344,7 +311,7 @@ class ConverterExhaustion : public ::testing::TestWithParam<FaultPacket> {
         // The old output is left as it is.
         expect_create_failure(outcome, STALE);
         break;
-      case HostOperation::remove:
+      case HostOperation::unlink:
         if (persistent) {
           // The create fails too, and the old file stays.
           expect_create_failure(outcome, STALE);
@@ -364,7 +331,7 @@ class ConverterExhaustion : public ::testing::TestWithParam<FaultPacket> {
         if (outcome.status == PS_WRITE_ERROR) {
           expect_output_failure(outcome, PS_WRITE_ERROR, persistent);
           // A failed close of the output comes after its last write.
-          if (!persistent && outcome.operation == HostOperation::close) {
+          if (!persistent) {
             EXPECT_EQ(outcome.output, reference_.output);
           }
         } else {
@@ -390,7 +357,7 @@ class ConverterExhaustion : public ::testing::TestWithParam<FaultPacket> {
                       outcome.status == PS_READ_ERROR || outcome.status == PS_END_OF_PKT ||
                       outcome.status == PS_BAD_MSG_HEADER ||
                       (memory_lost && outcome.status == PS_NO_MEMORY))
-              << outcome.status << "\n"
+              << status_name(outcome.status) << "\n"
               << outcome.printed;
           expect_reading_outcome(outcome);
         }
@@ -417,56 +384,54 @@ TEST_P(ConverterExhaustion, ReferenceStatesAreCompletePackets) {
 }
 
 TEST_P(ConverterExhaustion, EveryAllocationFailure) {
-  long nth = 1;
-  for (;; ++nth) {
-    SCOPED_TRACE("allocation " + std::to_string(nth));
-    const Outcome outcome = convert({.allocation = nth});
-    expect_clean_end(outcome);
-    if (!outcome.allocation_hit) {
-      expect_reference(outcome);
-      break;
-    }
-    // Memory that runs out stops the conversion as out of memory (the
-    // output's own buffer as a failed write): no message is written with a
-    // field lost, and none is left out.
-    EXPECT_TRUE(outcome.status == PS_NO_MEMORY || outcome.status == PS_WRITE_ERROR)
-        << outcome.status << "\n"
-        << outcome.printed;
-    ASSERT_TRUE(outcome.output) << "no output file";
-    if (*outcome.output != STALE) {
-      EXPECT_TRUE(std::find(states_.begin(), states_.end(), *outcome.output) != states_.end())
-          << "not the output after a hook, " << outcome.output->size() << " bytes:\n"
-          << hex_dump(outcome.output->substr(0, 128));
-    }
-    if (HasFatalFailure()) return;
-  }
-  RecordProperty("allocations", std::to_string(nth - 1));
+  const long failures = fail_each_in_turn(
+      FaultKind::allocation, [&](const Fault& fault) { return convert(fault); },
+      [&](const Outcome& outcome) {
+        expect_clean_end(outcome);
+        if (!outcome.fault.hit) {
+          expect_reference(outcome);
+          return;
+        }
+        // Memory that runs out stops the conversion as out of memory (the
+        // output's own buffer as a failed write): no message is written with
+        // a field lost, and none is left out.
+        EXPECT_TRUE(outcome.status == PS_NO_MEMORY || outcome.status == PS_WRITE_ERROR)
+            << status_name(outcome.status) << "\n"
+            << outcome.printed;
+        ASSERT_TRUE(outcome.output) << "no output file";
+        if (*outcome.output != STALE) {
+          EXPECT_TRUE(std::find(states_.begin(), states_.end(), *outcome.output) != states_.end())
+              << "not the output after a hook, " << outcome.output->size() << " bytes:\n"
+              << hex_dump(outcome.output->substr(0, 128));
+        }
+      });
+  RecordProperty("allocations", std::to_string(failures));
 }
 
 // Each failed operation ends as its kind calls for.
 TEST_P(ConverterExhaustion, EveryFileOperationFailure) {
   std::vector<int> statuses_seen;
-  for (const bool persistent : {false, true}) {
-    long nth = 1;
-    for (;; ++nth) {
-      SCOPED_TRACE((persistent ? "from operation " : "operation ") + std::to_string(nth));
-      const Outcome outcome = convert({.operation = nth, .persistent = persistent});
-      expect_clean_end(outcome);
-      if (!outcome.operation_hit) {
-        expect_reference(outcome);
-        break;
-      }
-      expect_operation_outcome(outcome, persistent);
-      if (HasFatalFailure()) return;
-      statuses_seen.push_back(outcome.status);
-    }
-    RecordProperty(persistent ? "persistent_operations" : "operations", std::to_string(nth - 1));
+  for (const FaultKind kind : {FaultKind::operation, FaultKind::operation_onwards}) {
+    const bool persistent = kind == FaultKind::operation_onwards;
+    const long failures = fail_each_in_turn(
+        kind, [&](const Fault& fault) { return convert(fault); },
+        [&](const Outcome& outcome) {
+          expect_clean_end(outcome);
+          if (!outcome.fault.hit) {
+            expect_reference(outcome);
+            return;
+          }
+          expect_operation_outcome(outcome, persistent);
+          statuses_seen.push_back(outcome.status);
+        });
+    if (HasFatalFailure()) return;
+    RecordProperty(persistent ? "persistent_operations" : "operations", std::to_string(failures));
   }
   // Both sides failed: the input's open and reads, the output's create and
   // writes.
   for (const int status : {PS_OPEN_ERROR, PS_READ_ERROR, PS_NOT_TYPE3, PS_WRITE_ERROR})
     EXPECT_NE(std::find(statuses_seen.begin(), statuses_seen.end(), status), statuses_seen.end())
-        << "no run ended with " << report_text(status);
+        << "no run ended with " << status_name(status);
 }
 
 // A message larger than the output's write-back buffer needs no memory of
@@ -477,15 +442,17 @@ class ConverterOutputMemory : public ConverterExhaustion {};
 
 TEST_P(ConverterOutputMemory, ALargeMessageNeedsNoMoreMemory) {
   // A countdown that never ends counts the allocations of a whole run.
-  ASSERT_EQ(convert({.allocation = std::numeric_limits<long>::max()}).status, PS_END_OF_PKT);
+  ASSERT_STATUS(convert({FaultKind::allocation, std::numeric_limits<long>::max()}).status,
+                PS_END_OF_PKT);
   const long per_run = allocations_while_armed();
   // The message is written after its header and every additional line were
   // read: among the last allocations of a run.
   for (long nth = per_run; nth > 0 && nth > per_run - 16; --nth) {
-    SCOPED_TRACE("allocation " + std::to_string(nth));
-    const Outcome outcome = convert({.allocation = nth});
+    const Fault fault{FaultKind::allocation, nth};
+    const Outcome outcome = convert(fault);
+    SCOPED_TRACE(describe(fault, outcome.fault));
     expect_clean_end(outcome);
-    ASSERT_TRUE(outcome.allocation_hit);
+    ASSERT_TRUE(outcome.fault.hit);
     EXPECT_NE(outcome.status, PS_WRITE_ERROR);
     expect_reading_outcome(outcome);
   }
@@ -507,8 +474,8 @@ FaultPacket wide_header_packet() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Packets, ConverterExhaustion, ::testing::ValuesIn(packets()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         table::CaseName());
 INSTANTIATE_TEST_SUITE_P(Packets, ConverterOutputMemory, ::testing::Values(wide_header_packet()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         table::CaseName());
 
 }  // namespace

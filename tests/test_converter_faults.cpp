@@ -12,17 +12,17 @@
 #include <string>
 
 #include "packet_files.h"
-#include "test_converter_support.h"
+#include "run_program.h"
+#include "tarvik_output.h"
+#include "type2_bytes.h"
 #include "type2_walk.h"
+#include "test_cases.h"
 
 namespace {
 
-const std::string FAULTY_TARVIK = TARVIK_FAULTY_PATH;
+using table::PrintTo;
 
-// Table cases show as their names in test listings.
-template <typename Case>
-requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+const std::string FAULTY_TARVIK = TARVIK_FAULTY_PATH;
 
 const std::string MESSAGE = lines("Alice@testnet#2:250/10", "Bob@testnet#2:250/20", "Hello",
                                   "19900105083000", "", "1", "", "") +
@@ -33,15 +33,15 @@ const std::string PACKET =
 
 // The type 2 packet of PACKET and of its beginnings, laid out by hand.
 std::string empty_packet() {
-  return packet_header({2, 250, 1, 0, "testnet"}, {2, 250, 20, 0, "testnet"}) + TEXT_END_AND_MARKER;
+  return type2::fsc0045_header({2, 250, 1, 0, "testnet"}, {2, 250, 20, 0, "testnet"}) + type2::TEXT_END_AND_MARKER;
 }
 std::string message_bytes() {
-  return packed_message({10, 20, 250, 250, 0, "Fri  5 Jan 90 08:30", "Bob", "Alice", "Hello"}) +
+  return type2::record({10, 20, 250, 250, 0, "Fri  5 Jan 90 08:30", "Bob", "Alice", "Hello"}) +
          "\x01MSGID: 1\r\x01INTL 2:250/20 2:250/10\rHi\r";
 }
 std::string two_messages() {
   return empty_packet().substr(0, 58) + message_bytes() + '\0' + message_bytes() +
-         TEXT_END_AND_MARKER;
+         type2::TEXT_END_AND_MARKER;
 }
 
 // The seam fails every operation with EIO.
@@ -117,13 +117,13 @@ INSTANTIATE_TEST_SUITE_P(
         // made again for the rest.
         FaultCase{"ShortSystemWrites", "short", two_messages(), "1\r2\r", 2, "", 9},
         FaultCase{"InterruptedSystemWrites", "eintr", two_messages(), "1\r2\r", 2, "", 9}),
-    [](const auto& info) { return std::string(info.param.name); });
+    table::CaseName());
 
 // The old output could not be deleted: the new packet still replaces it
 // whole, with none of its bytes left behind.
 TEST_F(ConverterFaults, OutputThatCannotBeDeletedIsTakenOverWhole) {
   dir_.write("out.pkt", std::string(500, 'x'));
-  const ProgramRun run = convert("remove");
+  const ProgramRun run = convert("unlink:1");
   EXPECT_EQ(out_, two_messages()) << hex_dump(out_);
   EXPECT_EQ(run.exit_status, 9);
 }

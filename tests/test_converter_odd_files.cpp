@@ -17,18 +17,18 @@
 #include <vector>
 
 #include "packet_files.h"
-#include "test_converter_support.h"
+#include "run_program.h"
+#include "tarvik_output.h"
+#include "type2_bytes.h"
+#include "test_cases.h"
 
 namespace {
+
+using table::PrintTo;
 
 const std::string TARVIK = TARVIK_PATH;
 const std::string ADDRESS = "testnet#2:250/20";
 const std::string NUL(1, '\0');
-
-// Table cases show as their names in test listings.
-template <typename Case>
-requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 // The type 3 packet header of every case: from 250/1 to 250/20, no area.
 const std::string PACKET_HEADER_LINES =
@@ -38,13 +38,13 @@ const std::string MESSAGE_HEADER = lines("Alice@testnet#2:250/10", "Bob@testnet#
 
 // The type 2 packet: its header alone, and with one message of `text`.
 std::string type2_header() {
-  return packet_header({2, 250, 1, 0, "testnet"}, {2, 250, 20, 0, "testnet"});
+  return type2::fsc0045_header({2, 250, 1, 0, "testnet"}, {2, 250, 20, 0, "testnet"});
 }
-std::string empty_type2() { return type2_header() + TEXT_END_AND_MARKER; }
+std::string empty_type2() { return type2_header() + type2::TEXT_END_AND_MARKER; }
 std::string type2_with(const std::string& text) {
   return type2_header() +
-         packed_message({10, 20, 250, 250, 0, "Fri  5 Jan 90 08:30", "Bob", "Alice", "Hello"}) +
-         "\x01MSGID: 1\r\x01INTL 2:250/20 2:250/10\r" + text + TEXT_END_AND_MARKER;
+         type2::record({10, 20, 250, 250, 0, "Fri  5 Jan 90 08:30", "Bob", "Alice", "Hello"}) +
+         "\x01MSGID: 1\r\x01INTL 2:250/20 2:250/10\r" + text + type2::TEXT_END_AND_MARKER;
 }
 
 // The command that runs tarvik as an ordinary user, who can neither read a
@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                   type2_with("text\r")},
         OddPacket{"NulAfterTheSignature", "3ASCII\r" + NUL, 4, "", 0,
                   error_report("Bad pkt header"), std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    table::CaseName());
 
 TEST_F(OddFiles, DirectoryAsThePacketIsAnOpenError) {
   dir_.write("out.pkt", "keep");
@@ -191,9 +191,8 @@ struct OddOutputCase {
   bool as_ordinary_user;
 };
 
-// Table cases show as their names in test listings.
-void PrintTo(const OddOutputCase& c, std::ostream* out) {
-  *out << c.name << (c.as_ordinary_user ? " as an ordinary user" : "");
+std::string case_name(const OddOutputCase& c) {
+  return std::string(c.name) + (c.as_ordinary_user ? "AsAnOrdinaryUser" : "");
 }
 
 class OddOutputs : public OddFiles, public ::testing::WithParamInterface<OddOutputCase> {
@@ -300,10 +299,7 @@ std::vector<OddOutputCase> odd_output_cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Converter, OddOutputs, ::testing::ValuesIn(odd_output_cases()),
-                         [](const auto& info) {
-                           return std::string(info.param.name) +
-                                  (info.param.as_ordinary_user ? "AsAnOrdinaryUser" : "");
-                         });
+                         table::CaseName());
 
 struct LinkCase {
   const char* name;
@@ -334,6 +330,6 @@ TEST_P(OutputLinks, AreReplacedByTheNewPacket) {
 
 INSTANTIATE_TEST_SUITE_P(Converter, OutputLinks,
                          ::testing::Values(LinkCase{"Dangling", false}, LinkCase{"ToAFile", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         table::CaseName());
 
 }  // namespace

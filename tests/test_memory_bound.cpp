@@ -20,8 +20,11 @@
 #include <vector>
 
 #include "packet_files.h"
+#include "test_cases.h"
 
 namespace {
+
+using table::PrintTo;
 
 const std::string NUL(1, '\0');
 constexpr long BOUND_KIB = 8 * 1024;
@@ -142,8 +145,6 @@ struct LongLine {
   int tarvik_status;
 };
 
-void PrintTo(const LongLine& line, std::ostream* os) { *os << line.name; }
-
 class MemoryBound : public ::testing::TestWithParam<LongLine> {};
 
 TEST_P(MemoryBound, StaysWithin8MiBOfA1MiBPacket) {
@@ -183,6 +184,6 @@ INSTANTIATE_TEST_SUITE_P(
                  PACKET_HEADER + "\rAlice@testnet#2:250/10\rBob@testnet#2:250/20\r",
                  "\r19900105083000\r\rid 1\r\r\rtext\r" + NUL + MESSAGE_HEADER + "\rtext\r" + NUL,
                  9, 9}),
-    [](const auto& info) { return std::string(info.param.name); });
+    table::CaseName());
 
 }  // namespace

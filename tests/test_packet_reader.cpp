@@ -9,8 +9,11 @@
 #include "packet_files.h"
 #include "packet_loop.h"
 #include "packet_reader.h"
+#include "test_cases.h"
 
 namespace {
+
+using table::PrintTo;
 
 const std::string SIGNATURE = lines("3ASCII");
 // A valid packet header: From, To, Creator, Password, Area, empty line.
@@ -101,8 +104,6 @@ struct HeaderCase {
   PacketStatus status;
 };
 
-void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
-
 class RejectedHeader : public PacketFile, public ::testing::WithParamInterface<HeaderCase> {};
 
 TEST_P(RejectedHeader, IsNotAccepted) {
@@ -124,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                    PS_BAD_PKT_HEADER},
         HeaderCase{"EndsBeforeArea", SIGNATURE + lines("f", "t", "c", "p"), PS_BAD_PKT_HEADER},
         HeaderCase{"SignatureOnly", SIGNATURE, PS_BAD_PKT_HEADER}),
-    [](const auto& info) { return std::string(info.param.name); });
+    table::CaseName());
 
 TEST_F(PacketFile, SignatureFollowedByLineFeedPasses) {
   open("3ASCII\r\nFrom\r\nTo\r\nCreator\r\n\r\n\r\n\r");

@@ -8,8 +8,11 @@
 
 #include "packet_files.h"
 #include "run_program.h"
+#include "test_cases.h"
 
 namespace {
+
+using table::PrintTo;
 
 const std::string NUL(1, '\0');
 
@@ -52,8 +55,6 @@ struct Input {
   bool reports;  // the packet gives diagnostics
 };
 
-void PrintTo(const Input& input, std::ostream* os) { *os << input.name; }
-
 class Pipes : public ::testing::TestWithParam<Input> {};
 
 TEST_P(Pipes, ListingIsThatOfTheFile) {
@@ -92,7 +93,7 @@ TEST_P(Pipes, ConversionIsThatOfTheFile) {
 INSTANTIATE_TEST_SUITE_P(Packets, Pipes,
                          ::testing::Values(Input{"Sample", read_sample(), false},
                                            Input{"Large", large_packet(), true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         table::CaseName());
 
 // The output is always a file: "-" names one in the directory.
 TEST(PipeOutput, TarvikWritesAFileNamedDash) {

@@ -296,8 +296,8 @@ TEST_P(RoundTrip, ListsWhatTheType3PacketHolds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HeaderLayouts, RoundTrip, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return std::string(info.param ? "Fsc0048" : "Fsc0045");
+                         [](const ::testing::TestParamInfo<bool>& layout) {
+                           return std::string(layout.param ? "Fsc0048" : "Fsc0045");
                          });
 
 }  // namespace

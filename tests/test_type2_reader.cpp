@@ -9,7 +9,7 @@
 #include "packet_files.h"
 #include "packet_loop.h"
 #include "type2_header.h"
-#include "type2_packets.h"
+#include "type2_bytes.h"
 
 namespace {
 

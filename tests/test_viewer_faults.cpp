@@ -7,18 +7,24 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "fault_control.h"
+#include "fault_loop.h"
 #include "fault_packets.h"
 #include "packet_diagnostics.h"
 #include "packet_files.h"
 #include "packet_loop.h"
+#include "status_names.h"
+#include "stdout_capture.h"
 #include "text_layout.h"
+#include "test_cases.h"
 
 namespace {
 
 struct Outcome {
-  PacketStatus status;
-  std::int32_t count;
+  PacketStatus status = PS_OK;
+  std::int32_t count = 0;
+  long leaked = 0;           // allocations the run left behind
+  int descriptors_left = 0;  // descriptors the run left open
+  FaultHit fault;
 };
 
 class ViewerFaults : public ::testing::TestWithParam<FaultPacket> {
@@ -30,8 +36,8 @@ class ViewerFaults : public ::testing::TestWithParam<FaultPacket> {
     errors_ = std::tmpfile();
     ASSERT_NE(errors_, nullptr);
     std::setvbuf(errors_, nullptr, _IONBF, 0);
-    reference_ = run();
-    ASSERT_EQ(reference_.status, PS_END_OF_PKT);
+    reference_ = run({});
+    ASSERT_STATUS(reference_.status, PS_END_OF_PKT);
   }
   void TearDown() override {
     if (errors_ != nullptr) std::fclose(errors_);
@@ -39,16 +45,39 @@ class ViewerFaults : public ::testing::TestWithParam<FaultPacket> {
 
   // The listing itself is checked elsewhere; here it only has to be made.
   // The diagnostics are kept for errors().
-  Outcome run() {
-    SilencedStdout silenced;
-    Outcome outcome{PS_OK, 0};
+  Outcome run(const Fault& fault) {
+    Outcome outcome;
     std::rewind(errors_);
     static_cast<void>(ftruncate(fileno(errors_), 0));
-    const DiagnosticSink sink{"lumeno", errors_, false};
-    PacketDiagnostics diagnostics(sink, "packet.3kt");
-    TextLayout layout;
-    outcome.count = pkt_process(&layout, path_.c_str(), &outcome.status, &diagnostics);
+    const int descriptors = open_descriptors();
+    const long live = live_allocations();
+    {
+      // Armed before the run's own objects are made, and disarmed after they
+      // are gone: their allocations fail in turn too.
+      ArmedFault armed(fault);
+      {
+        StdoutCapture silenced;
+        const DiagnosticSink sink{"lumeno", errors_, false};
+        PacketDiagnostics diagnostics(sink, "packet.3kt");
+        TextLayout layout;
+        outcome.count = pkt_process(&layout, path_.c_str(), &outcome.status, &diagnostics);
+      }
+      outcome.fault = armed.disarm();
+    }
+    outcome.leaked = live_allocations() - live;
+    outcome.descriptors_left = open_descriptors() - descriptors;
     return outcome;
+  }
+
+  // What every run must show: nothing leaked or left open, and the
+  // reference outcome when the failure did not happen.
+  void expect_clean_end(const Outcome& outcome) const {
+    EXPECT_EQ(outcome.leaked, 0) << "allocations leaked";
+    EXPECT_EQ(outcome.descriptors_left, 0) << "descriptors left open";
+    if (!outcome.fault.hit) {
+      EXPECT_STATUS(outcome.status, reference_.status);
+      EXPECT_EQ(outcome.count, reference_.count);
+    }
   }
 
   // What the last run reported.
@@ -66,68 +95,47 @@ class ViewerFaults : public ::testing::TestWithParam<FaultPacket> {
 };
 
 TEST_P(ViewerFaults, EveryAllocationFailure) {
-  const int descriptors = open_descriptors();
-  for (long nth = 1;; ++nth) {
-    SCOPED_TRACE("allocation " + std::to_string(nth));
-    const long live = live_allocations();
-    fail_allocation(nth);
-    const Outcome outcome = run();
-    const bool hit = allocation_failed();
-    fail_allocation(0);
-    EXPECT_EQ(live_allocations(), live);
-    EXPECT_EQ(open_descriptors(), descriptors);
-    if (!hit) {
-      EXPECT_EQ(outcome.status, reference_.status);
-      EXPECT_EQ(outcome.count, reference_.count);
-      EXPECT_GT(nth, 3) << "the runs allocate";
-      break;
-    }
-    // Whatever allocation is lost, the processing stops as out of memory:
-    // no message is listed with a field lost, and none is left out.
-    EXPECT_EQ(outcome.status, PS_NO_MEMORY);
-    EXPECT_LE(outcome.count, reference_.count);
-    const std::string reported = errors();
-    EXPECT_NE(reported.find("lumeno: packet.3kt: out of memory"), std::string::npos) << reported;
-  }
+  const long failures = fail_each_in_turn(
+      FaultKind::allocation, [&](const Fault& fault) { return run(fault); },
+      [&](const Outcome& outcome) {
+        expect_clean_end(outcome);
+        if (!outcome.fault.hit) return;
+        // Whatever allocation is lost, the processing stops as out of memory:
+        // no message is listed with a field lost, and none is left out.
+        EXPECT_STATUS(outcome.status, PS_NO_MEMORY);
+        EXPECT_LE(outcome.count, reference_.count);
+        const std::string reported = errors();
+        EXPECT_NE(reported.find("lumeno: packet.3kt: out of memory"), std::string::npos)
+            << reported;
+      });
+  EXPECT_GT(failures, 2) << "the runs allocate";
 }
 
-void expect_failure_outcome(const Outcome& outcome, HostOperation operation) {
-  switch (operation) {
+void expect_failure_outcome(const Outcome& outcome) {
+  switch (outcome.fault.operation) {
     case HostOperation::open:
-      EXPECT_EQ(outcome.status, PS_OPEN_ERROR);
+      EXPECT_STATUS(outcome.status, PS_OPEN_ERROR);
       EXPECT_EQ(outcome.count, 0);
       break;
     case HostOperation::close:
-      EXPECT_EQ(outcome.status, PS_END_OF_PKT);
+      EXPECT_STATUS(outcome.status, PS_END_OF_PKT);
       break;
     default:
       EXPECT_TRUE(outcome.status == PS_NOT_TYPE3 || outcome.status == PS_BAD_PKT_HEADER ||
                   outcome.status == PS_READ_ERROR || outcome.status == PS_END_OF_PKT ||
                   outcome.status == PS_BAD_MSG_HEADER)
-          << outcome.status;
+          << status_name(outcome.status);
   }
 }
 
 TEST_P(ViewerFaults, EveryFileOperationFailure) {
-  const int descriptors = open_descriptors();
-  for (bool persistent : {false, true}) {
-    for (long nth = 1;; ++nth) {
-      SCOPED_TRACE((persistent ? "from operation " : "operation ") + std::to_string(nth));
-      const long live = live_allocations();
-      fail_host_operation(nth, persistent);
-      const Outcome outcome = run();
-      const bool hit = host_operation_failed();
-      const HostOperation operation = failed_host_operation();
-      fail_host_operation(0);
-      EXPECT_EQ(live_allocations(), live);
-      EXPECT_EQ(open_descriptors(), descriptors);
-      if (!hit) {
-        EXPECT_EQ(outcome.status, reference_.status);
-        EXPECT_EQ(outcome.count, reference_.count);
-        break;
-      }
-      expect_failure_outcome(outcome, operation);
-    }
+  for (const FaultKind kind : {FaultKind::operation, FaultKind::operation_onwards}) {
+    fail_each_in_turn(
+        kind, [&](const Fault& fault) { return run(fault); },
+        [&](const Outcome& outcome) {
+          expect_clean_end(outcome);
+          if (outcome.fault.hit) expect_failure_outcome(outcome);
+        });
   }
 }
 
@@ -137,20 +145,25 @@ TEST(ViewerChunkFailure, FirstAndLaterChunks) {
   TempDir dir;
   const std::string path = dir.write("p.3kt", fault_packets()[2].bytes);
   std::vector<PacketStatus> statuses;
-  for (long nth = 1;; ++nth) {
-    fail_host_operation(nth);
+  struct ChunkOutcome {
     PacketStatus status = PS_OK;
-    {
-      SilencedStdout silenced;
-      TextLayout layout;
-      pkt_process(&layout, path.c_str(), &status);
-    }
-    const bool hit = host_operation_failed();
-    const HostOperation operation = failed_host_operation();
-    fail_host_operation(0);
-    if (!hit) break;
-    if (operation == HostOperation::read) statuses.push_back(status);
-  }
+    FaultHit fault;
+  };
+  fail_each_in_turn(
+      FaultKind::operation,
+      [&](const Fault& fault) {
+        ChunkOutcome outcome;
+        StdoutCapture silenced;
+        TextLayout layout;
+        ArmedFault armed(fault);
+        pkt_process(&layout, path.c_str(), &outcome.status);
+        outcome.fault = armed.disarm();
+        return outcome;
+      },
+      [&](const ChunkOutcome& outcome) {
+        if (outcome.fault.hit && outcome.fault.operation == HostOperation::read)
+          statuses.push_back(outcome.status);
+      });
   // Reads served from the buffer still count as reads: the header lines, the
   // first chunk, the second and third chunks.
   EXPECT_NE(std::find(statuses.begin(), statuses.end(), PS_READ_ERROR), statuses.end());
@@ -163,43 +176,52 @@ TEST(ViewerFileFailures, AreReportedWithTheHostsText) {
   TempDir dir;
   const std::string path = dir.write("p.3kt", fault_packets()[2].bytes);
   std::vector<HostOperation> reported;
-  for (long nth = 1;; ++nth) {
-    SCOPED_TRACE("operation " + std::to_string(nth));
-    std::FILE* stream = std::tmpfile();
-    ASSERT_NE(stream, nullptr);
-    const DiagnosticSink sink{"lumeno", stream, false};
-    PacketDiagnostics diagnostics(sink, "p.3kt");
-    TextLayout layout;
-    PacketStatus status = PS_OK;
-    fail_host_operation(nth);
-    {
-      SilencedStdout silenced;
-      pkt_process(&layout, path.c_str(), &status, &diagnostics);
-    }
-    const bool hit = host_operation_failed();
-    const HostOperation operation = failed_host_operation();
-    fail_host_operation(0);
-    std::rewind(stream);
+  struct ReportOutcome {
     std::string errors;
-    for (int c; (c = std::fgetc(stream)) != EOF;) errors += static_cast<char>(c);
-    std::fclose(stream);
-    if (!hit) break;
-    const char* expected = operation == HostOperation::read    ? "read failed: "
-                           : operation == HostOperation::close ? "close failed: "
-                           : operation == HostOperation::open  ? ""
-                                                               : nullptr;
-    if (expected == nullptr) continue;
-    EXPECT_NE(errors.find(std::string("lumeno: p.3kt: ") + expected + "Input/output error\n"),
-              std::string::npos)
-        << errors;
-    reported.push_back(operation);
-  }
+    FaultHit fault;
+  };
+  fail_each_in_turn(
+      FaultKind::operation,
+      [&](const Fault& fault) {
+        ReportOutcome outcome;
+        std::FILE* stream = std::tmpfile();
+        EXPECT_NE(stream, nullptr);
+        {
+          const DiagnosticSink sink{"lumeno", stream, false};
+          PacketDiagnostics diagnostics(sink, "p.3kt");
+          TextLayout layout;
+          PacketStatus status = PS_OK;
+          StdoutCapture silenced;
+          ArmedFault armed(fault);
+          pkt_process(&layout, path.c_str(), &status, &diagnostics);
+          outcome.fault = armed.disarm();
+        }
+        std::rewind(stream);
+        for (int c; (c = std::fgetc(stream)) != EOF;) outcome.errors += static_cast<char>(c);
+        std::fclose(stream);
+        return outcome;
+      },
+      [&](const ReportOutcome& outcome) {
+        if (!outcome.fault.hit) return;
+        const HostOperation operation = outcome.fault.operation;
+        const char* expected = operation == HostOperation::read    ? "read failed: "
+                               : operation == HostOperation::close ? "close failed: "
+                               : operation == HostOperation::open  ? ""
+                                                                   : nullptr;
+        if (expected == nullptr) return;
+        EXPECT_NE(outcome.errors.find(std::string("lumeno: p.3kt: ") + expected +
+                                      "Input/output error\n"),
+                  std::string::npos)
+            << outcome.errors;
+        reported.push_back(operation);
+      });
   for (const HostOperation operation :
        {HostOperation::open, HostOperation::read, HostOperation::close})
-    EXPECT_NE(std::find(reported.begin(), reported.end(), operation), reported.end());
+    EXPECT_NE(std::find(reported.begin(), reported.end(), operation), reported.end())
+        << ::testing::PrintToString(operation);
 }
 
 INSTANTIATE_TEST_SUITE_P(Packets, ViewerFaults, ::testing::ValuesIn(fault_packets()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         table::CaseName());
 
 }  // namespace

@@ -17,7 +17,7 @@ enum class HostOperation {
   eof,
   length,  // what is left of an input
   inspect,
-  remove,
+  unlink,  // host_delete
   create,
   write,
   truncate,

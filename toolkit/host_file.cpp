@@ -378,7 +378,7 @@ int host_inspect_output(const char* name, OutputTarget* target) noexcept {
 }
 
 int host_delete(const char* name) noexcept {
-  if (failed(HostOperation::remove)) return -1;
+  if (failed(HostOperation::unlink)) return -1;
   return ::unlink(name) == 0 ? 0 : -1;
 }
 

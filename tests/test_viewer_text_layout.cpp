@@ -1,7 +1,6 @@
 // A message's text listed chunk by chunk, as the loop hands it over: every
 // display line is cut as in the whole text, and each ends with a newline.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -9,48 +8,20 @@
 #include "display_line.h"
 #include "packet_files.h"
 #include "packet_reader.h"
+#include "stdout_capture.h"
 #include "text_layout.h"
 
 namespace {
-
-// Standard output into a file while it lives; what was written, on demand.
-class CapturedStdout {
- public:
-  CapturedStdout() : path_(dir_.path() + "/out") {
-    std::fflush(stdout);
-    saved_ = dup(STDOUT_FILENO);
-    if (std::freopen(path_.c_str(), "w", stdout) == nullptr) std::abort();
-  }
-  ~CapturedStdout() { restore(); }
-  CapturedStdout(const CapturedStdout&) = delete;
-  CapturedStdout& operator=(const CapturedStdout&) = delete;
-
-  std::string text() {
-    restore();
-    return read_file(path_);
-  }
-
- private:
-  void restore() {
-    if (saved_ < 0) return;
-    std::fflush(stdout);
-    dup2(saved_, STDOUT_FILENO);
-    close(saved_);
-    saved_ = -1;
-  }
-
-  TempDir dir_;
-  std::string path_;
-  int saved_ = -1;
-};
 
 // The listing of `text` handed over in chunks of TEXT_CHUNK_SIZE bytes, the
 // last ending with the text's NUL unless `nul` is false (a text that runs
 // to the end of the file).
 std::string list_in_chunks(const std::string& text, bool nul = true) {
   const std::string bytes = nul ? text + '\0' : text;
-  CapturedStdout captured;
+  const TempDir dir;
+  const std::string path = dir.path() + "/out";
   {
+    StdoutCapture captured(path.c_str());
     TextLayout layout;
     Listing listing;
     char chunk[TEXT_CHUNK_SIZE + 1];
@@ -61,7 +32,7 @@ std::string list_in_chunks(const std::string& text, bool nul = true) {
     }
     layout.finish(listing);
   }
-  return captured.text();
+  return read_file(path);
 }
 
 // The whole text cut with next_display_line, each line and a newline.

@@ -20,18 +20,6 @@ class TempDir {
   std::string path_;
 };
 
-// While it lives, standard output goes to /dev/null.
-class SilencedStdout {
- public:
-  SilencedStdout();
-  ~SilencedStdout();
-  SilencedStdout(const SilencedStdout&) = delete;
-  SilencedStdout& operator=(const SilencedStdout&) = delete;
-
- private:
-  int saved_;
-};
-
 // The whole contents of a file, or an empty string when it cannot be read.
 std::string read_file(const std::string& path);
 

@@ -7,8 +7,8 @@
 
 #include "packet_files.h"
 #include "run_program.h"
-#include "test_converter_support.h"
-#include "type2_packets.h"
+#include "tarvik_output.h"
+#include "type2_bytes.h"
 
 namespace {
 

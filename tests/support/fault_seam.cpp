@@ -1,6 +1,6 @@
 // Test-only failure injection: a replacement of the global allocation
-// functions and the host-file fault seam, each driven by a countdown.
-#include "fault_control.h"
+// functions, and the host-file fault seam, each driven by a countdown.
+#include "fault_seam.h"
 
 #include <unistd.h>
 
@@ -14,11 +14,6 @@ long allocation_countdown = 0;
 bool allocation_hit = false;
 long live = 0;
 long while_armed = 0;
-
-long operation_countdown = 0;
-bool operation_persistent = false;
-bool operation_hit = false;
-HostOperation operation_failed = HostOperation::open;
 
 void* allocate(std::size_t size) noexcept {
   if (allocation_countdown > 0) ++while_armed;
@@ -37,6 +32,20 @@ void release(void* block) noexcept {
   std::free(block);
 }
 
+constexpr int OPERATION_KINDS = static_cast<int>(HostOperation::close) + 1;
+
+long operation_countdown = 0;
+bool operation_persistent = false;
+bool operation_any_kind = true;
+HostOperation operation_kind = HostOperation::open;
+bool operation_hit = false;
+HostOperation operation_failed = HostOperation::open;
+void (*before_operation[OPERATION_KINDS])() = {};
+
+SystemWriteFaults write_faults;
+long write_calls = 0;
+bool writes_cut = false;
+
 }  // namespace
 
 void fail_allocation(long nth) noexcept {
@@ -51,13 +60,27 @@ long allocations_while_armed() noexcept { return while_armed; }
 void fail_host_operation(long nth, bool persistent) noexcept {
   operation_countdown = nth;
   operation_persistent = persistent;
+  operation_any_kind = true;
   operation_hit = false;
 }
+
+void fail_host_operation_of(HostOperation kind, long nth) noexcept {
+  fail_host_operation(nth);
+  operation_any_kind = false;
+  operation_kind = kind;
+}
+
 bool host_operation_failed() noexcept { return operation_hit; }
 HostOperation failed_host_operation() noexcept { return operation_failed; }
 
+void before_host_operation(HostOperation kind, void (*action)()) noexcept {
+  before_operation[static_cast<int>(kind)] = action;
+}
+
 bool host_fault(HostOperation operation) noexcept {
+  if (void (*action)() = before_operation[static_cast<int>(operation)]) action();
   if (operation_hit && operation_persistent) return true;
+  if (!operation_any_kind && operation != operation_kind) return false;
   if (operation_countdown > 0 && --operation_countdown == 0) {
     operation_hit = true;
     operation_failed = operation;
@@ -66,15 +89,37 @@ bool host_fault(HostOperation operation) noexcept {
   return false;
 }
 
-namespace {
-SystemWrite system_write = nullptr;
-}  // namespace
-
-void replace_system_write(SystemWrite write) noexcept { system_write = write; }
+void fault_system_writes(const SystemWriteFaults& faults) noexcept {
+  write_faults = faults;
+  write_calls = 0;
+  writes_cut = false;
+}
+long system_write_calls() noexcept { return write_calls; }
+bool system_writes_cut() noexcept { return writes_cut; }
 
 ssize_t host_system_write(int fd, const void* bytes, std::size_t count, off_t offset) noexcept {
-  return system_write != nullptr ? system_write(fd, bytes, count, offset)
-                                 : ::pwrite(fd, bytes, count, offset);
+  ++write_calls;
+  if (writes_cut) {
+    errno = EIO;
+    return -1;
+  }
+  if (write_faults.interrupt_odd && write_calls % 2 == 1) {
+    errno = EINTR;
+    return -1;
+  }
+  if (write_calls == write_faults.fail_at) {
+    errno = write_faults.error;
+    return -1;
+  }
+  if (write_calls == write_faults.cut_at) {
+    (void)::pwrite(fd, bytes, count / 2, offset);
+    writes_cut = true;
+    if (write_faults.after_cut != nullptr) write_faults.after_cut();
+    errno = EIO;
+    return -1;
+  }
+  if (write_faults.most > 0 && count > write_faults.most) count = write_faults.most;
+  return ::pwrite(fd, bytes, count, offset);
 }
 
 int open_descriptors() {

@@ -7,8 +7,11 @@
 
 #include "packet_files.h"
 #include "run_program.h"
+#include "test_cases.h"
 
 namespace {
+
+using table::PrintTo;
 
 const std::string NUL(1, '\0');
 const std::string HEADER = lines("3ASCII", "F", "T", "C", "", "", "");
@@ -49,8 +52,6 @@ struct BadPacket {
   std::string output;  // the whole standard output
   std::string errors;  // the whole standard error
 };
-
-void PrintTo(const BadPacket& packet, std::ostream* os) { *os << packet.name; }
 
 class BadPackets : public ::testing::TestWithParam<BadPacket> {};
 
@@ -247,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
                   HEADER_LISTING + good_listing(1) + count_line(1),
                   ""},
         sixteen_damaged()),
-    [](const auto& info) { return std::string(info.param.name); });
+    table::CaseName());
 
 TEST(Diagnostics, MissingFileIsNamedWithTheReason) {
   TempDir dir;

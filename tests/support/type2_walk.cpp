@@ -1,22 +1,50 @@
 // Test support: walking type 2 packets as a reader walks them.
 #include "type2_walk.h"
 
+#include <string>
+
+namespace {
+
+constexpr std::size_t HEADER = 58, FIXED = 14, DATE = 20;
+constexpr std::size_t TEXT_WIDTHS[] = {36, 36, 72};  // to_user, from_user, subject
+
+bool all_zero(std::string_view bytes, std::size_t from, std::size_t to) {
+  return bytes.substr(from, to - from).find_first_not_of('\0') == std::string_view::npos;
+}
+
+// Why the header of a complete packet is not one tarvik writes; empty when it is.
+std::string header_fault(std::string_view bytes) {
+  if (bytes.size() < HEADER) return "shorter than a packet header";
+  if (u16_at(bytes, 16) != 2 || u16_at(bytes, 18) != 2) return "not a type 2.2 packet header";
+  if (!all_zero(bytes, 8, 16)) return "reserved header bytes not zero";
+  if (bytes[24] != '\0' || bytes[25] != '\0') return "a product code or revision";
+  if (!all_zero(bytes, 54, HEADER)) return "product data not zero";
+  return "";
+}
+
+// The offset behind the NUL of each text of the record at `at` and of its
+// message text, the last one; npos where the bytes end before a NUL.
+std::size_t record_end(std::string_view bytes, std::size_t at) {
+  std::size_t next = at + FIXED + DATE;
+  for (int texts = 0; texts < 4; ++texts) {
+    next = next < bytes.size() ? bytes.find('\0', next) : std::string_view::npos;
+    if (next == std::string_view::npos) return next;
+    ++next;
+  }
+  return next;
+}
+
+}  // namespace
+
 unsigned u16_at(std::string_view bytes, std::size_t at) {
-  return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
+  return static_cast<unsigned>(static_cast<unsigned char>(bytes[at]) |
+                               static_cast<unsigned char>(bytes[at + 1]) << 8);
 }
 
 Type2Walk walk_type2(std::string_view bytes) {
-  constexpr std::size_t HEADER = 58, FIXED = 14, DATE = 20;
-  constexpr std::size_t TEXT_WIDTHS[] = {36, 36, 72};  // to_user, from_user, subject
   Type2Walk walk;
-  if (bytes.size() < HEADER) {
-    walk.error = "shorter than a packet header";
-    return walk;
-  }
-  if (u16_at(bytes, 16) != 2 || u16_at(bytes, 18) != 2) {
-    walk.error = "not a type 2.2 packet header";
-    return walk;
-  }
+  walk.error = header_fault(bytes);
+  if (!walk.error.empty()) return walk;
   std::size_t at = HEADER;
   for (;;) {
     if (at + 2 > bytes.size()) {
@@ -39,8 +67,9 @@ Type2Walk walk_type2(std::string_view bytes) {
       walk.error = "record cut short at " + std::to_string(at);
       return walk;
     }
+    const std::string_view date = bytes.substr(at + FIXED, DATE);
     if ((u16_at(bytes, at + 10) & ~1u) != 0 || u16_at(bytes, at + 12) != 0 ||
-        bytes[at + FIXED + DATE - 1] != '\0') {
+        date.find('\0') != DATE - 1) {
       walk.error = "bad attribute, cost or date in the record at " + std::to_string(at);
       return walk;
     }
@@ -64,17 +93,11 @@ Type2Walk walk_type2(std::string_view bytes) {
 }
 
 std::string as_a_reader_finds_it(const std::string& bytes) {
-  constexpr std::size_t HEADER = 58, FIXED = 34;
   std::size_t at = HEADER;
   bool any = false;
   while (at + 2 <= bytes.size() && u16_at(bytes, at) == 2) {
-    // The three texts of the record, then the message text.
-    std::size_t next = at + FIXED;
-    for (int texts = 0; texts < 4; ++texts) {
-      next = next < bytes.size() ? bytes.find('\0', next) : std::string::npos;
-      if (next == std::string::npos) return bytes;
-      ++next;
-    }
+    const std::size_t next = record_end(bytes, at);
+    if (next == std::string_view::npos) return bytes;
     at = next;
     any = true;
   }
@@ -86,7 +109,7 @@ bool holds_first_messages_of(const std::string& file, const std::string& complet
   const std::string found = as_a_reader_finds_it(file);
   const Type2Walk walk = walk_type2(found);
   if (walk.error != "") return false;
-  if (walk.messages.empty()) return found == complete.substr(0, 58) + std::string(3, '\0');
+  if (walk.messages.empty()) return found == complete.substr(0, HEADER) + std::string(3, '\0');
   // In the complete packet, a message or the end marker follows them.
   const std::size_t messages_end = found.size() - 2;
   return complete.compare(0, messages_end, found, 0, messages_end) == 0 &&

@@ -1,9 +1,6 @@
 // Test fixtures: packet files in a private temporary directory.
 #include "packet_files.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,21 +25,6 @@ std::string TempDir::write(const std::string& name, std::string_view bytes) cons
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + file);
   return file;
-}
-
-SilencedStdout::SilencedStdout() {
-  std::fflush(stdout);
-  saved_ = dup(STDOUT_FILENO);
-  const int null = open("/dev/null", O_WRONLY);
-  if (saved_ < 0 || null < 0 || dup2(null, STDOUT_FILENO) < 0)
-    throw std::runtime_error("cannot silence standard output");
-  close(null);
-}
-
-SilencedStdout::~SilencedStdout() {
-  std::fflush(stdout);
-  dup2(saved_, STDOUT_FILENO);
-  close(saved_);
 }
 
 std::string read_file(const std::string& path) {

@@ -17,13 +17,19 @@
 #include <vector>
 
 #include "conversion_context.h"
-#include "fault_control.h"
+#include "fault_loop.h"
 #include "output_packet.h"
 #include "packet_files.h"
-#include "test_converter_support.h"
+#include "status_names.h"
+#include "stdout_capture.h"
+#include "tarvik_output.h"
+#include "type2_bytes.h"
 #include "type2_walk.h"
+#include "test_cases.h"
 
 namespace {
+
+using table::PrintTo;
 
 // --- the scripts -----------------------------------------------------------
 
@@ -32,16 +38,14 @@ struct Script {
   std::vector<std::size_t> text_sizes;  // one message per entry
 };
 
-void PrintTo(const Script& script, std::ostream* out) { *out << script.name; }
-
 const std::string HEADER =
-    packet_header({2, 250, 1, 0, "testnet"}, {2, 250, 20, 3, "testnet"}, "SECRET");
+    type2::fsc0045_header({2, 250, 1, 0, "testnet"}, {2, 250, 20, 3, "testnet"}, "SECRET");
 
 // A message's pieces as the writers hand them over: the record, a control
 // line, and the text in pieces of at most 4096 bytes, as the chunks come.
 std::vector<std::string> message_pieces(std::size_t number, std::size_t text_size) {
   std::vector<std::string> pieces{
-      packed_message({10, 20, 250, 250, 0, "Fri  5 Jan 90 08:30", "Bob", "Alice", "Subject"}),
+      type2::record({10, 20, 250, 250, 0, "Fri  5 Jan 90 08:30", "Bob", "Alice", "Subject"}),
       "\x01MSGID: " + std::to_string(number) + "\r"};
   std::string text;
   for (std::size_t i = 0; text.size() < text_size; ++i)
@@ -76,45 +80,14 @@ std::optional<std::size_t> messages_in(const Script& script, const std::string& 
 
 // --- system writes under test ------------------------------------------------
 
-struct SystemWrites {
-  long calls = 0;
-  std::size_t most = 0;       // a call writes at most this many bytes; 0: all
-  bool interrupt_odd = false;  // every odd call is interrupted first
-  long fail_at = 0;            // this call fails with `error`
-  int error = EIO;
-  long kill_at = 0;  // this call writes half, then the process "dies"
-  const std::string* output = nullptr;
-  std::optional<std::string> killed;  // the file as the kill left it; none: no file
-  bool dead = false;
-};
+// The output a cut system write leaves behind, as the kill found it; none
+// when there is no file.
+const std::string* cut_output = nullptr;
+std::optional<std::string> killed;
 
-SystemWrites writes;
-
-ssize_t system_write(int fd, const void* bytes, std::size_t count, off_t offset) {
-  ++writes.calls;
-  if (writes.dead) {
-    errno = EIO;
-    return -1;
-  }
-  if (writes.interrupt_odd && writes.calls % 2 == 1) {
-    errno = EINTR;
-    return -1;
-  }
-  if (writes.calls == writes.fail_at) {
-    errno = writes.error;
-    return -1;
-  }
-  if (writes.calls == writes.kill_at) {
-    (void)::pwrite(fd, bytes, count / 2, offset);
-    writes.killed = std::filesystem::exists(*writes.output)
-                        ? std::optional<std::string>(read_file(*writes.output))
-                        : std::nullopt;
-    writes.dead = true;
-    errno = EIO;
-    return -1;
-  }
-  if (writes.most > 0 && count > writes.most) count = writes.most;
-  return ::pwrite(fd, bytes, count, offset);
+void look_at_the_killed_output() {
+  killed = std::filesystem::exists(*cut_output) ? std::optional<std::string>(read_file(*cut_output))
+                                                : std::nullopt;
 }
 
 // --- runs --------------------------------------------------------------------
@@ -122,11 +95,10 @@ ssize_t system_write(int fd, const void* bytes, std::size_t count, off_t offset)
 class OutputPacket : public ::testing::TestWithParam<Script> {
  protected:
   void SetUp() override {
-    writes = SystemWrites{};
-    writes.output = &output_;
-    replace_system_write(system_write);
+    fault_system_writes({});
+    cut_output = &output_;
   }
-  void TearDown() override { replace_system_write(nullptr); }
+  void TearDown() override { fault_system_writes({}); }
 
   ConversionContext fresh_context() const {
     ConversionContext context{};
@@ -174,7 +146,7 @@ TEST_P(OutputPacket, TheDiskHoldsTheFirstMessagesAfterEveryMessage) {
     last = *held;
   }));
   out_close(&context);
-  EXPECT_EQ(context.output_failure, PS_OK);
+  EXPECT_STATUS(context.output_failure, PS_OK);
   EXPECT_EQ(read_file(output_), packet_of(script, script.text_sizes.size()));
 }
 
@@ -183,15 +155,12 @@ TEST_P(OutputPacket, TheDiskHoldsTheFirstMessagesAfterEveryMessage) {
 TEST_P(OutputPacket, ShortAndInterruptedSystemWritesAreMadeAgain) {
   for (const bool interrupted : {false, true}) {
     SCOPED_TRACE(interrupted ? "interrupted" : "short");
-    writes = SystemWrites{};
-    writes.output = &output_;
-    writes.most = 7;
-    writes.interrupt_odd = interrupted;
+    fault_system_writes({.most = 7, .interrupt_odd = interrupted});
     std::filesystem::remove(output_);
     ConversionContext context = fresh_context();
     ASSERT_TRUE(run(context, [](const std::string&, std::size_t) {}));
     out_close(&context);
-    EXPECT_EQ(context.output_failure, PS_OK);
+    EXPECT_STATUS(context.output_failure, PS_OK);
     EXPECT_EQ(read_file(output_), packet_of(GetParam(), GetParam().text_sizes.size()));
   }
 }
@@ -205,19 +174,16 @@ TEST_P(OutputPacket, AFailedWriteLeavesTheLastPacketOnDisk) {
   for (const int error : {EIO, ENOSPC}) {
     for (long nth = 1;; ++nth) {
       SCOPED_TRACE("system write " + std::to_string(nth) + ", errno " + std::to_string(error));
-      writes = SystemWrites{};
-      writes.output = &output_;
-      writes.fail_at = nth;
-      writes.error = error;
+      fault_system_writes({.fail_at = nth, .error = error});
       std::filesystem::remove(output_);
       ConversionContext context = fresh_context();
       const bool completed = run(context, [](const std::string&, std::size_t) {});
       out_close(&context);
-      if (completed && writes.calls < nth) {
-        EXPECT_EQ(context.output_failure, PS_OK);
+      if (completed && system_write_calls() < nth) {
+        EXPECT_STATUS(context.output_failure, PS_OK);
         break;
       }
-      EXPECT_EQ(context.output_failure, PS_WRITE_ERROR);
+      EXPECT_STATUS(context.output_failure, PS_WRITE_ERROR);
       EXPECT_EQ(context.output_errno, error);
       if (nth == 1) {
         EXPECT_FALSE(std::filesystem::exists(output_));
@@ -240,22 +206,20 @@ TEST_P(OutputPacket, AKillInAnyWriteLeavesACompletePacket) {
   std::size_t largest_seen = 0;
   for (long nth = 1;; ++nth) {
     SCOPED_TRACE("killed in system write " + std::to_string(nth));
-    writes = SystemWrites{};
-    writes.output = &output_;
-    writes.kill_at = nth;
+    fault_system_writes({.cut_at = nth, .after_cut = look_at_the_killed_output});
+    killed = std::nullopt;
     std::filesystem::remove(output_);
     ConversionContext context = fresh_context();
     run(context, [](const std::string&, std::size_t) {});
     out_close(&context);
-    if (!writes.dead) break;
+    if (!system_writes_cut()) break;
     if (nth == 1) {
-      EXPECT_FALSE(writes.killed) << "a file before its first write was done";
+      EXPECT_FALSE(killed) << "a file before its first write was done";
       continue;
     }
-    ASSERT_TRUE(writes.killed);
-    const std::optional<std::size_t> held =
-        messages_in(script, as_a_reader_finds_it(*writes.killed));
-    ASSERT_TRUE(held) << hex_dump(writes.killed->substr(0, 96));
+    ASSERT_TRUE(killed);
+    const std::optional<std::size_t> held = messages_in(script, as_a_reader_finds_it(*killed));
+    ASSERT_TRUE(held) << hex_dump(killed->substr(0, 96));
     largest_seen = std::max(largest_seen, *held);
   }
   // The kills came late enough to find messages on disk.
@@ -274,7 +238,7 @@ TEST_P(OutputPacket, AMessageNotEndedIsLeftOut) {
   for (const std::string& piece : message_pieces(99, 20000))
     ASSERT_TRUE(out_write(&context, piece.data(), piece.size()));
   out_close(&context);
-  EXPECT_EQ(context.output_failure, PS_OK);
+  EXPECT_STATUS(context.output_failure, PS_OK);
   EXPECT_EQ(read_file(output_), packet_of(script, script.text_sizes.size()));
 }
 
@@ -285,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Written out in the middle of the message, several times.
                       Script{"MessageLargerThanTheBuffer", {100, 40000, 100}},
                       Script{"MessagesAroundTheFlushSize", {4000, 4100, 8100, 8200, 1}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    table::CaseName());
 
 // --- creating the output -------------------------------------------------------
 
@@ -306,11 +270,10 @@ class OutputCreation : public ::testing::Test {
 TEST_F(OutputCreation, NoMemoryForTheBufferTouchesNothing) {
   dir_.write("out.pkt", "old");
   ConversionContext context = fresh_context();
-  SilencedStdout silenced;
-  fail_allocation(1);
-  EXPECT_EQ(out_prepare(&context), PS_NO_MEMORY);
-  EXPECT_TRUE(allocation_failed());
-  fail_allocation(0);
+  StdoutCapture silenced;
+  ArmedFault armed({FaultKind::allocation, 1});
+  EXPECT_STATUS(out_prepare(&context), PS_NO_MEMORY);
+  EXPECT_TRUE(armed.disarm().hit);
   EXPECT_EQ(read_file(output_), "old");
   out_close(&context);
 }

@@ -9,8 +9,11 @@
 
 #include "packet_files.h"
 #include "run_program.h"
+#include "test_cases.h"
 
 namespace {
+
+using table::PrintTo;
 
 const std::string NO_MESSAGES = "\n\n\n ** \"Processed\" 0 msgs\n";
 
@@ -20,8 +23,6 @@ struct OddFile {
   int exit_status;
   std::string report;  // the end of the listing
 };
-
-void PrintTo(const OddFile& file, std::ostream* os) { *os << file.name; }
 
 class OddPacket : public ::testing::TestWithParam<OddFile> {};
 
@@ -47,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         OddFile{"LastByteCr", lines("3ASCII", "F", "T", "C", "", "", "", "A", "", "",
                                     "19900105083000", "", "i", "", "") + "text\r",
                 9, "text\n\n\n\n ** \"Processed\" 1 msgs\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    table::CaseName());
 
 TEST(OddFiles, DirectoryIsAnOpenError) {
   TempDir dir;

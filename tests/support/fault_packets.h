@@ -2,9 +2,10 @@
 // additional lines, a multi-chunk text, a damaged message.
 #pragma once
 
-#include <ostream>
 #include <string>
 #include <vector>
+
+#include "test_cases.h"
 
 struct FaultPacket {
   const char* name;
@@ -13,4 +14,5 @@ struct FaultPacket {
 
 const std::vector<FaultPacket>& fault_packets();
 
-inline void PrintTo(const FaultPacket& packet, std::ostream* os) { *os << packet.name; }
+// Fault packets show as their names.
+using table::PrintTo;

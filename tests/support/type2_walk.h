@@ -20,11 +20,14 @@ struct Type2Walk {
 // The little-endian word at `at`.
 unsigned u16_at(std::string_view bytes, std::size_t at);
 
-// Walks a complete type 2 packet: the 58-byte header, packed messages of
-// type 2 (14 fixed bytes, a 20-byte date with its NUL, three NUL-terminated
-// texts within their widths, the NUL-terminated text), and the end marker of
-// two zero bytes at the very end of the file. A packet without messages
-// keeps the header writer's third zero byte: 61 bytes in all.
+// Walks a complete type 2.2 packet as tarvik writes it, and knows the format
+// only, not how it was made: the 58-byte header (its reserved bytes, product
+// code, revision and product data zero), packed messages of type 2 (14 fixed
+// bytes with no attribute but private and no cost, a date of 19 characters
+// and its NUL, three NUL-terminated texts within their widths, the
+// NUL-terminated text), and the end marker of two zero bytes at the very end
+// of the file. A packet without messages keeps the header writer's third
+// zero byte: 61 bytes in all. Used by the tests and the fuzz targets alike.
 Type2Walk walk_type2(std::string_view bytes);
 
 // The packet as a reader finds it: up to its end marker, or the header and

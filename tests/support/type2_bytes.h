@@ -30,8 +30,8 @@ struct End {
   std::string domain;
 };
 
-// The type 2.2 header of FSC-0045.
-inline std::string fsc0045_header(const End& orig, const End& dest, const std::string& password,
+// The type 2.2 header of FSC-0045: 58 bytes.
+inline std::string fsc0045_header(const End& orig, const End& dest, const std::string& password = "",
                                   std::uint8_t product = 0) {
   return word(orig.node) + word(dest.node) + word(orig.point) + word(dest.point) + zeros(8) +
          word(2) /* sub-version */ + word(2) /* packet type */ + word(orig.net) + word(dest.net) +
@@ -66,14 +66,29 @@ inline std::string fts0001_header(const End& orig, const End& dest, const std::s
          field(password, 8) + word(orig.zone) + word(dest.zone) + zeros(20);
 }
 
-// A packed message: the 34 fixed bytes, the three NUL-terminated texts and
-// the message text with its NUL.
+// The fields of a packed message's record, in the order the record has them.
+struct Record {
+  std::uint16_t orig_node, dest_node, orig_net, dest_net, attribute;
+  std::string date_time;  // 19 characters, written in a 20-byte field
+  std::string to_user, from_user, subject;
+};
+
+// A packed message record: 34 fixed bytes (the type, addresses, attribute,
+// no cost, the date) and three NUL-terminated texts.
+inline std::string record(const Record& r) {
+  return word(2) + word(r.orig_node) + word(r.dest_node) + word(r.orig_net) + word(r.dest_net) +
+         word(r.attribute) + word(0) /* cost */ + field(r.date_time, 20) + r.to_user + zeros(1) +
+         r.from_user + zeros(1) + r.subject + zeros(1);
+}
+
+// A whole packed message as the reader tests write them, nets before nodes:
+// the record and the message text with its NUL.
 struct Message {
   std::uint16_t orig_net;
   std::uint16_t orig_node;
   std::uint16_t dest_net;
   std::uint16_t dest_node;
-  std::string date;  // 19 characters, written in a 20-byte field
+  std::string date;
   std::string to;
   std::string from;
   std::string subject;
@@ -82,11 +97,15 @@ struct Message {
 };
 
 inline std::string packed(const Message& m) {
-  return word(2) + word(m.orig_node) + word(m.dest_node) + word(m.orig_net) + word(m.dest_net) +
-         word(m.attribute) + word(0) /* cost */ + field(m.date, 20) + m.to + zeros(1) + m.from +
-         zeros(1) + m.subject + zeros(1) + m.text + zeros(1);
+  return record({m.orig_node, m.dest_node, m.orig_net, m.dest_net, m.attribute, m.date, m.to,
+                 m.from, m.subject}) +
+         m.text + zeros(1);
 }
 
 inline const std::string END_MARKER = zeros(2);
+
+// What ends a packet after the last message's text: its NUL and the two zero
+// bytes of the end marker.
+inline const std::string TEXT_END_AND_MARKER = zeros(3);
 
 }  // namespace type2

@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "display_line.h"
+#include "test_cases.h"
 
 namespace {
+
+using table::PrintTo;
 
 std::vector<std::string> cut(const std::string& text) {
   std::vector<std::string> lines;
@@ -27,8 +30,6 @@ struct Case {
   std::string text;
   std::vector<std::string> lines;
 };
-
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class DisplayLine : public ::testing::TestWithParam<Case> {};
 
@@ -57,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ManyBlanks", rep(' ', 85) + "c", {rep(' ', 80), "c"}},
         Case{"TabAndLineFeedAreCharacters", "a\tb\nc", {"a\tb\nc"}},
         Case{"Empty", "", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    table::CaseName());
 
 TEST(DisplayLineCursor, MissingCursorOrEndedTextGiveEmptyLine) {
   EXPECT_STREQ(next_display_line(nullptr, DISPLAY_WIDTH), "");

@@ -1,0 +1,56 @@
+// The fault seam of a test build of tarvik, armed from its environment
+// before main: PACKET_FAULT names one failure.
+//   "OPERATION:N", OPERATION a host-file operation's name ("write:3",
+//     "unlink:1"): the Nth operation of that kind fails;
+//   "link:TARGET": right before the create, a symbolic link to TARGET is
+//     planted at the output's name, PACKET_FAULT_OUTPUT;
+//   "kill:N": the process is killed in the middle of the Nth system write
+//     to the output, after half of its bytes;
+//   "short": every system write to the output writes at most 3 bytes;
+//   "eintr": every other system write to the output is interrupted before
+//     it writes anything.
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include "operation_names.h"
+#include "fault_seam.h"
+
+namespace {
+
+const char* link_target = nullptr;
+
+void plant_link() {
+  if (const char* output = std::getenv("PACKET_FAULT_OUTPUT"))
+    (void)symlink(link_target, output);
+}
+
+void kill_process() { std::raise(SIGKILL); }
+
+void arm(const std::string& request) {
+  const std::size_t colon = request.find(':');
+  const std::string kind = request.substr(0, colon);
+  const std::string rest = colon == std::string::npos ? "" : request.substr(colon + 1);
+  const long nth = std::strtol(rest.c_str(), nullptr, 10);
+  if (kind == "link") {
+    link_target = std::getenv("PACKET_FAULT") + colon + 1;
+    before_host_operation(HostOperation::create, plant_link);
+  } else if (kind == "kill") {
+    fault_system_writes({.cut_at = nth, .after_cut = kill_process});
+  } else if (kind == "short") {
+    fault_system_writes({.most = 3});
+  } else if (kind == "eintr") {
+    fault_system_writes({.interrupt_odd = true});
+  } else if (const std::optional<HostOperation> operation = host_operation_named(kind)) {
+    fail_host_operation_of(*operation, nth);
+  }
+}
+
+const bool armed = [] {
+  if (const char* request = std::getenv("PACKET_FAULT")) arm(request);
+  return true;
+}();
+
+}  // namespace

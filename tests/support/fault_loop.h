@@ -1,0 +1,67 @@
+// Test support: running code under test with every allocation or host-file
+// operation failing in turn, in the manner of SQLite's fault simulation.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fault_seam.h"
+
+enum class FaultKind {
+  allocation,        // the Nth allocation fails
+  operation,         // the Nth host-file operation fails
+  operation_onwards  // the Nth host-file operation and every one after it fail
+};
+
+// One failure to arm; nth 0 arms none.
+struct Fault {
+  FaultKind kind = FaultKind::allocation;
+  long nth = 0;
+};
+
+// What an armed failure did in a run.
+struct FaultHit {
+  bool hit = false;                              // it happened
+  HostOperation operation = HostOperation::open;  // the operation it hit
+};
+
+// While it lives, `fault` is armed; disarm() ends that early and tells what
+// it did. Neither allocates.
+class ArmedFault {
+ public:
+  explicit ArmedFault(const Fault& fault) noexcept;
+  ~ArmedFault();
+  ArmedFault(const ArmedFault&) = delete;
+  ArmedFault& operator=(const ArmedFault&) = delete;
+  FaultHit disarm() noexcept;
+
+ private:
+  Fault fault_;
+  FaultHit hit_;
+  bool armed_ = true;
+};
+
+// "allocation 3", "operation 5 (read)", "operations from 5 (read)".
+std::string describe(const Fault& fault, const FaultHit& hit);
+
+// For N = 1, 2, ...: `run(fault)` runs the code under test once with the Nth
+// failure of `kind`, which it arms (with an ArmedFault) around the code under
+// test alone, and gives back its outcome, whose member `fault` is what the
+// failure did; `check(outcome)` judges it under a trace that names the
+// failure and the operation it hit. The loop ends after the first run that
+// completes without the failure happening, or at a fatal failure of the
+// test. It gives back the number of runs in which the failure happened.
+template <typename Run, typename Check>
+long fail_each_in_turn(FaultKind kind, Run&& run, Check&& check) {
+  for (long nth = 1;; ++nth) {
+    const Fault fault{kind, nth};
+    const auto outcome = run(fault);
+    const FaultHit hit = outcome.fault;
+    {
+      SCOPED_TRACE(describe(fault, hit));
+      check(outcome);
+    }
+    if (!hit.hit || ::testing::Test::HasFatalFailure()) return nth - 1;
+  }
+}
