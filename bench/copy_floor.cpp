@@ -14,7 +14,7 @@
 namespace {
 
 // tarvik writes its packet out once its buffer holds this much.
-constexpr std::size_t DEFAULT_BUFFER = 512 * 1024;
+constexpr std::size_t DEFAULT_BUFFER = std::size_t{512} * 1024;
 
 // Closes the descriptor it owns.
 class Descriptor {

@@ -20,7 +20,7 @@ namespace {
 #ifdef PACKET_FLUSH_SIZE
 constexpr std::size_t FLUSH_SIZE = PACKET_FLUSH_SIZE;
 #else
-constexpr std::size_t FLUSH_SIZE = 512 * 1024;
+constexpr std::size_t FLUSH_SIZE = std::size_t{512} * 1024;
 #endif
 
 // Room for what a message adds before its end reaches the flush size; a

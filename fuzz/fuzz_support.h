@@ -26,7 +26,7 @@ std::string text_of(const std::uint8_t* data, std::size_t size);
 // the input, is taken as plain bytes. So a small input can make a packet of
 // several times the host-file layer's 64 KiB read-ahead and the fuzz
 // build's 64 KiB flush size. The result stops growing at MAX_EXPANDED_SIZE.
-inline constexpr std::size_t MAX_EXPANDED_SIZE = 256 * 1024;
+inline constexpr std::size_t MAX_EXPANDED_SIZE = std::size_t{256} * 1024;
 std::vector<std::uint8_t> expanded(const std::uint8_t* data, std::size_t size);
 
 // Sends standard output to /dev/null for the rest of the process, for a

@@ -639,7 +639,8 @@ bool is_state_after_a_hook(const std::string& out, const std::vector<std::string
     for (std::size_t so_far = 0; so_far < text.size() + 1; so_far += 4096) {
       const std::string chunk = text.substr(0, so_far + 4096);
       if (out.size() == written.size() + lead.size() + chunk.size() + type2::TEXT_END_AND_MARKER.size())
-        return out == written + lead + chunk + type2::TEXT_END_AND_MARKER;
+        return out == std::string(written).append(lead).append(chunk).append(
+                          type2::TEXT_END_AND_MARKER);
     }
     written += lead + text + '\0';
   }

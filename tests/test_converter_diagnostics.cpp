@@ -139,7 +139,7 @@ TEST_F(ConverterDiagnostics, OutputThatCannotBeCreatedIsNamed) {
 TEST_F(ConverterDiagnostics, FailedWriteIsNamed) {
   // Two messages of 600 KiB: the output reaches the disk after the first,
   // past the limit.
-  const std::string text(600 * 1024, 'x');
+  const std::string text(std::size_t{600} * 1024, 'x');
   const std::string big = lines("Alice@testnet#2:250/10", "Bob@testnet#2:250/20", "Hello",
                                 "19900105083000", "", "1", "", "") +
                           text + NUL;

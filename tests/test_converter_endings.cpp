@@ -122,7 +122,8 @@ TEST_F(ConversionEndings, KilledAtAnyMomentLeavesACompletePacket) {
 // the same signal.
 TEST_F(ConversionEndings, InterruptedAtAnyMomentClosesACompletePacket) {
   convert_whole();
-  for (const auto& [signal_number, runs] : {std::pair{SIGTERM, 8}, {SIGINT, 4}, {SIGHUP, 4}}) {
+  for (const auto& [signal_to_send, runs] : {std::pair{SIGTERM, 8}, {SIGINT, 4}, {SIGHUP, 4}}) {
+    const int signal_number = signal_to_send;  // a structured binding is no lambda's to capture
     SCOPED_TRACE(strsignal(signal_number));
     signal_at_spread_moments(signal_number, runs, [&](const ProgramRun& run) {
       if (run.exit_status == 9) return;  // done before the signal came

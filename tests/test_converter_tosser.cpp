@@ -33,7 +33,7 @@ std::string find_crashmail() {
   const char* path = std::getenv("PATH");
   std::stringstream entries(path != nullptr ? path : "");
   for (std::string directory; std::getline(entries, directory, ':');) {
-    const std::string candidate = directory + "/crashmail";
+    std::string candidate = directory + "/crashmail";
     if (!directory.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
   }
   return "";
@@ -165,6 +165,7 @@ std::vector<StoredMessage> read_area(const std::string& directory) {
       if (entry.path().extension() == ".msg")
         files[std::atoi(entry.path().stem().c_str())] = entry.path().string();
   std::vector<StoredMessage> messages;
+  messages.reserve(files.size());
   for (const auto& [number, path] : files) messages.push_back(read_stored(path));
   return messages;
 }
@@ -421,6 +422,7 @@ const std::vector<Netmail> NETMAIL = {
 
 TEST_F(Tosser, StoresEveryMessageOfAType2PlusPacketAtTheRealAddresses) {
   std::vector<Message> messages;
+  messages.reserve(std::size(NETMAIL) + 3);
   for (const Netmail& n : NETMAIL) messages.push_back(n.message);
   for (std::size_t i = 1; i <= 3; ++i) messages.push_back(MESSAGES[i]);
   convert({"--2plus"}, messages);

@@ -27,8 +27,8 @@ namespace {
 using table::PrintTo;
 
 const std::string NUL(1, '\0');
-constexpr long BOUND_KIB = 8 * 1024;
-constexpr std::size_t MIB = 1024 * 1024;
+constexpr long BOUND_KIB = long{8} * 1024;
+constexpr std::size_t MIB = std::size_t{1024} * 1024;
 
 // Writes the packet into the pipe in pieces; false once the reader is gone.
 using Feed = std::function<bool(int fd)>;
@@ -60,6 +60,7 @@ struct PeakRun {
 PeakRun run_measured(const std::vector<std::string>& command, const Feed& feed) {
   std::vector<std::string> texts = command;
   std::vector<char*> argv;
+  argv.reserve(texts.size() + 1);
   for (std::string& text : texts) argv.push_back(text.data());
   argv.push_back(nullptr);
   signal(SIGPIPE, SIG_IGN);
@@ -89,6 +90,7 @@ PeakRun run_measured(const std::vector<std::string>& command, const Feed& feed) 
   // The first stop is the exec's.
   if (waitpid(child, &status, 0) != child || !WIFSTOPPED(status) ||
       ptrace(PTRACE_SETOPTIONS, child, nullptr,
+             // NOLINTNEXTLINE(performance-no-int-to-ptr): ptrace takes them so
              reinterpret_cast<void*>(PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL)) != 0) {
     close(input[1]);
     kill(child, SIGKILL);
@@ -111,6 +113,7 @@ PeakRun run_measured(const std::vector<std::string>& command, const Feed& feed) 
       run.peak_kib = high_water_kib(child);
     else
       signal_to_pass = WSTOPSIG(status);
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): ptrace takes the signal so
     ptrace(PTRACE_CONT, child, nullptr, reinterpret_cast<void*>(static_cast<long>(signal_to_pass)));
   }
   feeder.join();
@@ -124,7 +127,7 @@ const std::string MESSAGE_HEADER =
 // 1 MiB of ordinary messages.
 bool feed_one_mib(int fd) {
   std::string packet = PACKET_HEADER + "\r";
-  while (packet.size() < MIB) packet += MESSAGE_HEADER + "\r" + std::string(2000, 't') + "\r" + NUL;
+  while (packet.size() < MIB) packet.append(MESSAGE_HEADER).append("\r").append(2000, 't').append("\r").append(NUL);
   return write_all(fd, packet);
 }
 

@@ -24,7 +24,7 @@ std::string renamed(std::string text, const std::string& from, const std::string
 }
 
 std::string read_sample() {
-  const std::string sample = read_file(SAMPLE_PATH);
+  std::string sample = read_file(SAMPLE_PATH);
   EXPECT_FALSE(sample.empty());
   return sample;
 }
@@ -42,8 +42,8 @@ std::string large_packet() {
               " with some words to wrap " + std::string(static_cast<std::size_t>(line % 90), 'w') +
               "\r";
     packet += lines("Alice@testnet#2:250/10", "", "Subject " + std::to_string(i), "20261220101500",
-                    "", "testnet#2:250/10 " + std::to_string(i), "", "") +
-              text + NUL;
+                    "", "testnet#2:250/10 " + std::to_string(i), "", "");
+    packet.append(text).append(NUL);
     if (i == 20) packet += lines("Bad", "", "", "", "", "id", "", "") + "skipped" + NUL;
   }
   return packet + "\r" + "left unread";

@@ -76,8 +76,9 @@ TEST(TextLayout, EveryLineAcrossTheChunksEndIsCutAsInOnePiece) {
   };
   for (const std::string& kind : kinds) {
     for (std::size_t start = TEXT_CHUNK_SIZE - 90; start <= TEXT_CHUNK_SIZE + 2; ++start) {
-      std::string text = std::string(start - 1, 'f') + "\r" + kind + kind;
-      text += std::string(3 * TEXT_CHUNK_SIZE - text.size() % TEXT_CHUNK_SIZE + 5, 'g');
+      std::string text(start - 1, 'f');
+      text.append("\r").append(kind).append(kind);
+      text.append(std::size_t{3} * TEXT_CHUNK_SIZE - text.size() % TEXT_CHUNK_SIZE + 5, 'g');
       SCOPED_TRACE("line of kind \"" + kind.substr(0, 20) + "\" at " + std::to_string(start));
       EXPECT_EQ(list_in_chunks(text), list_whole(text));
       EXPECT_EQ(list_in_chunks(text, false), list_whole(text));

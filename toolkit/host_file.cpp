@@ -29,7 +29,7 @@ namespace {
 
 // Large enough that reading costs one system call per 64 KiB, small enough
 // that memory stays flat whatever the size of the packet.
-constexpr std::size_t BUFFER_SIZE = 64 * 1024;
+constexpr std::size_t BUFFER_SIZE = std::size_t{64} * 1024;
 
 constexpr int MAX_OPEN_FILES = 8;
 

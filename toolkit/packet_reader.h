@@ -16,7 +16,7 @@ inline constexpr int MSG_HEADER_RETRIES = 15;   // damaged messages stepped over
 // The most the additional lines of one header may hold, each line counted
 // as its name and value and the element that keeps them: a header past it
 // is damaged, so that memory stays bounded whatever the input.
-inline constexpr std::int64_t EXTENSION_ROOM_MAX = 1024 * 1024;
+inline constexpr std::int64_t EXTENSION_ROOM_MAX = std::int64_t{1024} * 1024;
 
 // The readers tell `diagnostics`, where one is given, of what they refuse,
 // skip or find odd; without one they report nothing.

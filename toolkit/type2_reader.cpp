@@ -29,7 +29,7 @@ constexpr std::size_t SUBJECT_WIDTH = 72;
 }  // namespace PackedMessage
 
 constexpr std::size_t MARKER_SIZE = 2;
-constexpr std::size_t SCAN_BLOCK_SIZE = 64 * 1024;
+constexpr std::size_t SCAN_BLOCK_SIZE = std::size_t{64} * 1024;
 
 std::uint16_t word_at(const unsigned char* bytes, std::size_t offset) noexcept {
   return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
@@ -299,7 +299,7 @@ NodeAddress message_address(std::uint16_t net, std::uint16_t node, const NodeAdd
 bool store_user(Text& text, const char* name, const NodeAddress& address) noexcept {
   char user[PackedMessage::FROM_USER_WIDTH + ADDRESS_TEXT_MAX + 1];
   const std::size_t length = std::strlen(name);
-  std::memcpy(user, name, length);
+  std::copy_n(name, length, user);
   user[length] = '@';
   const std::size_t size = length + 1 + pkt_format_address(address, user + length + 1);
   return store(text, std::string_view(user, size));

@@ -41,6 +41,7 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
   std::vector<std::string> argument_texts{program};
   argument_texts.insert(argument_texts.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
+  argv.reserve(argument_texts.size() + 1);
   for (std::string& text : argument_texts) argv.push_back(text.data());
   argv.push_back(nullptr);
 
@@ -57,8 +58,9 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
   for (char** entry = environ; *entry != nullptr; ++entry)
     if (!named_in_options(*entry)) environment_texts.emplace_back(*entry);
   for (const auto& [name, value] : options.environment)
-    environment_texts.push_back(name + "=" + value);
+    environment_texts.push_back(std::string(name).append("=").append(value));
   std::vector<char*> envp;
+  envp.reserve(environment_texts.size() + 1);
   for (std::string& text : environment_texts) envp.push_back(text.data());
   envp.push_back(nullptr);
 
