@@ -1,7 +1,7 @@
 // Fuzz target: pkt_parse_date3 and pkt_date3_to_date2 in both forms,
-// compared with the fields read and carried by hand, and the conversions
+// compared with the fields taken from their places and carried by hand, and the conversions
 // checked to agree with one another.
-#include <cstring>
+#include <string>
 
 #include "fuzz_support.h"
 #include "packet_dates.h"
@@ -10,21 +10,25 @@
 
 namespace {
 
-// The seconds of a type 3 text: year, month, day, hour and minute each read
-// within its own 4 or 2 characters, the second from the 13th on.
-std::int64_t reference_seconds(const char* text) {
-  static constexpr int WIDTHS[5] = {4, 2, 2, 2, 2};
+// Where the fields of a type 3 date text stand: YYYYMMDDhhmm at fixed
+// places, and the seconds from the 13th character to the end of the text.
+struct Place {
+  std::size_t offset;
+  std::size_t width;
+};
+constexpr Place FIELD_PLACES[6] = {{0, 4}, {4, 2}, {6, 2}, {8, 2}, {10, 2}, {12, std::string::npos}};
+
+// The seconds of a type 3 text: each field is the number rule applied to the
+// characters at its place alone (none where the text is shorter), taken as
+// a signed 32-bit number, and carried as the calendar carries it.
+std::int64_t reference_seconds(const std::string& text) {
   std::int64_t fields[6] = {};
-  const char* place = text;
-  for (int i = 0; i < 5; ++i) {
-    const char* end = place;
-    while (end - place < WIDTHS[i] && *end != '\0') ++end;
-    fields[i] = static_cast<std::int32_t>(fuzz::reference_number(place, end));
-    place = end;
+  for (std::size_t i = 0; i < 6; ++i) {
+    const Place place = FIELD_PLACES[i];
+    const std::string characters =
+        place.offset < text.size() ? text.substr(place.offset, place.width) : std::string();
+    fields[i] = static_cast<std::int32_t>(fuzz::reference_number(characters.c_str()));
   }
-  // Its digits run on as far as they go: the value taken as a signed
-  // 32-bit number.
-  fields[5] = static_cast<std::int32_t>(fuzz::reference_number(place));
   return fuzz::seconds_of(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]);
 }
 
@@ -32,7 +36,7 @@ std::int64_t reference_seconds(const char* text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text = fuzz::text_of(data, size);
-  const std::int64_t seconds = reference_seconds(text.c_str());
+  const std::int64_t seconds = reference_seconds(text);
   const bool in_range = seconds >= 0 && seconds <= fuzz::TIME_MAX;
 
   const PacketTime time = pkt_parse_date3(text.c_str());

@@ -64,13 +64,18 @@ for target in "${targets[@]}"; do
     lumeno_packet | tarvik_packet | type2_packet) options+=(-max_len=20000) ;;
     *) options+=(-max_len=1024) ;;
   esac
-  dictionary="$fuzz_dir/dictionaries/$target.dict"
+  # The two targets that take type 3 packets share one corpus and dictionary.
+  case $target in
+    lumeno_packet | tarvik_packet) corpus=type3_packet ;;
+    *) corpus=$target ;;
+  esac
+  dictionary="$fuzz_dir/dictionaries/$corpus.dict"
   [ -f "$dictionary" ] && options+=(-dict="$dictionary")
 
   echo "== $target: ${seconds}s"
   # New inputs go to the work corpus, the first directory; the seeds are read.
   if ! "$build_dir/fuzz/fuzz_$target" "${options[@]}" "$work/corpus" \
-       "$fuzz_dir/corpus/$target" >"$work/log" 2>&1; then
+       "$fuzz_dir/corpus/$corpus" >"$work/log" 2>&1; then
     failed+=("$target")
     tail -n 60 "$work/log"
   fi
