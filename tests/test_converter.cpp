@@ -20,35 +20,6 @@ using table::PrintTo;
 
 const std::string TARVIK = TARVIK_PATH;
 
-// --- type 3 input --------------------------------------------------------
-
-std::string type3_packet(const std::string& from, const std::string& to, const std::string& area,
-                         const std::string& password = "") {
-  return lines("3ASCII", from, to, "Test 1.0", password, area, "");
-}
-
-struct Type3Message {
-  std::string from = "Alice@testnet#2:250/10";
-  std::string to = "Bob@testnet#2:250/20";
-  std::string subject = "Hello";
-  std::string date = "19900105083000";
-  std::string area;
-  std::string id = "1";
-  std::string ref;
-  std::vector<std::string> extensions;
-  std::string text = "Hi\r";
-  bool nul = true;  // false: the text runs to the end of the file
-};
-
-std::string type3_message(const Type3Message& m) {
-  std::string bytes = lines(m.from, m.to, m.subject, m.date, m.area, m.id, m.ref);
-  for (const std::string& line : m.extensions) bytes += line + '\r';
-  bytes += '\r';
-  bytes += m.text;
-  if (m.nul) bytes += '\0';
-  return bytes;
-}
-
 // --- expected type 2 output ---------------------------------------------
 
 const type2::End NODE_1{2, 250, 1, 0, "testnet"};
@@ -101,7 +72,7 @@ class Converter : public ::testing::Test {
 
 TEST_F(Converter, PacketWithoutMessagesIsTheHeaderAndThreeZeroBytes) {
   const ProgramRun run =
-      convert(type3_packet("Sysop@testnet#2:250/10.3", "", "TESTAREA"), "testnet#2:250/1");
+      convert(type3::header({.from = "Sysop@testnet#2:250/10.3", .to = "", .area = "TESTAREA"}), "testnet#2:250/1");
   const std::string expected(
       "\x0A\x00\x01\x00\x03\x00\x00\x00"          // 0: nodes 10 and 1, points 3 and 0
       "\x00\x00\x00\x00\x00\x00\x00\x00"          // 8: reserved
@@ -128,7 +99,7 @@ class PacketHeaderFields : public Converter, public ::testing::WithParamInterfac
 
 TEST_P(PacketHeaderFields, AreWrittenAtTheirOffsets) {
   const HeaderCase& c = GetParam();
-  const ProgramRun run = convert(type3_packet(c.from, c.to, c.area, c.password), c.address);
+  const ProgramRun run = convert(type3::header({.from = c.from, .to = c.to, .password = c.password, .area = c.area}), c.address);
   EXPECT_BYTES(out_, c.expected_header + type2::TEXT_END_AND_MARKER);
   EXPECT_EQ(run.exit_status, 9);
 }
@@ -158,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Converter, ExistingLongerOutputIsReplaced) {
   dir_.write("out.pkt", std::string(500, 'x'));
-  convert(type3_packet("Sysop@testnet#2:250/10", "testnet#2:250/20", ""));
+  convert(type3::header({.from = "Sysop@testnet#2:250/10", .to = "testnet#2:250/20"}));
   EXPECT_BYTES(out_, type2::fsc0045_header(NODE_10, NODE_20) + type2::TEXT_END_AND_MARKER);
 }
 
@@ -166,7 +137,7 @@ TEST_F(Converter, ExistingLongerOutputIsReplaced) {
 // old output is deleted, and no file is created in its place, since an
 // empty one would be no packet.
 TEST_F(Converter, UnreadablePacketOriginLeavesNoOutput) {
-  const ProgramRun run = convert(type3_packet("Sysop@nowhere", "testnet#2:250/20", ""));
+  const ProgramRun run = convert(type3::header({.from = "Sysop@nowhere", .to = "testnet#2:250/20"}));
   EXPECT_FALSE(output_exists());
   EXPECT_EQ(without_errno(run.output),
             banner_line() + tarvik_count_line(0) + error_report("Bad pkt header"));
@@ -175,7 +146,7 @@ TEST_F(Converter, UnreadablePacketOriginLeavesNoOutput) {
 
 TEST_F(Converter, UnreadablePacketDestinationIsReported) {
   const ProgramRun run =
-      convert(type3_packet("Sysop@testnet#2:250/10", "testnet:250/20", "") + type3_message({}));
+      convert(type3::header({.from = "Sysop@testnet#2:250/10", .to = "testnet:250/20"}) + type3::message({}));
   EXPECT_FALSE(output_exists());
   EXPECT_EQ(without_errno(run.output), banner_line() + "\nTo: field grunged; bad packet\n" +
                                            tarvik_count_line(0) + error_report("Bad pkt header"));
@@ -185,14 +156,14 @@ TEST_F(Converter, UnreadablePacketDestinationIsReported) {
 // --- messages ------------------------------------------------------------
 
 TEST_F(Converter, NetmailMessage) {
-  Type3Message m;
+  type3::Message m;
   m.from = "Alice Smith@testnet#2:250/10";
   m.subject = "Hello";
   m.id = " 0001abcd";
   m.extensions = {"PRIV", "FLAGS DIR"};
   m.text = "Hi Bob\r";
   const ProgramRun run =
-      convert(type3_packet("Sysop@testnet#2:250/10", "testnet#2:250/20", "") + type3_message(m));
+      convert(type3::header({.from = "Sysop@testnet#2:250/10", .to = "testnet#2:250/20"}) + type3::message(m));
   const std::string message(
       "\x02\x00\x0A\x00\x14\x00\xFA\x00\xFA\x00"  // type 2, nodes 10 and 20, nets 250
       "\x01\x00\x00\x00"                          // private, no cost
@@ -216,16 +187,16 @@ TEST_F(Converter, NetmailMessage) {
 struct MessageCase {
   const char* name;
   std::string packet;  // the type 3 packet header
-  Type3Message message;
+  type3::Message message;
   std::string expected;  // the message's bytes behind the packet header
 };
 
-const std::string NETMAIL_PACKET = type3_packet("Sysop@testnet#2:250/1", "testnet#2:250/20", "");
+const std::string NETMAIL_PACKET = type3::header({.from = "Sysop@testnet#2:250/1", .to = "testnet#2:250/20"});
 const std::string CONFERENCE_PACKET =
-    type3_packet("Sysop@testnet#2:250/1", "testnet#2:250/20", "TESTAREA");
+    type3::header({.from = "Sysop@testnet#2:250/1", .to = "testnet#2:250/20", .area = "TESTAREA"});
 
-Type3Message with(void (*change)(Type3Message&)) {
-  Type3Message m;
+type3::Message with(void (*change)(type3::Message&)) {
+  type3::Message m;
   change(m);
   return m;
 }
@@ -240,7 +211,7 @@ class MessageRecords : public Converter, public ::testing::WithParamInterface<Me
 
 TEST_P(MessageRecords, AreWrittenWhole) {
   const MessageCase& c = GetParam();
-  const ProgramRun run = convert(c.packet + type3_message(c.message));
+  const ProgramRun run = convert(c.packet + type3::message(c.message));
   EXPECT_BYTES(out_, type2::fsc0045_header(NODE_1, NODE_20) + c.expected);
   EXPECT_EQ(run.exit_status, 9);
 }
@@ -249,20 +220,20 @@ INSTANTIATE_TEST_SUITE_P(
     Converter, MessageRecords,
     ::testing::Values(
         MessageCase{"IdWithoutLeadingBlank", NETMAIL_PACKET,
-                    with([](Type3Message& m) { m.id = "0001abcd"; }),
+                    with([](type3::Message& m) { m.id = "0001abcd"; }),
                     type2::record(alice_to_bob()) + "\x01MSGID: 0001abcd\r" + INTL_10_TO_20 +
                         "Hi\r" + type2::TEXT_END_AND_MARKER},
         // The From text is an address alone: all of it names the origin, and
         // the sender gets the default name.
         MessageCase{"IdWithLeadingBlankAndFromWithoutName", NETMAIL_PACKET,
-                    with([](Type3Message& m) {
+                    with([](type3::Message& m) {
                       m.from = "testnet#2:250/10";
                       m.id = " 0001abcd";
                     }),
                     type2::record(fields_with([](type2::Record& f) { f.from_user = "Sysop"; })) +
                         "\x01MSGID: testnet#2:250/10 0001abcd\r" + INTL_10_TO_20 + "Hi\r" +
                         type2::TEXT_END_AND_MARKER},
-        MessageCase{"ReplyLineBetweenIdAndControlLines", NETMAIL_PACKET, with([](Type3Message& m) {
+        MessageCase{"ReplyLineBetweenIdAndControlLines", NETMAIL_PACKET, with([](type3::Message& m) {
                       m.ref = "testnet#2:250/20 77";
                       m.extensions = {"FLAGS DIR"};
                     }),
@@ -271,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "\x01"
                         "FLAGS:DIR\rHi\r" +
                         type2::TEXT_END_AND_MARKER},
-        MessageCase{"PrivInLowerCaseMakesThePrivateBit", NETMAIL_PACKET, with([](Type3Message& m) {
+        MessageCase{"PrivInLowerCaseMakesThePrivateBit", NETMAIL_PACKET, with([](type3::Message& m) {
                       m.extensions = {"FLAGS DIR", "priv"};
                     }),
                     type2::record(fields_with([](type2::Record& f) { f.attribute = 1; })) +
@@ -279,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "\x01"
                         "FLAGS:DIR\r\x01priv\rHi\r" +
                         type2::TEXT_END_AND_MARKER},
-        MessageCase{"PrivateIsNotPriv", NETMAIL_PACKET, with([](Type3Message& m) {
+        MessageCase{"PrivateIsNotPriv", NETMAIL_PACKET, with([](type3::Message& m) {
                       m.extensions = {"PRIVATE", "X PRIV"};
                     }),
                     type2::record(alice_to_bob()) + "\x01MSGID: 1\r" + INTL_10_TO_20 +
@@ -287,14 +258,14 @@ INSTANTIATE_TEST_SUITE_P(
         // An origin that does not parse is the packet's; the name still
         // comes from the text before the "@".
         MessageCase{"UnreadableOriginIsThePacketOrigin", NETMAIL_PACKET,
-                    with([](Type3Message& m) { m.from = "Alice@nowhere"; }),
+                    with([](type3::Message& m) { m.from = "Alice@nowhere"; }),
                     type2::record(fields_with([](type2::Record& f) { f.orig_node = 1; })) +
                         "\x01MSGID: 1\r" + INTL_1_TO_20 + "Hi\r" + type2::TEXT_END_AND_MARKER},
         MessageCase{"UnreadableDestinationIsThePacketDestination", NETMAIL_PACKET,
-                    with([](Type3Message& m) { m.to = "Bob@testnet:250/30"; }),
+                    with([](type3::Message& m) { m.to = "Bob@testnet:250/30"; }),
                     type2::record(alice_to_bob()) + "\x01MSGID: 1\r" + INTL_10_TO_20 + "Hi\r" +
                         type2::TEXT_END_AND_MARKER},
-        MessageCase{"NamesAndSubjectAreCut", NETMAIL_PACKET, with([](Type3Message& m) {
+        MessageCase{"NamesAndSubjectAreCut", NETMAIL_PACKET, with([](type3::Message& m) {
                       m.to = std::string(40, 'B') + "@testnet#2:250/20";
                       m.from = std::string(36, 'A') + "@testnet#2:250/10";
                       m.subject = std::string(80, 'S');
@@ -305,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
                       f.subject = std::string(71, 'S');
                     })) +
                         "\x01MSGID: 1\r" + INTL_10_TO_20 + "Hi\r" + type2::TEXT_END_AND_MARKER},
-        MessageCase{"NamesBeginningWithAtAreDefaults", NETMAIL_PACKET, with([](Type3Message& m) {
+        MessageCase{"NamesBeginningWithAtAreDefaults", NETMAIL_PACKET, with([](type3::Message& m) {
                       m.to = "@testnet#2:250/20";
                       m.from = "@testnet#2:250/10";
                       m.subject = "";
@@ -316,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
                       f.subject = "";
                     })) +
                         "\x01MSGID: 1\r" + INTL_10_TO_20 + "Hi\r" + type2::TEXT_END_AND_MARKER},
-        MessageCase{"BytesFrom0x80AreKept", NETMAIL_PACKET, with([](Type3Message& m) {
+        MessageCase{"BytesFrom0x80AreKept", NETMAIL_PACKET, with([](type3::Message& m) {
                       m.from = "J\xF6rg@testnet#2:250/10";
                       m.subject = "\xE9t\xE9";
                       m.text = "gr\xFC\xDF\r\x8D\xFF";
@@ -327,20 +298,20 @@ INSTANTIATE_TEST_SUITE_P(
                     })) +
                         "\x01MSGID: 1\r" + INTL_10_TO_20 + "gr\xFC\xDF\r\x8D\xFF" +
                         type2::TEXT_END_AND_MARKER},
-        MessageCase{"EmptyText", NETMAIL_PACKET, with([](Type3Message& m) { m.text = ""; }),
+        MessageCase{"EmptyText", NETMAIL_PACKET, with([](type3::Message& m) { m.text = ""; }),
                     type2::record(alice_to_bob()) + "\x01MSGID: 1\r" + INTL_10_TO_20 +
                         type2::TEXT_END_AND_MARKER},
         // The date that cannot be shown as a type 2 date still fills its
         // 20 bytes: 19 blanks and the NUL.
         MessageCase{"DateBeforeTheTimeRange", NETMAIL_PACKET,
-                    with([](Type3Message& m) { m.date = "abc"; }),
+                    with([](type3::Message& m) { m.date = "abc"; }),
                     type2::record(fields_with([](type2::Record& f) {
                       f.date_time = std::string(19, ' ');
                     })) +
                         "\x01MSGID: 1\r" + INTL_10_TO_20 + "Hi\r" + type2::TEXT_END_AND_MARKER},
         // Conference mail: the packet's area wins and stands first; the
         // SEEN-BY line closes the text.
-        MessageCase{"PacketAreaWinsOverMessageArea", CONFERENCE_PACKET, with([](Type3Message& m) {
+        MessageCase{"PacketAreaWinsOverMessageArea", CONFERENCE_PACKET, with([](type3::Message& m) {
                       m.area = "OTHER";
                       m.ref = "7";
                     }),
@@ -348,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "AREA: TESTAREA\r\x01MSGID: 1\r\x01REPLY: 7\rHi\r"
                         "\rSEEN-BY: 250/10 250/1 250/20\r" +
                         type2::TEXT_END_AND_MARKER},
-        MessageCase{"MessageAreaInPacketWithoutOne", NETMAIL_PACKET, with([](Type3Message& m) {
+        MessageCase{"MessageAreaInPacketWithoutOne", NETMAIL_PACKET, with([](type3::Message& m) {
                       m.area = "OTHER";
                       m.to = "";
                     }),
@@ -372,12 +343,12 @@ class SeenByLines : public Converter, public ::testing::WithParamInterface<SeenB
 
 TEST_P(SeenByLines, CloseTheTextOfConferenceMail) {
   const SeenByCase& c = GetParam();
-  Type3Message m;
+  type3::Message m;
   m.from = c.from;
   m.to = c.to;
   m.text = c.text;
   const ProgramRun run =
-      convert(type3_packet(c.packet_from, c.packet_to, "TESTAREA") + type3_message(m), c.address);
+      convert(type3::header({.from = c.packet_from, .to = c.packet_to, .area = "TESTAREA"}) + type3::message(m), c.address);
   EXPECT_BYTES(out_, type2::fsc0045_header(c.header_origin, c.header_destination) +
                          type2::record(c.fields) + "AREA: TESTAREA\r\x01MSGID: 1\r" +
                          c.text_and_line + type2::TEXT_END_AND_MARKER);
@@ -462,10 +433,10 @@ struct TextCase {
 class TextSizes : public Converter, public ::testing::WithParamInterface<TextCase> {};
 
 TEST_P(TextSizes, JoinIntoOneUnbrokenText) {
-  Type3Message m;
+  type3::Message m;
   m.text = text_of(GetParam().size);
   m.nul = GetParam().nul;
-  const ProgramRun run = convert(NETMAIL_PACKET + type3_message(m));
+  const ProgramRun run = convert(NETMAIL_PACKET + type3::message(m));
   EXPECT_BYTES(out_, type2::fsc0045_header(NODE_1, NODE_20) + type2::record(alice_to_bob()) +
                          "\x01MSGID: 1\r" + INTL_10_TO_20 + m.text + type2::TEXT_END_AND_MARKER);
   EXPECT_EQ(run.output, banner_line() + "1\r" + tarvik_count_line(1));
@@ -483,12 +454,12 @@ INSTANTIATE_TEST_SUITE_P(Converter, TextSizes,
                          table::CaseName());
 
 TEST_F(Converter, MessagesFollowAMultiChunkText) {
-  Type3Message first, second, third;
+  type3::Message first, second, third;
   first.text = "one\r";
   second.text = text_of(5000);
   third.text = "three\r";
   const ProgramRun run =
-      convert(NETMAIL_PACKET + type3_message(first) + type3_message(second) + type3_message(third));
+      convert(NETMAIL_PACKET + type3::message(first) + type3::message(second) + type3::message(third));
   const std::string record = type2::record(alice_to_bob()) + "\x01MSGID: 1\r" + INTL_10_TO_20;
   EXPECT_BYTES(out_, type2::fsc0045_header(NODE_1, NODE_20) + record + "one\r" + '\0' + record +
                          second.text + '\0' + record + "three\r" + type2::TEXT_END_AND_MARKER);
@@ -499,10 +470,10 @@ TEST_F(Converter, MessagesFollowAMultiChunkText) {
 // --- runs that stop ----------------------------------------------------------
 
 TEST_F(Converter, RefusedMessageStopsTheConversion) {
-  Type3Message good, no_addressee;
+  type3::Message good, no_addressee;
   no_addressee.to = "";  // and no area in message or packet: netmail to nobody
-  const ProgramRun run = convert(NETMAIL_PACKET + type3_message(good) +
-                                 type3_message(no_addressee) + type3_message(good));
+  const ProgramRun run = convert(NETMAIL_PACKET + type3::message(good) +
+                                 type3::message(no_addressee) + type3::message(good));
   EXPECT_BYTES(out_, type2::fsc0045_header(NODE_1, NODE_20) + type2::record(alice_to_bob()) +
                          "\x01MSGID: 1\r" + INTL_10_TO_20 + "Hi\r" + type2::TEXT_END_AND_MARKER);
   EXPECT_EQ(without_errno(run.output),
@@ -511,11 +482,11 @@ TEST_F(Converter, RefusedMessageStopsTheConversion) {
 }
 
 TEST_F(Converter, TooManyDamagedMessagesKeepWhatWasWritten) {
-  Type3Message good, damaged;
+  type3::Message good, damaged;
   damaged.date = "";
-  std::string packet = NETMAIL_PACKET + type3_message(good);
-  for (int i = 0; i < 16; ++i) packet += type3_message(damaged);
-  const ProgramRun run = convert(packet + type3_message(good));
+  std::string packet = NETMAIL_PACKET + type3::message(good);
+  for (int i = 0; i < 16; ++i) packet += type3::message(damaged);
+  const ProgramRun run = convert(packet + type3::message(good));
   EXPECT_BYTES(out_, type2::fsc0045_header(NODE_1, NODE_20) + type2::record(alice_to_bob()) +
                          "\x01MSGID: 1\r" + INTL_10_TO_20 + "Hi\r" + type2::TEXT_END_AND_MARKER);
   EXPECT_EQ(without_errno(run.output),
@@ -540,7 +511,7 @@ class CommandLineFailures : public Converter,
                             public ::testing::WithParamInterface<CommandLineCase> {};
 
 TEST_P(CommandLineFailures, TouchNoFile) {
-  dir_.write("in.3kt", NETMAIL_PACKET + type3_message({}));
+  dir_.write("in.3kt", NETMAIL_PACKET + type3::message({}));
   dir_.write("out.pkt", "keep");
   std::vector<std::string> arguments = GetParam().arguments;
   for (std::string& argument : arguments) {
@@ -569,7 +540,7 @@ INSTANTIATE_TEST_SUITE_P(
     table::CaseName());
 
 TEST_F(Converter, FourthArgumentIsIgnored) {
-  const std::string input = dir_.write("in.3kt", NETMAIL_PACKET + type3_message({}));
+  const std::string input = dir_.write("in.3kt", NETMAIL_PACKET + type3::message({}));
   const ProgramRun run = run_program(TARVIK, {input, output_path(), "testnet#2:250/20", "extra"});
   EXPECT_BYTES(read_file(output_path()), type2::fsc0045_header(NODE_1, NODE_20) +
                                              type2::record(alice_to_bob()) + "\x01MSGID: 1\r" +
@@ -607,7 +578,7 @@ INSTANTIATE_TEST_SUITE_P(
     table::CaseName());
 
 TEST_F(Converter, OutputThatCannotBeCreated) {
-  const std::string input = dir_.write("in.3kt", NETMAIL_PACKET + type3_message({}));
+  const std::string input = dir_.write("in.3kt", NETMAIL_PACKET + type3::message({}));
   for (const std::string& output : {dir_.path() + "/a directory", dir_.path() + "/none/out.pkt"}) {
     if (output.find("directory") != std::string::npos) std::filesystem::create_directory(output);
     const ProgramRun run = run_program(TARVIK, {input, output, "testnet#2:250/20"});
@@ -665,10 +636,10 @@ class WriteFailures : public Converter, public ::testing::WithParamInterface<Wri
 
 TEST_P(WriteFailures, StopTheConversionAndKeepACompletePacket) {
   const WriteFailureCase& c = GetParam();
-  Type3Message m;
+  type3::Message m;
   m.text = text_of(5000);
   std::string packet = NETMAIL_PACKET;
-  for (int i = 0; i < c.messages; ++i) packet += type3_message(m);
+  for (int i = 0; i < c.messages; ++i) packet += type3::message(m);
   RunOptions options;
   options.file_size_limit = c.limit;
   const ProgramRun run = convert(packet, "testnet#2:250/20", options);
@@ -711,7 +682,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Converter, FileSizeLimitBelowTheEmptyPacketLeavesNoFile) {
   RunOptions options;
   options.file_size_limit = 40;
-  const ProgramRun run = convert(NETMAIL_PACKET + type3_message({}), "testnet#2:250/20", options);
+  const ProgramRun run = convert(NETMAIL_PACKET + type3::message({}), "testnet#2:250/20", options);
   EXPECT_FALSE(output_exists());
   EXPECT_EQ(run.output, banner_line() + tarvik_count_line(0) +
                             error_report("Write error", std::to_string(EFBIG)));

@@ -30,19 +30,6 @@ const std::string TARVIK = TARVIK_PATH;
 const std::string DATE_19900105_0830 = "Fri  5 Jan 90 08:30";
 const std::string ADDRESS = "testnet#2:250/20";  // the command line's
 
-std::string type3_packet(const std::string& from, const std::string& to, const std::string& area,
-                         const std::string& password = "") {
-  return lines("3ASCII", from, to, "Test 1.0", password, area, "");
-}
-
-// A message of subject Hello, ID 1 and text "Hi\r".
-std::string type3_message(const std::string& from, const std::string& to,
-                          const std::vector<std::string>& extensions = {}) {
-  std::string bytes = lines(from, to, "Hello", "19900105083000", "", "1", "");
-  for (const std::string& line : extensions) bytes += line + '\r';
-  return bytes + "\rHi\r" + '\0';
-}
-
 class Addressing : public ::testing::Test {
  protected:
   ProgramRun convert(const std::vector<std::string>& options, const std::string& packet,
@@ -76,8 +63,8 @@ class NetmailLines : public Addressing, public ::testing::WithParamInterface<Net
 
 TEST_P(NetmailLines, NameZonesAndPoints) {
   const NetmailCase& c = GetParam();
-  const ProgramRun run = convert({}, type3_packet(c.packet_from, c.packet_to, c.area) +
-                                         type3_message(c.from, c.to, c.extensions));
+  const ProgramRun run = convert({}, type3::header({.from = c.packet_from, .to = c.packet_to, .area = c.area}) +
+                                         type3::message({.from = c.from, .to = c.to, .extensions = c.extensions}));
   EXPECT_BYTES(out_, type2::fsc0045_header(c.header_origin, c.header_destination) +
                          type2::record(c.fields) + c.lines + type2::TEXT_END_AND_MARKER);
   EXPECT_EQ(run.exit_status, 9) << run.output;
@@ -254,7 +241,7 @@ RunOptions at_time(const std::string& epoch) {
 
 TEST_F(Addressing, Type2PlusHeaderOfPoints) {
   const ProgramRun run =
-      convert({"--2plus"}, type3_packet(ORIGIN_WITH_POINT, DESTINATION_WITH_POINT, "", "SECRET"),
+      convert({"--2plus"}, type3::header({.from = ORIGIN_WITH_POINT, .to = DESTINATION_WITH_POINT, .password = "SECRET"}),
               at_time("1797752465"));
   EXPECT_BYTES(out_, TYPE2PLUS_HEADER + type2::TEXT_END_AND_MARKER);
   EXPECT_EQ(run.exit_status, 9) << run.output;
@@ -263,8 +250,8 @@ TEST_F(Addressing, Type2PlusHeaderOfPoints) {
 
 TEST_F(Addressing, Type2PlusChangesTheHeaderAlone) {
   const std::string packet =
-      type3_packet(ORIGIN_WITH_POINT, DESTINATION_WITH_POINT, "", "SECRET") +
-      type3_message("Alice@testnet#2:250/10.3", "Bob@othernet#1:105/42.7", {"PRIV"}) +
+      type3::header({.from = ORIGIN_WITH_POINT, .to = DESTINATION_WITH_POINT, .password = "SECRET"}) +
+      type3::message({.from = "Alice@testnet#2:250/10.3", .to = "Bob@othernet#1:105/42.7", .extensions = {"PRIV"}}) +
       lines("Dave@testnet#2:250/11", "", "Hello", "19900105083000", "AREA", "1", "") + "\rHi\r" +
       '\0';
   const ProgramRun plus = convert({"--2plus"}, packet, at_time("1797752465"));
@@ -289,7 +276,7 @@ class Type2PlusTimes : public Addressing, public ::testing::WithParamInterface<T
 
 TEST_P(Type2PlusTimes, AreWrittenInUtc) {
   const ProgramRun run =
-      convert({"--2plus"}, type3_packet(ORIGIN_WITH_POINT, P20, ""), at_time(GetParam().epoch));
+      convert({"--2plus"}, type3::header({.from = ORIGIN_WITH_POINT, .to = P20}), at_time(GetParam().epoch));
   ASSERT_EQ(out_.size(), 61u) << run.output;
   EXPECT_BYTES(out_.substr(4, 12), GetParam().date);
 }
@@ -329,7 +316,7 @@ TEST_F(Addressing, Type2PlusTimeIsTheTimeOfWritingWithoutSourceDateEpoch) {
     else
       options.removed_environment = {"SOURCE_DATE_EPOCH"};
     const std::time_t before = std::time(nullptr);
-    const ProgramRun run = convert({"--2plus"}, type3_packet(ORIGIN_WITH_POINT, P20, ""), options);
+    const ProgramRun run = convert({"--2plus"}, type3::header({.from = ORIGIN_WITH_POINT, .to = P20}), options);
     const std::time_t after = std::time(nullptr);
     ASSERT_EQ(out_.size(), 61u) << run.output;
     EXPECT_GE(header_time(out_), before);
@@ -343,7 +330,7 @@ class MalformedSourceDateEpoch : public Addressing,
 TEST_P(MalformedSourceDateEpoch, StopsType2PlusBeforeAnyFile) {
   dir_.write("out.pkt", "keep");
   const ProgramRun run =
-      convert({"--2plus"}, type3_packet(ORIGIN_WITH_POINT, P20, ""), at_time(GetParam()));
+      convert({"--2plus"}, type3::header({.from = ORIGIN_WITH_POINT, .to = P20}), at_time(GetParam()));
   EXPECT_EQ(run.output, "");
   EXPECT_EQ(run.errors,
             std::string("tarvik: SOURCE_DATE_EPOCH: not a count of seconds since 1970: ") +
@@ -353,7 +340,7 @@ TEST_P(MalformedSourceDateEpoch, StopsType2PlusBeforeAnyFile) {
 }
 
 TEST_P(MalformedSourceDateEpoch, DoesNotConcernThe22Header) {
-  const ProgramRun run = convert({}, type3_packet(ORIGIN_WITH_POINT, P20, ""), at_time(GetParam()));
+  const ProgramRun run = convert({}, type3::header({.from = ORIGIN_WITH_POINT, .to = P20}), at_time(GetParam()));
   EXPECT_BYTES(out_, type2::fsc0045_header({2, 250, 10, 3, "testnet"}, NODE_20) + type2::TEXT_END_AND_MARKER);
   EXPECT_EQ(run.errors, "");
   EXPECT_EQ(run.exit_status, 9);
@@ -385,7 +372,7 @@ TEST_P(Options, ComeBeforeTheArguments) {
   std::string input_name;
   for (std::size_t i = 0; i < arguments.size(); ++i)
     if (i > 0 && arguments[i] == "OUT") input_name = arguments[i - 1];
-  const std::string packet = type3_packet(ORIGIN_WITH_POINT, DESTINATION_WITH_POINT, "", "SECRET");
+  const std::string packet = type3::header({.from = ORIGIN_WITH_POINT, .to = DESTINATION_WITH_POINT, .password = "SECRET"});
   for (std::string& argument : arguments)
     if (argument == "OUT") argument = "out.pkt";
   RunOptions options = at_time("1797752465");
@@ -429,7 +416,7 @@ class OptionFailures : public Addressing,
                        public ::testing::WithParamInterface<OptionFailureCase> {};
 
 TEST_P(OptionFailures, ShowTheUsageAndTouchNoFile) {
-  const std::string input = dir_.write("in.3kt", type3_packet(ORIGIN_WITH_POINT, P20, ""));
+  const std::string input = dir_.write("in.3kt", type3::header({.from = ORIGIN_WITH_POINT, .to = P20}));
   dir_.write("out.pkt", "keep");
   std::vector<std::string> arguments = GetParam().arguments;
   for (std::string& argument : arguments) {

@@ -19,17 +19,8 @@ const std::string TARVIK = TARVIK_PATH;
 const std::string ADDRESS = "testnet#2:250/20";
 const std::string NUL(1, '\0');
 
-std::string packet_header_lines(const std::string& from, const std::string& to,
-                                const std::string& password = "") {
-  return lines("3ASCII", from, to, "Test 1.0", password, "", "");
-}
-
-std::string message(const std::string& from, const std::string& to, const std::string& subject) {
-  return lines(from, to, subject, "19900105083000", "", "1", "", "") + "Hi\r" + NUL;
-}
-
-const std::string HEADER = packet_header_lines("Sysop@testnet#2:250/10", ADDRESS);
-const std::string GOOD = message("Alice@testnet#2:250/10", "Bob@testnet#2:250/20", "Hello");
+const std::string HEADER = type3::header({.from = "Sysop@testnet#2:250/10", .to = ADDRESS});
+const std::string GOOD = type3::message({.from = "Alice@testnet#2:250/10", .to = "Bob@testnet#2:250/20"});
 
 class ConverterDiagnostics : public ::testing::Test {
  protected:
@@ -49,13 +40,11 @@ class ConverterDiagnostics : public ::testing::Test {
 
 TEST_F(ConverterDiagnostics, CutTextsAreNamedOncePerField) {
   const std::string long_name(40, 'n');
-  const std::string packet = packet_header_lines("Sysop@testnet#2:250/10", ADDRESS, "PASSWORD10") +
+  const std::string packet = type3::header({.from = "Sysop@testnet#2:250/10", .to = ADDRESS, .password = "PASSWORD10"}) +
                              GOOD +
-                             message(long_name + "@testnet#2:250/10",
-                                     long_name + "@testnet#2:250/20", std::string(80, 's')) +
+                             type3::message({.from = long_name + "@testnet#2:250/10", .to = long_name + "@testnet#2:250/20", .subject = std::string(80, 's')}) +
                              // Exactly the widths: nothing is cut.
-                             message(std::string(35, 'f') + "@testnet#2:250/10",
-                                     std::string(35, 't') + "@x#1:2/3", std::string(71, 's'));
+                             type3::message({.from = std::string(35, 'f') + "@testnet#2:250/10", .to = std::string(35, 't') + "@x#1:2/3", .subject = std::string(71, 's')});
   const std::string second =
       std::to_string(HEADER.size() + std::string("PASSWORD10").size() + GOOD.size());
   const std::string expected_output = banner() + "1\r2\r3\r" + tarvik_count_line(3);
@@ -107,16 +96,16 @@ TEST_P(Refusals, SayWhyOnStandardError) {
 INSTANTIATE_TEST_SUITE_P(
     Packets, Refusals,
     ::testing::Values(
-        Refusal{"PacketFromIsNoAddress", packet_header_lines("Sysop@nowhere", ADDRESS) + GOOD, 4,
+        Refusal{"PacketFromIsNoAddress", type3::header({.from = "Sysop@nowhere", .to = ADDRESS}) + GOOD, 4,
                 tarvik_count_line(0) + error_report("Bad pkt header"),
                 "tarvik: in.3kt: bad packet header: its From line is not an address\n"},
         Refusal{"PacketToIsNoAddress",
-                packet_header_lines("Sysop@testnet#2:250/10", "testnet:250/20") + GOOD, 4,
+                type3::header({.from = "Sysop@testnet#2:250/10", .to = "testnet:250/20"}) + GOOD, 4,
                 "\nTo: field grunged; bad packet\n" + tarvik_count_line(0) +
                     error_report("Bad pkt header"),
                 "tarvik: in.3kt: bad packet header: its To line is not an address\n"},
         Refusal{"MessageWithoutAddresseeOrArea",
-                HEADER + GOOD + message("Alice@testnet#2:250/10", "", "Hello") + GOOD, 4,
+                HEADER + GOOD + type3::message({.from = "Alice@testnet#2:250/10", .to = ""}) + GOOD, 4,
                 "1\r" + tarvik_count_line(2) + error_report("Bad pkt header"),
                 "tarvik: in.3kt: message 2 at byte " + std::to_string(HEADER.size() + GOOD.size()) +
                     " has neither a To line nor an area\n"},

@@ -30,14 +30,14 @@ const std::string ADDRESS = "testnet#2:250/20";
 // Conference mail of texts from a few bytes to a few KiB: about `bytes` in
 // all.
 std::string generated_packet(std::size_t bytes) {
-  std::string packet =
-      lines("3ASCII", "Sysop@testnet#2:250/1", "testnet#2:250/20", "Test 1.0", "", "ECHO", "");
-  for (std::size_t i = 0; packet.size() < bytes; ++i) {
-    packet += lines("Alice@testnet#2:250/10", "", "Subject " + std::to_string(i),
-                    "20261220101500", "", "id " + std::to_string(i), "", "");
-    packet += std::string(i % 7 == 0 ? 5 : 40 + i % 3000, static_cast<char>('a' + i % 26));
-    packet += '\0';
-  }
+  std::string packet = type3::header({.area = "ECHO"});
+  for (std::size_t i = 0; packet.size() < bytes; ++i)
+    packet += type3::message(
+        {.to = "",
+         .subject = "Subject " + std::to_string(i),
+         .date = "20261220101500",
+         .id = "id " + std::to_string(i),
+         .text = std::string(i % 7 == 0 ? 5 : 40 + i % 3000, static_cast<char>('a' + i % 26))});
   return packet;
 }
 

@@ -91,16 +91,21 @@ std::vector<std::string> states_after_hooks(const std::string& packet, const Typ
 FaultPacket large_packet() {
   std::string text;
   while (text.size() < 70000) text += "A line of the long text that goes past the buffer.\r";
-  const std::string NUL(1, '\0');
-  return {"large",
-          lines("3ASCII", "Sysop of the hub@testnet#2:250/10", "testnet#2:250/20",
-                "the packet creator 1.0", "", "BIGAREA", "") +
-              lines("Erin Large of the echo@testnet#2:250/13", "", "A text flushed part way",
-                    "20261220101500", "", "testnet#2:250/13 00000001", "", "") +
-              text + NUL +
-              lines("Frank after it@testnet#2:250/14", "", "Short", "20261220101600", "",
-                    "testnet#2:250/14 00000002", "", "") +
-              "short\r" + NUL};
+  return {"large", type3::header({.from = "Sysop of the hub@testnet#2:250/10",
+                                  .creator = "the packet creator 1.0",
+                                  .area = "BIGAREA"}) +
+                       type3::message({.from = "Erin Large of the echo@testnet#2:250/13",
+                                       .to = "",
+                                       .subject = "A text flushed part way",
+                                       .date = "20261220101500",
+                                       .id = "testnet#2:250/13 00000001",
+                                       .text = text}) +
+                       type3::message({.from = "Frank after it@testnet#2:250/14",
+                                       .to = "",
+                                       .subject = "Short",
+                                       .date = "20261220101600",
+                                       .id = "testnet#2:250/14 00000002",
+                                       .text = "short\r"})};
 }
 
 std::vector<FaultPacket> packets() {
@@ -462,15 +467,17 @@ TEST_P(ConverterOutputMemory, ALargeMessageNeedsNoMoreMemory) {
 // output's buffer: 9000 additional lines of short names and values, which need no
 // memory of their own beyond their list elements.
 FaultPacket wide_header_packet() {
-  std::string header = lines("Gail Wide of the hub@testnet#2:250/15", "Hank@testnet#2:250/20",
-                             "Many control lines", "20261220101500", "", "1", "", "");
-  header.pop_back();  // the empty line that ends the header comes last
-  for (int i = 0; i < 9000; ++i) header += "K" + std::to_string(i % 10) + " value_" +
-                                          std::to_string(100000 + i) + "\r";
-  return {"wide_header",
-          lines("3ASCII", "Sysop of the hub@testnet#2:250/10", "testnet#2:250/20",
-                "the packet creator 1.0", "", "", "") +
-              header + "\r" + "text\r" + std::string(1, '\0')};
+  std::vector<std::string> extensions;
+  for (int i = 0; i < 9000; ++i)
+    extensions.push_back("K" + std::to_string(i % 10) + " value_" + std::to_string(100000 + i));
+  return {"wide_header", type3::header({.from = "Sysop of the hub@testnet#2:250/10",
+                                        .creator = "the packet creator 1.0"}) +
+                             type3::message({.from = "Gail Wide of the hub@testnet#2:250/15",
+                                             .to = "Hank@testnet#2:250/20",
+                                             .subject = "Many control lines",
+                                             .date = "20261220101500",
+                                             .extensions = extensions,
+                                             .text = "text\r"})};
 }
 
 INSTANTIATE_TEST_SUITE_P(Packets, ConverterExhaustion, ::testing::ValuesIn(packets()),

@@ -24,12 +24,7 @@ using table::PrintTo;
 
 const std::string FAULTY_TARVIK = TARVIK_FAULTY_PATH;
 
-const std::string MESSAGE = lines("Alice@testnet#2:250/10", "Bob@testnet#2:250/20", "Hello",
-                                  "19900105083000", "", "1", "", "") +
-                            "Hi\r" + '\0';
-const std::string PACKET =
-    lines("3ASCII", "Sysop@testnet#2:250/1", "testnet#2:250/20", "Test 1.0", "", "", "") + MESSAGE +
-    MESSAGE;
+const std::string PACKET = type3::header({}) + type3::message({}) + type3::message({});
 
 // The type 2 packet of PACKET and of its beginnings, laid out by hand.
 std::string empty_packet() {
@@ -147,12 +142,12 @@ namespace {
 
 // A packet whose conversion is brought to disk several times on its way.
 std::string large_packet() {
-  std::string packet =
-      lines("3ASCII", "Sysop@testnet#2:250/1", "testnet#2:250/20", "Test 1.0", "", "ECHO", "");
+  std::string packet = type3::header({.area = "ECHO"});
   for (int i = 0; i < 60; ++i)
-    packet += lines("Alice@testnet#2:250/10", "", "Subject " + std::to_string(i), "19900105083000",
-                    "", "id " + std::to_string(i), "", "") +
-              std::string(4000, static_cast<char>('a' + i % 26)) + '\0';
+    packet += type3::message({.to = "",
+                              .subject = "Subject " + std::to_string(i),
+                              .id = "id " + std::to_string(i),
+                              .text = std::string(4000, static_cast<char>('a' + i % 26))});
   return packet;
 }
 

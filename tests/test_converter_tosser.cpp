@@ -41,18 +41,6 @@ std::string find_crashmail() {
 
 // --- the type 3 packet -----------------------------------------------------
 
-struct Message {
-  std::string from, to, subject, date, area, id, ref;
-  std::vector<std::string> extensions;
-  std::string text;
-};
-
-std::string type3(const Message& m) {
-  std::string bytes = lines(m.from, m.to, m.subject, m.date, m.area, m.id, m.ref);
-  for (const std::string& line : m.extensions) bytes += line + '\r';
-  return bytes + '\r' + m.text + '\0';
-}
-
 std::string long_text() {
   std::string text;
   for (int i = 1; i <= 120; ++i)
@@ -61,7 +49,7 @@ std::string long_text() {
   return text + " * Origin: Dave's point of view (2:250/11)\r";
 }
 
-const std::vector<Message> MESSAGES = {
+const std::vector<type3::Message> MESSAGES = {
     {"Alice Smith@testnet#2:250/10",
      "Bob Jones@testnet#2:250/20",
      "Meeting",
@@ -110,7 +98,7 @@ const std::vector<Message> MESSAGES = {
 };
 
 const std::string PACKET =
-    lines("3ASCII", "Sysop@testnet#2:250/10", "testnet#2:250/20", "Test 1.0", "SECRET", "", "");
+    type3::header({.from = "Sysop@testnet#2:250/10", .password = "SECRET"});
 
 // --- what crashmail stored -----------------------------------------------
 
@@ -196,9 +184,9 @@ class Tosser : public ::testing::Test {
   // directory (crashmail wants eight hex digits and .pkt) and yields the
   // type 2 bytes.
   std::string convert(const std::vector<std::string>& options,
-                      const std::vector<Message>& messages) {
+                      const std::vector<type3::Message>& messages) {
     std::string packet = PACKET;
-    for (const Message& m : messages) packet += type3(m);
+    for (const type3::Message& m : messages) packet += type3::message(m);
     const std::string input = dir_.write("in.3kt", packet);
     std::vector<std::string> arguments = options;
     // The command-line address stands in every SEEN-BY line, and nowhere else.
@@ -271,7 +259,7 @@ class Tosser : public ::testing::Test {
           Expected{"OTHERAREA", 2, "SEEN-BY: 250/10 11 20 30 40\r", "Fri 31 Dec 99 23:59"},
           Expected{"THIRDAREA", 3, "SEEN-BY: 250/10 12 20 30 40\r", "Tue 29 Feb 00 12:00"}}) {
       SCOPED_TRACE(e.area);
-      const Message& m = MESSAGES[e.message];
+      const type3::Message& m = MESSAGES[e.message];
       const std::vector<StoredMessage> stored = read_area(area(e.area));
       ASSERT_EQ(stored.size(), 1u);
       const std::string name = m.from.substr(0, m.from.find('@'));
@@ -359,7 +347,7 @@ TEST_F(Tosser, StoresEveryMessageOfA22Packet) {
 // Netmail to and from points and across zones, for a type 2+ packet; each
 // stored with the addresses given and the text as converted.
 struct Netmail {
-  Message message;
+  type3::Message message;
   NodeNumbers origin, destination;
   std::string stored_text;
 };
@@ -421,7 +409,7 @@ const std::vector<Netmail> NETMAIL = {
 };
 
 TEST_F(Tosser, StoresEveryMessageOfAType2PlusPacketAtTheRealAddresses) {
-  std::vector<Message> messages;
+  std::vector<type3::Message> messages;
   messages.reserve(std::size(NETMAIL) + 3);
   for (const Netmail& n : NETMAIL) messages.push_back(n.message);
   for (std::size_t i = 1; i <= 3; ++i) messages.push_back(MESSAGES[i]);
@@ -548,8 +536,8 @@ const std::vector<std::string> GATED_ENVELOPES = {
 
 TEST_F(Gateway, GatesEveryMessageOfAType2PlusPacket) {
   std::string packet = PACKET;
-  for (const Netmail& n : NETMAIL) packet += type3(n.message);
-  for (std::size_t i = 1; i <= 3; ++i) packet += type3(MESSAGES[i]);
+  for (const Netmail& n : NETMAIL) packet += type3::message(n.message);
+  for (std::size_t i = 1; i <= 3; ++i) packet += type3::message(MESSAGES[i]);
   const std::string input = dir_.write("in.3kt", packet);
   const std::string output = dir_.path() + "/0000abcd.pkt";
   const ProgramRun conversion = run_program(TARVIK, {"--2plus", input, output, "testnet#2:250/40"});

@@ -14,7 +14,6 @@ namespace {
 
 using table::PrintTo;
 
-const std::string NUL(1, '\0');
 
 // Replaces every `from` in `text` by `to`.
 std::string renamed(std::string text, const std::string& from, const std::string& to) {
@@ -34,17 +33,21 @@ std::string read_sample() {
 // and an early end for the diagnostics.
 std::string large_packet() {
   std::string packet =
-      lines("3ASCII", "Sysop@testnet#2:250/10", "testnet#2:250/20", "Maker", "", "ECHO", "");
+      type3::header({.from = "Sysop@testnet#2:250/10", .creator = "Maker", .area = "ECHO"});
   for (int i = 0; i < 40; ++i) {
     std::string text;
     for (int line = 0; line < 150; ++line)
       text += "line " + std::to_string(line) + " of message " + std::to_string(i) +
               " with some words to wrap " + std::string(static_cast<std::size_t>(line % 90), 'w') +
               "\r";
-    packet += lines("Alice@testnet#2:250/10", "", "Subject " + std::to_string(i), "20261220101500",
-                    "", "testnet#2:250/10 " + std::to_string(i), "", "");
-    packet.append(text).append(NUL);
-    if (i == 20) packet += lines("Bad", "", "", "", "", "id", "", "") + "skipped" + NUL;
+    packet += type3::message({.to = "",
+                              .subject = "Subject " + std::to_string(i),
+                              .date = "20261220101500",
+                              .id = "testnet#2:250/10 " + std::to_string(i),
+                              .text = text});
+    if (i == 20)
+      packet += type3::message(
+          {.from = "Bad", .to = "", .subject = "", .date = "", .id = "id", .text = "skipped"});
   }
   return packet + "\r" + "left unread";
 }

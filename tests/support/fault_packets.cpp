@@ -2,36 +2,45 @@
 // short-string buffer, so that every copy allocates.
 #include "fault_packets.h"
 
-#include "packet_files.h"
+#include "type3_bytes.h"
 
 namespace {
 
-const std::string NUL(1, '\0');
-
 std::string packet_header(const std::string& area) {
-  return lines("3ASCII", "Sysop of the hub@testnet#2:250/10", "testnet#2:250/20",
-               "the packet creator 1.0", "PASSWORD", area, "PKTVERSION number three",
-               "X-Dropped line of the header", "");
+  return type3::header({.from = "Sysop of the hub@testnet#2:250/10",
+                        .creator = "the packet creator 1.0",
+                        .password = "PASSWORD",
+                        .area = area,
+                        .extensions = {"PKTVERSION number three", "X-Dropped line of the header"}});
 }
 
 std::string netmail() {
-  return lines("Alice Smith the first@testnet#2:250/10", "Bob Jones the second@testnet#2:250/20",
-               "A subject that is long enough", "19900105083000", "", " 0001abcd0001abcd",
-               "testnet#2:250/20 reference 0002", "PRIV", "FLAGS DIR IMM KFS TFS", "") +
-         lines("Hi Bob, the meeting moves to Friday morning.", "Alice") + NUL;
+  return type3::message({.from = "Alice Smith the first@testnet#2:250/10",
+                         .to = "Bob Jones the second@testnet#2:250/20",
+                         .subject = "A subject that is long enough",
+                         .id = " 0001abcd",
+                         .ref = "testnet#2:250/20 reference 0002",
+                         .extensions = {"PRIV", "FLAGS DIR IMM KFS TFS"},
+                         .text = lines("Hi Bob, the meeting moves to Friday morning.", "Alice")});
 }
 
 std::string conference(const std::string& area, const std::string& text) {
-  return lines("Carol Reed of the echo@testnet#2:250/11", "", "Welcome to the conference area",
-               "20261220101500", area, "testnet#2:250/11 5f3a0c12", "",
-               "TZUTC 0100 and a long value", "") +
-         text + NUL;
+  return type3::message({.from = "Carol Reed of the echo@testnet#2:250/11",
+                         .to = "",
+                         .subject = "Welcome to the conference area",
+                         .date = "20261220101500",
+                         .area = area,
+                         .id = "testnet#2:250/11 5f3a0c12",
+                         .extensions = {"TZUTC 0100 and a long value"},
+                         .text = text});
 }
 
 std::string damaged() {
-  return lines("Dave Hill with no date@testnet#2:250/12", "", "A damaged message header", "",
-               "", "1", "", "") +
-         "the text of the damaged message" + NUL;
+  return type3::message({.from = "Dave Hill with no date@testnet#2:250/12",
+                         .to = "",
+                         .subject = "A damaged message header",
+                         .date = "",
+                         .text = "the text of the damaged message"});
 }
 
 }  // namespace

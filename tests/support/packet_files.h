@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "type3_bytes.h"
+
 // A temporary directory, removed with everything in it when the object goes.
 class TempDir {
  public:
@@ -25,11 +27,3 @@ std::string read_file(const std::string& path);
 
 // A hex dump of `bytes`, 16 to a line, for readable mismatch reports.
 std::string hex_dump(std::string_view bytes);
-
-// Builds packet text with CR line ends: lines("a", "b") is "a\rb\r".
-template <typename... Lines>
-std::string lines(const Lines&... line) {
-  std::string text;
-  ((text += line, text += '\r'), ...);
-  return text;
-}
