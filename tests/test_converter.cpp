@@ -513,12 +513,8 @@ class CommandLineFailures : public Converter,
 TEST_P(CommandLineFailures, TouchNoFile) {
   dir_.write("in.3kt", NETMAIL_PACKET + type3::message({}));
   dir_.write("out.pkt", "keep");
-  std::vector<std::string> arguments = GetParam().arguments;
-  for (std::string& argument : arguments) {
-    if (argument == "IN") argument = input_path();
-    if (argument == "OUT") argument = output_path();
-  }
-  const ProgramRun run = run_program(TARVIK, arguments);
+  const ProgramRun run =
+      run_program(TARVIK, with_files(GetParam().arguments, input_path(), output_path()));
   EXPECT_EQ(run.output, GetParam().expected_output);
   EXPECT_EQ(run.exit_status, 255);
   EXPECT_EQ(read_file(output_path()), "keep");

@@ -418,12 +418,7 @@ class OptionFailures : public Addressing,
 TEST_P(OptionFailures, ShowTheUsageAndTouchNoFile) {
   const std::string input = dir_.write("in.3kt", type3::header({.from = ORIGIN_WITH_POINT, .to = P20}));
   dir_.write("out.pkt", "keep");
-  std::vector<std::string> arguments = GetParam().arguments;
-  for (std::string& argument : arguments) {
-    if (argument == "IN") argument = input;
-    if (argument == "OUT") argument = output_path();
-  }
-  const ProgramRun run = run_program(TARVIK, arguments);
+  const ProgramRun run = run_program(TARVIK, with_files(GetParam().arguments, input, output_path()));
   EXPECT_EQ(run.output, USAGE);
   EXPECT_EQ(run.errors, GetParam().expected_errors);
   EXPECT_EQ(run.exit_status, 255);

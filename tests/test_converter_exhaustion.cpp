@@ -119,8 +119,7 @@ std::vector<FaultPacket> packets() {
 struct Outcome {
   int status = -1;
   FaultHit fault;                     // what the armed failure did
-  long leaked = 0;                    // allocations the run left behind
-  int descriptors_left = 0;           // descriptors the run left open
+  Leftovers left;             // what the run left behind
   std::string printed;                // standard output
   std::optional<std::string> output;  // the output file; none when it is missing
   long count = -1;                    // from the count line; -1 when there is none
@@ -190,16 +189,14 @@ class ConverterExhaustion : public ::testing::TestWithParam<FaultPacket> {
   Outcome convert(const Fault& fault) {
     Outcome outcome;
     dir_.write("out.pkt", STALE);
-    const int descriptors = open_descriptors();
-    const long live = live_allocations();
+    const LeftoverCount leftovers;
     {
       StdoutCapture captured(printed_path_.c_str());
       ArmedFault armed(fault);
       outcome.status = tarvik_convert(4, argv_.data());
       outcome.fault = armed.disarm();
     }
-    outcome.leaked = live_allocations() - live;
-    outcome.descriptors_left = open_descriptors() - descriptors;
+    outcome.left = leftovers.left();
 
     outcome.printed = file_bytes(printed_path_).value_or("");
     outcome.output = file_bytes(output_);
@@ -220,8 +217,7 @@ class ConverterExhaustion : public ::testing::TestWithParam<FaultPacket> {
   // What every run must show: nothing leaked or left open, the banner, the
   // count line, and the report its status calls for (none after a success).
   void expect_clean_end(const Outcome& outcome) const {
-    EXPECT_EQ(outcome.leaked, 0) << "allocations leaked";
-    EXPECT_EQ(outcome.descriptors_left, 0) << "descriptors left open";
+    expect_nothing_left(outcome.left);
     EXPECT_TRUE(outcome.printed.starts_with("\ntarvik packet converter\n" + input_ + " -=> " +
                                             output_ + "\n"))
         << outcome.printed;

@@ -288,21 +288,22 @@ TEST_F(PacketFile, HeaderLinesAreThoseOfLineByLineReading) {
       EXPECT_EQ(record->area, text_of(model.lines[4]));
       EXPECT_EQ(record->id, text_of(model.lines[5]));
       EXPECT_EQ(record->ref, text_of(model.lines[6]));
-      std::vector<std::pair<std::string, Text>> expected;
+      // The additional lines run up to the empty line. Every line built here
+      // has at most one blank, after its name: the record gives each line
+      // back as its name and, behind a blank, its value (a line that ends in
+      // its blank has none).
       std::size_t last = 7;
-      for (; last < model.lines.size() && !model.lines[last].empty(); ++last) {
-        const std::string& line = model.lines[last];
-        const std::size_t space = line.find(' ');
-        if (space == 0) break;
-        if (space == std::string::npos) {
-          expected.emplace_back(line, std::nullopt);
-          continue;
-        }
-        const std::size_t value = line.find_first_not_of(" \t", space + 1);
-        expected.emplace_back(line.substr(0, space),
-                              value == std::string::npos ? Text() : Text(line.substr(value)));
+      while (last < model.lines.size() && !model.lines[last].empty()) ++last;
+      std::vector<std::string> expected(model.lines.begin() + 7,
+                                        model.lines.begin() + static_cast<std::ptrdiff_t>(last));
+      for (std::string& line : expected)
+        if (line.ends_with(' ')) line.pop_back();
+      std::vector<std::string> given;
+      for (const auto& [name, value] : list_of(record->extensions.get())) {
+        EXPECT_EQ(name.find(' '), std::string::npos) << name;
+        given.push_back(value ? name + " " + *value : name);
       }
-      EXPECT_EQ(list_of(record->extensions.get()), expected);
+      EXPECT_EQ(given, expected);
       // Behind the line that ended the list, or at the end of the file.
       EXPECT_EQ(after, last < model.ends.size() ? model.ends[last] : model.ends.back());
       handle_ = pkt_close(handle_);

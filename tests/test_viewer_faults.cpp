@@ -22,8 +22,7 @@ namespace {
 struct Outcome {
   PacketStatus status = PS_OK;
   std::int32_t count = 0;
-  long leaked = 0;           // allocations the run left behind
-  int descriptors_left = 0;  // descriptors the run left open
+  Leftovers left;             // what the run left behind
   FaultHit fault;
 };
 
@@ -49,8 +48,7 @@ class ViewerFaults : public ::testing::TestWithParam<FaultPacket> {
     Outcome outcome;
     std::rewind(errors_);
     static_cast<void>(ftruncate(fileno(errors_), 0));
-    const int descriptors = open_descriptors();
-    const long live = live_allocations();
+    const LeftoverCount leftovers;
     {
       // Armed before the run's own objects are made, and disarmed after they
       // are gone: their allocations fail in turn too.
@@ -64,16 +62,14 @@ class ViewerFaults : public ::testing::TestWithParam<FaultPacket> {
       }
       outcome.fault = armed.disarm();
     }
-    outcome.leaked = live_allocations() - live;
-    outcome.descriptors_left = open_descriptors() - descriptors;
+    outcome.left = leftovers.left();
     return outcome;
   }
 
   // What every run must show: nothing leaked or left open, and the
   // reference outcome when the failure did not happen.
   void expect_clean_end(const Outcome& outcome) const {
-    EXPECT_EQ(outcome.leaked, 0) << "allocations leaked";
-    EXPECT_EQ(outcome.descriptors_left, 0) << "descriptors left open";
+    expect_nothing_left(outcome.left);
     if (!outcome.fault.hit) {
       EXPECT_STATUS(outcome.status, reference_.status);
       EXPECT_EQ(outcome.count, reference_.count);

@@ -55,8 +55,7 @@ std::string unnumbered(const std::string& listing) {
 struct Outcome {
   PacketStatus status = PS_OK;
   std::int32_t count = 0;
-  long leaked = 0;           // allocations the processing left behind
-  int descriptors_left = 0;  // descriptors it left open
+  Leftovers left;             // what the run left behind
   FaultHit fault;
   std::string listing;
 };
@@ -75,8 +74,7 @@ class Type2Faults : public ::testing::TestWithParam<FaultPacket> {
   // diagnostics, which name the failures, out of the test's output.
   Outcome run(const Fault& fault) {
     Outcome outcome;
-    const int descriptors = open_descriptors();
-    const long live = live_allocations();
+    const LeftoverCount leftovers;
     {
       StdoutCapture captured(listing_path_.c_str(), true);
       ArmedFault armed(fault);
@@ -88,8 +86,7 @@ class Type2Faults : public ::testing::TestWithParam<FaultPacket> {
       // Disarmed before the test's own allocations and reads.
       outcome.fault = armed.disarm();
     }
-    outcome.leaked = live_allocations() - live;
-    outcome.descriptors_left = open_descriptors() - descriptors;
+    outcome.left = leftovers.left();
     outcome.listing = unnumbered(read_file(listing_path_));
     return outcome;
   }
@@ -97,8 +94,7 @@ class Type2Faults : public ::testing::TestWithParam<FaultPacket> {
   // What every run must show: nothing leaked or left open, and the
   // reference outcome when the failure did not happen.
   void expect_clean_end(const Outcome& outcome) const {
-    EXPECT_EQ(outcome.leaked, 0) << "allocations leaked";
-    EXPECT_EQ(outcome.descriptors_left, 0) << "descriptors left open";
+    expect_nothing_left(outcome.left);
     if (!outcome.fault.hit) {
       EXPECT_STATUS(outcome.status, reference_.status);
       EXPECT_EQ(outcome.listing, reference_.listing);

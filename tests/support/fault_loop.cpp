@@ -26,6 +26,11 @@ FaultHit ArmedFault::disarm() noexcept {
   return hit_;
 }
 
+void expect_nothing_left(const Leftovers& left) {
+  EXPECT_EQ(left.allocations, 0) << "allocations leaked";
+  EXPECT_EQ(left.descriptors, 0) << "descriptors left open";
+}
+
 std::string describe(const Fault& fault, const FaultHit& hit) {
   const std::string nth = std::to_string(fault.nth);
   const std::string operation =

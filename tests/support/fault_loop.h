@@ -42,6 +42,29 @@ class ArmedFault {
   bool armed_ = true;
 };
 
+// What a run left behind: allocations not released, descriptors not closed.
+struct Leftovers {
+  long allocations = 0;
+  int descriptors = 0;
+};
+
+// Counts from its making: left() tells what has been made and not undone
+// since.
+class LeftoverCount {
+ public:
+  LeftoverCount() : live_(live_allocations()), descriptors_(open_descriptors()) {}
+  Leftovers left() const {
+    return {live_allocations() - live_, open_descriptors() - descriptors_};
+  }
+
+ private:
+  long live_;
+  int descriptors_;
+};
+
+// Nothing left behind.
+void expect_nothing_left(const Leftovers& left);
+
 // "allocation 3", "operation 5 (read)", "operations from 5 (read)".
 std::string describe(const Fault& fault, const FaultHit& hit);
 

@@ -27,3 +27,12 @@ std::string without_errno(const std::string& text) {
   result.append(text, from, std::string::npos);
   return result;
 }
+
+std::vector<std::string> with_files(std::vector<std::string> arguments, const std::string& input,
+                                    const std::string& output) {
+  for (std::string& argument : arguments) {
+    if (argument == "IN") argument = input;
+    if (argument == "OUT") argument = output;
+  }
+  return arguments;
+}
