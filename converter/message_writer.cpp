@@ -1,5 +1,7 @@
-// on_message_start and on_message_text: the packed message record, its
-// leading lines and its text; and the converter's message filter.
+// A message's start and the rest of its text: the packed message record,
+// its leading lines and its text.
+#include "message_writer.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -15,7 +17,6 @@
 #include "netmail_lines.h"
 #include "output_packet.h"
 #include "packet_dates.h"
-#include "packet_hooks.h"
 #include "type2_bytes.h"
 
 namespace {
@@ -153,15 +154,9 @@ constexpr std::int16_t STOP_FOR_SIGNAL = -1;
 
 }  // namespace
 
-std::int16_t filter_message(void*, const MessageHeader*, PacketStatus* status) {
-  *status = PS_OK;
-  return 0;
-}
-
-std::int16_t on_message_start(void* context_pointer, const PacketHeader* packet,
-                              const MessageHeader* message, char* text, std::int16_t length,
-                              PacketStatus* status) {
-  auto* context = static_cast<ConversionContext*>(context_pointer);
+std::int16_t begin_message(ConversionContext* context, const PacketHeader* packet,
+                           const MessageHeader* message, char* text, std::int16_t length,
+                           PacketStatus* status) {
   // After a failed write the conversion stops at the next message.
   if (out_failed(context)) return stop_with_output_failure(context, status);
   if (interruption_signal() != 0) {
@@ -199,9 +194,8 @@ std::int16_t on_message_start(void* context_pointer, const PacketHeader* packet,
   return 0;
 }
 
-std::int16_t on_message_text(void* context_pointer, const PacketHeader*, const MessageHeader*,
-                             char* text, std::int16_t length, PacketStatus* status) {
-  auto* context = static_cast<ConversionContext*>(context_pointer);
+std::int16_t write_message_text(ConversionContext* context, char* text, std::int16_t length,
+                                PacketStatus* status) {
   *status = PS_OK;
   if (interruption_signal() != 0) {
     // The rest of the text is not read: the message is left out.

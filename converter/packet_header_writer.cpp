@@ -1,10 +1,11 @@
-// on_packet_header: creates the output and writes the type 2 packet header.
+// The packet header: creates the output and writes the type 2 packet header.
+#include "packet_header_writer.h"
+
 #include <cstdio>
 
 #include "conversion_context.h"
 #include "cut_field_warnings.h"
 #include "output_packet.h"
-#include "packet_hooks.h"
 #include "type2_bytes.h"
 #include "type2plus_header.h"
 
@@ -70,10 +71,9 @@ std::int16_t fail_to_open(const ConversionContext* context, PacketStatus* status
 
 }  // namespace
 
-std::int16_t on_packet_header(void* context_pointer, const char*, const PacketHeader* header,
-                              PacketStatus* status) {
+std::int16_t write_packet_header(ConversionContext* context, const PacketHeader* header,
+                                 PacketStatus* status) {
   namespace H = Type2PacketHeader;
-  auto* context = static_cast<ConversionContext*>(context_pointer);
   *status = PS_OK;
 
   // The old output goes first, unless it is something that must be left

@@ -1,11 +1,12 @@
-// on_message_end: the SEEN-BY line that closes the text of conference mail.
+// A message's end: the SEEN-BY line that closes the text of conference mail.
+#include "seen_by_writer.h"
+
 #include <cstring>
 #include <string_view>
 
 #include "conversion_context.h"
 #include "message_parts.h"
 #include "output_packet.h"
-#include "packet_hooks.h"
 #include "seen_by_items.h"
 
 namespace {
@@ -81,19 +82,18 @@ void add_destinations(SeenByLine& line, ConversionContext* context) noexcept {
 
 }  // namespace
 
-void on_message_end(void* context_pointer, const PacketHeader* packet,
-                    const MessageHeader* message) {
-  auto* context = static_cast<ConversionContext*>(context_pointer);
+void end_message(ConversionContext* context, const PacketHeader* packet,
+                 const MessageHeader* message) {
   // A message cut short by an interruption is left out whole.
   if (context->message_cut || out_failed(context)) return;
   if (is_conference_mail(packet, message)) {
     SeenByLine line;
-    // The message's addresses as on_message_start parsed them.
+    // The message's addresses as begin_message parsed them.
     add_origins(line, context);
     add_destinations(line, context);
     line.finish();
     if (!out_text(context, line.text())) return;
   }
-  // A failure is kept for on_message_start, which stops at the next message.
+  // A failure is kept for begin_message, which stops at the next message.
   out_end_message(context);
 }

@@ -1,6 +1,6 @@
-// The viewer's listing of the packet header, and its message filter.
-#include "packet_hooks.h"
-#include "viewer_hooks.h"
+// The viewer's listing of header lines: the packet header's, and the
+// additional lines of any header.
+#include "header_listing.h"
 
 void list_extensions(Listing& listing, const ExtensionLine* line) noexcept {
   for (; line != nullptr; line = line->next.get()) {
@@ -13,9 +13,7 @@ void list_extensions(Listing& listing, const ExtensionLine* line) noexcept {
   }
 }
 
-std::int16_t on_packet_header(void*, const char* packet_name, const PacketHeader* header,
-                              PacketStatus* status) {
-  *status = PS_OK;
+void list_packet_header(const char* packet_name, const PacketHeader* header) noexcept {
   Listing listing;
   listing.put(header->from ? "\n\n ** Packet \"" : " ** Packet \"");
   listing.put(packet_name);
@@ -44,10 +42,4 @@ std::int16_t on_packet_header(void*, const char* packet_name, const PacketHeader
   // The password is a secret: only its presence is shown.
   if (header->password) listing.put("Password: ********\n");
   list_extensions(listing, header->extensions.get());
-  return 0;
-}
-
-std::int16_t filter_message(void*, const MessageHeader*, PacketStatus* status) {
-  *status = PS_OK;
-  return 0;
 }

@@ -7,9 +7,9 @@
 #include "display_line.h"
 #include "message_count.h"
 #include "node_address.h"
-#include "packet_hooks.h"
+#include "header_listing.h"
+#include "message_listing.h"
 #include "text_layout.h"
-#include "viewer_hooks.h"
 
 namespace {
 
@@ -86,28 +86,20 @@ void list_message_header(Listing& listing, const PacketHeader* packet,
 
 }  // namespace
 
-std::int16_t on_message_start(void* context, const PacketHeader* packet,
-                              const MessageHeader* message, char* text, std::int16_t length,
-                              PacketStatus* status) {
-  *status = PS_OK;
+void list_message_start(TextLayout& layout, const PacketHeader* packet,
+                        const MessageHeader* message, char* text, std::int16_t length) noexcept {
   pkt_count_message(message_number);
   Listing listing;
   list_message_header(listing, packet, message);
-  if (text != nullptr && length > 0)
-    static_cast<TextLayout*>(context)->list_chunk(listing, text, length);
-  return 0;
+  if (text != nullptr && length > 0) layout.list_chunk(listing, text, length);
 }
 
-std::int16_t on_message_text(void* context, const PacketHeader*, const MessageHeader*, char* text,
-                             std::int16_t length, PacketStatus* status) {
-  *status = PS_OK;
+void list_message_text(TextLayout& layout, char* text, std::int16_t length) noexcept {
   Listing listing;
-  if (text != nullptr && length > 0)
-    static_cast<TextLayout*>(context)->list_chunk(listing, text, length);
-  return 0;
+  if (text != nullptr && length > 0) layout.list_chunk(listing, text, length);
 }
 
-void on_message_end(void* context, const PacketHeader*, const MessageHeader*) {
+void list_message_end(TextLayout& layout) noexcept {
   Listing listing;
-  static_cast<TextLayout*>(context)->finish(listing);
+  layout.finish(listing);
 }

@@ -1,10 +1,12 @@
-// Listing helpers shared by the viewer's hooks.
+// The viewer's listing of header lines: the packet header's, and the
+// additional lines of any header.
 #pragma once
-
-#include <cstdint>
 
 #include "listing.h"
 #include "packet_records.h"
+
+// Lists the packet header of the packet `packet_name`.
+void list_packet_header(const char* packet_name, const PacketHeader* header) noexcept;
 
 // Lists additional header lines: each as a newline, its name and, when it
 // has a value, a blank and the value.

@@ -1,0 +1,45 @@
+// lumeno's hooks, through which the loop drives a listing: the packet
+// header, every message taken, its text chunk by chunk, its end. Their
+// context is the TextLayout of the run.
+#include "header_listing.h"
+#include "message_listing.h"
+#include "packet_hooks.h"
+#include "text_layout.h"
+
+namespace {
+
+TextLayout& layout_of(void* context) { return *static_cast<TextLayout*>(context); }
+
+}  // namespace
+
+std::int16_t on_packet_header(void*, const char* packet_name, const PacketHeader* header,
+                              PacketStatus* status) {
+  *status = PS_OK;
+  list_packet_header(packet_name, header);
+  return 0;
+}
+
+// Every message is listed.
+std::int16_t filter_message(void*, const MessageHeader*, PacketStatus* status) {
+  *status = PS_OK;
+  return 0;
+}
+
+std::int16_t on_message_start(void* context, const PacketHeader* packet,
+                              const MessageHeader* message, char* text, std::int16_t length,
+                              PacketStatus* status) {
+  *status = PS_OK;
+  list_message_start(layout_of(context), packet, message, text, length);
+  return 0;
+}
+
+std::int16_t on_message_text(void* context, const PacketHeader*, const MessageHeader*, char* text,
+                             std::int16_t length, PacketStatus* status) {
+  *status = PS_OK;
+  list_message_text(layout_of(context), text, length);
+  return 0;
+}
+
+void on_message_end(void* context, const PacketHeader*, const MessageHeader*) {
+  list_message_end(layout_of(context));
+}

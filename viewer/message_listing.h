@@ -1,0 +1,18 @@
+// The viewer's listing of each message: its header, then its text.
+#pragma once
+
+#include <cstdint>
+
+#include "packet_records.h"
+#include "text_layout.h"
+
+// Lists the message's header, numbered from 1 over the run, and its first
+// chunk of text (length bytes, possibly ending with the text's NUL).
+void list_message_start(TextLayout& layout, const PacketHeader* packet,
+                        const MessageHeader* message, char* text, std::int16_t length) noexcept;
+
+// Lists a further chunk of the text.
+void list_message_text(TextLayout& layout, char* text, std::int16_t length) noexcept;
+
+// Lists what the layout kept of the text's last line.
+void list_message_end(TextLayout& layout) noexcept;
