@@ -1,5 +1,5 @@
-// The host-file layer on POSIX calls, with one read-ahead buffer per open
-// file. Inputs are read with read(2), front to back.
+// The host-file layer on POSIX calls, with a read-ahead window for the
+// input. Inputs are read with read(2), front to back.
 #include "host_file.h"
 
 #include <fcntl.h>
@@ -33,6 +33,17 @@ constexpr std::size_t BUFFER_SIZE = std::size_t{64} * 1024;
 
 constexpr int MAX_OPEN_FILES = 8;
 
+// The bytes of one input's read-ahead window: the bytes kept of the last
+// one, and a whole read behind them.
+constexpr std::size_t WINDOW_BYTES = 2 * BUFFER_SIZE;
+
+// Outputs are written straight through and need no window; an input needs
+// one, and each program reads one packet at a time: a second input opened
+// beside it fails with EMFILE. The window lives here, so that opening a file
+// allocates nothing.
+constexpr int MAX_OPEN_INPUTS = 1;
+unsigned char input_windows[MAX_OPEN_INPUTS][WINDOW_BYTES];
+
 struct HostFile {
   int fd = -1;
   bool output = false;
@@ -51,13 +62,11 @@ struct HostFile {
   bool at_end = false;   // a read found the end
   bool regular = false;  // a regular file, whose length the system knows
   int read_error = 0;    // errno of the first failed read, 0 while none
-  // The read-ahead window: the bytes kept of the last one, and a whole read
-  // behind them.
-  unsigned char buffer[2 * BUFFER_SIZE];
+  // The input's read-ahead window, one of input_windows; none for an output.
+  unsigned char* buffer = nullptr;
 };
 
-// The open files, by handle. Only this layer touches them; their buffers
-// live here, so that opening and writing a file allocate nothing.
+// The open files, by handle. Only this layer touches them.
 HostFile open_files[MAX_OPEN_FILES];
 
 HostFile* file_of(FileHandle handle) noexcept {
@@ -81,7 +90,7 @@ bool failed(HostOperation operation) noexcept {
 // released.
 void open_buffer(HostFile& file) noexcept {
 #ifdef HOST_FILE_POISONS_BUFFERS
-  ASAN_UNPOISON_MEMORY_REGION(file.buffer, sizeof file.buffer);
+  if (file.buffer != nullptr) ASAN_UNPOISON_MEMORY_REGION(file.buffer, WINDOW_BYTES);
 #else
   static_cast<void>(file);
 #endif
@@ -89,7 +98,7 @@ void open_buffer(HostFile& file) noexcept {
 
 void guard_window(HostFile& file) noexcept {
 #ifdef HOST_FILE_POISONS_BUFFERS
-  ASAN_POISON_MEMORY_REGION(file.buffer + file.window_size, sizeof file.buffer - file.window_size);
+  ASAN_POISON_MEMORY_REGION(file.buffer + file.window_size, WINDOW_BYTES - file.window_size);
 #else
   static_cast<void>(file);
 #endif
@@ -106,17 +115,30 @@ void release(HostFile& file) noexcept {
   file.inode = 0;
   file.unnamed = false;
   open_buffer(file);
+  file.buffer = nullptr;
+}
+
+// A window that no open input holds; nullptr when all are taken.
+unsigned char* free_window() noexcept {
+  for (unsigned char* window : input_windows) {
+    bool taken = false;
+    for (const HostFile& file : open_files) taken = taken || (file.fd >= 0 && file.buffer == window);
+    if (!taken) return window;
+  }
+  return nullptr;
 }
 
 FileHandle adopt(int fd, bool output, std::int64_t length) noexcept {
   if (fd < 0) return NO_FILE;
-  for (FileHandle handle = 0; handle < MAX_OPEN_FILES; ++handle) {
+  unsigned char* window = output ? nullptr : free_window();
+  for (FileHandle handle = 0; handle < MAX_OPEN_FILES && (output || window != nullptr); ++handle) {
     HostFile& file = open_files[handle];
     if (file.fd >= 0) continue;
     release(file);
     file.fd = fd;
     file.output = output;
     file.length = length;
+    file.buffer = window;
     return handle;
   }
   ::close(fd);

@@ -13,7 +13,8 @@ using FileHandle = std::int16_t;
 inline constexpr FileHandle NO_FILE = -1;
 
 // Opens an existing file for reading only; NO_FILE on failure (a directory
-// fails with EISDIR). A FIFO without a writer opens and reads as empty.
+// fails with EISDIR; an input opened while another is open, with EMFILE).
+// A FIFO without a writer opens and reads as empty.
 FileHandle host_open_read(const char* name) noexcept;
 
 // Opens standard input for reading, through a descriptor of its own; as
