@@ -61,16 +61,25 @@ bool is_conference_mail(const Packet& packet, const Message& message) {
 }
 
 std::string type3_bytes(const Packet& p) {
-  std::string bytes =
-      lines("3ASCII", address_text(p.domain, p.origin), address_text(p.domain, p.destination),
-            "Generated 1.0", p.password, p.area, "");
+  std::string bytes = type3::header({.from = address_text(p.domain, p.origin),
+                                     .to = address_text(p.domain, p.destination),
+                                     .creator = "Generated 1.0",
+                                     .password = p.password,
+                                     .area = p.area});
   for (const Message& m : p.messages) {
-    bytes += lines(m.from_name + "@" + address_text(p.domain, m.from),
-                   m.to ? m.to->first + "@" + address_text(p.domain, m.to->second) : "", m.subject,
-                   m.date, m.area, m.id, m.ref);
+    std::vector<std::string> extensions;
     for (const Extension& e : m.extensions)
-      bytes += lines(e.name + (e.value ? " " + *e.value : ""));
-    bytes += lines("") + m.text + std::string(1, '\0');
+      extensions.push_back(e.name + (e.value ? " " + *e.value : ""));
+    bytes += type3::message(
+        {.from = m.from_name + "@" + address_text(p.domain, m.from),
+         .to = m.to ? m.to->first + "@" + address_text(p.domain, m.to->second) : "",
+         .subject = m.subject,
+         .date = m.date,
+         .area = m.area,
+         .id = m.id,
+         .ref = m.ref,
+         .extensions = extensions,
+         .text = m.text});
   }
   return bytes;
 }
