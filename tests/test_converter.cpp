@@ -496,11 +496,6 @@ TEST_F(Converter, TooManyDamagedMessagesKeepWhatWasWritten) {
 
 // --- the command line and the files ------------------------------------------
 
-const std::string USAGE =
-    "\n\ntarvik packet converter\nConverts type 3 ASCII packets to type 2\n\n"
-    "Usage:  tarvik <type3Apacket> <type2packet> <to_address>\n\n"
-    "<to_address> format:  Domain#Zone:Net/Node.Point\n\n";
-
 struct CommandLineCase {
   const char* name;
   std::vector<std::string> arguments;  // "IN" and "OUT" stand for the files
@@ -522,9 +517,9 @@ TEST_P(CommandLineFailures, TouchNoFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Converter, CommandLineFailures,
-    ::testing::Values(CommandLineCase{"NoArguments", {}, USAGE},
-                      CommandLineCase{"OneArgument", {"IN"}, USAGE},
-                      CommandLineCase{"TwoArguments", {"IN", "OUT"}, USAGE},
+    ::testing::Values(CommandLineCase{"NoArguments", {}, TARVIK_USAGE},
+                      CommandLineCase{"OneArgument", {"IN"}, TARVIK_USAGE},
+                      CommandLineCase{"TwoArguments", {"IN", "OUT"}, TARVIK_USAGE},
                       CommandLineCase{"AddressWithoutZone",
                                       {"IN", "OUT", "testnet:250/20"},
                                       "\nError in <to_address> \"testnet:250/20\"\n"},

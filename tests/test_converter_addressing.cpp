@@ -352,11 +352,6 @@ INSTANTIATE_TEST_SUITE_P(Converter, MalformedSourceDateEpoch,
 
 // --- options -----------------------------------------------------------------
 
-const std::string USAGE =
-    "\n\ntarvik packet converter\nConverts type 3 ASCII packets to type 2\n\n"
-    "Usage:  tarvik <type3Apacket> <type2packet> <to_address>\n\n"
-    "<to_address> format:  Domain#Zone:Net/Node.Point\n\n";
-
 struct OptionCase {
   const char* name;
   std::vector<std::string> arguments;  // "IN" and "OUT" stand for the files
@@ -419,7 +414,7 @@ TEST_P(OptionFailures, ShowTheUsageAndTouchNoFile) {
   const std::string input = dir_.write("in.3kt", type3::header({.from = ORIGIN_WITH_POINT, .to = P20}));
   dir_.write("out.pkt", "keep");
   const ProgramRun run = run_program(TARVIK, with_files(GetParam().arguments, input, output_path()));
-  EXPECT_EQ(run.output, USAGE);
+  EXPECT_EQ(run.output, TARVIK_USAGE);
   EXPECT_EQ(run.errors, GetParam().expected_errors);
   EXPECT_EQ(run.exit_status, 255);
   EXPECT_EQ(read_file(output_path()), "keep");

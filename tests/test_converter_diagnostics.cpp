@@ -146,16 +146,11 @@ TEST_F(ConverterDiagnostics, MissingInputIsNamed) {
 
 // --- the command line ----------------------------------------------------
 
-const std::string USAGE =
-    "\n\ntarvik packet converter\nConverts type 3 ASCII packets to type 2\n\n"
-    "Usage:  tarvik <type3Apacket> <type2packet> <to_address>\n\n"
-    "<to_address> format:  Domain#Zone:Net/Node.Point\n\n";
-
 TEST(ConverterCommandLine, HelpAndVersionExitWithZero) {
   TempDir dir;
   ProgramRun run = run_program(TARVIK, {"--help"}, {.directory = dir.path()});
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.output, USAGE +
+  EXPECT_EQ(run.output, TARVIK_USAGE +
                             "Options, before the other arguments:\n"
                             "  --2plus      write the type 2+ packet header (FSC-0048)\n"
                             "  -q, --quiet  no warnings on standard error, only failures\n"
@@ -177,9 +172,9 @@ TEST(ConverterCommandLine, UsageFailuresExitWith255) {
     std::string errors;
   };
   const Case cases[] = {
-      {{}, USAGE, ""},
-      {{"-q", "in.3kt", "out.pkt"}, USAGE, ""},
-      {{"-x", "in.3kt", "out.pkt", ADDRESS}, USAGE, "tarvik: -x: unknown option\n"},
+      {{}, TARVIK_USAGE, ""},
+      {{"-q", "in.3kt", "out.pkt"}, TARVIK_USAGE, ""},
+      {{"-x", "in.3kt", "out.pkt", ADDRESS}, TARVIK_USAGE, "tarvik: -x: unknown option\n"},
       {{"in.3kt", "out.pkt", "nowhere"},
        "\nError in <to_address> \"nowhere\"\n",
        "tarvik: nowhere: not an address of the form Domain#Zone:Net/Node.Point\n"},
