@@ -464,6 +464,7 @@ TEST_P(ConverterOutputMemory, ALargeMessageNeedsNoMoreMemory) {
 // memory of their own beyond their list elements.
 FaultPacket wide_header_packet() {
   std::vector<std::string> extensions;
+  extensions.reserve(9000);
   for (int i = 0; i < 9000; ++i)
     extensions.push_back("K" + std::to_string(i % 10) + " value_" + std::to_string(100000 + i));
   return {"wide_header", type3::header({.from = "Sysop of the hub@testnet#2:250/10",
