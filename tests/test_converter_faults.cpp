@@ -7,16 +7,18 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
 
+#include "fault_loop.h"
 #include "packet_files.h"
 #include "run_program.h"
 #include "tarvik_output.h"
+#include "test_cases.h"
 #include "type2_bytes.h"
 #include "type2_walk.h"
-#include "test_cases.h"
 
 namespace {
 
@@ -28,7 +30,8 @@ const std::string PACKET = type3::header({}) + type3::message({}) + type3::messa
 
 // The type 2 packet of PACKET and of its beginnings, laid out by hand.
 std::string empty_packet() {
-  return type2::fsc0045_header({2, 250, 1, 0, "testnet"}, {2, 250, 20, 0, "testnet"}) + type2::TEXT_END_AND_MARKER;
+  return type2::fsc0045_header({2, 250, 1, 0, "testnet"}, {2, 250, 20, 0, "testnet"}) +
+         type2::TEXT_END_AND_MARKER;
 }
 std::string message_bytes() {
   return type2::record({10, 20, 250, 250, 0, "Fri  5 Jan 90 08:30", "Bob", "Alice", "Hello"}) +
@@ -132,7 +135,8 @@ TEST_F(ConverterFaults, LinkPlantedBeforeTheCreateIsNotFollowed) {
   EXPECT_EQ(read_file(target), "untouched");
   EXPECT_EQ(run.output, opening() + "\nOpen of " + output() + " failed.\n" + tarvik_count_line(0) +
                             report("Open error", EEXIST));
-  EXPECT_EQ(run.errors, "tarvik: " + output() + ": something else stands there now; left as it is\n");
+  EXPECT_EQ(run.errors,
+            "tarvik: " + output() + ": something else stands there now; left as it is\n");
   EXPECT_EQ(run.exit_status, 2);
 }
 
@@ -171,25 +175,38 @@ TEST_F(KilledConversion, LeavesACompletePacketWhereverItStops) {
   ASSERT_EQ(convert("").exit_status, 9);
   const std::string complete = read_file(output_);
   ASSERT_EQ(walk_type2(complete).error, "");
-  std::size_t killed_runs = 0;
   std::set<std::size_t> messages_found;
-  for (int nth = 1;; ++nth) {
-    const ProgramRun run = convert("kill:" + std::to_string(nth));
-    if (run.exit_status == 9) break;
-    ASSERT_EQ(run.exit_status, -SIGKILL) << "write " << nth;
-    ++killed_runs;
-    if (!std::filesystem::exists(output_)) {
-      EXPECT_EQ(nth, 1) << "only the first write comes before the name";
-      continue;
-    }
-    const std::string killed = read_file(output_);
-    EXPECT_TRUE(holds_first_messages_of(killed, complete))
-        << "write " << nth << ": " << killed.size() << " bytes";
-    messages_found.insert(walk_type2(as_a_reader_finds_it(killed)).messages.size());
-  }
+  struct Outcome {
+    long nth = 0;
+    int exit_status = 0;
+    std::optional<std::string> killed;  // the output the kill left; none: no file
+    FaultHit fault;
+  };
+  // The program's environment arms the cut: a kill in that write.
+  const long killed_runs = fail_each_in_turn(
+      FaultKind::write_cut,
+      [&](const Fault& fault) {
+        Outcome outcome;
+        outcome.nth = fault.nth;
+        outcome.exit_status = convert("kill:" + std::to_string(fault.nth)).exit_status;
+        outcome.fault.hit = outcome.exit_status != 9;
+        if (std::filesystem::exists(output_)) outcome.killed = read_file(output_);
+        return outcome;
+      },
+      [&](const Outcome& outcome) {
+        if (!outcome.fault.hit) return;
+        ASSERT_EQ(outcome.exit_status, -SIGKILL);
+        if (!outcome.killed) {
+          EXPECT_EQ(outcome.nth, 1) << "only the first write comes before the name";
+          return;
+        }
+        EXPECT_TRUE(holds_first_messages_of(*outcome.killed, complete))
+            << outcome.killed->size() << " bytes";
+        messages_found.insert(walk_type2(as_a_reader_finds_it(*outcome.killed)).messages.size());
+      });
   // The failure-test build writes out its small buffer at the end of every
   // message of 4000 bytes: two writes a message, and the empty packet's.
-  EXPECT_GE(killed_runs, 60u * 2);
+  EXPECT_GE(killed_runs, 60 * 2);
   EXPECT_GE(messages_found.size(), 50u);
 }
 

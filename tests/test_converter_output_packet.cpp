@@ -4,9 +4,8 @@
 // failing, or cut off by a simulated kill. The write-back buffer of this
 // build holds 8 KiB and is written out at the end of a message once it holds
 // 4 KiB.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,9 +22,9 @@
 #include "status_names.h"
 #include "stdout_capture.h"
 #include "tarvik_output.h"
+#include "test_cases.h"
 #include "type2_bytes.h"
 #include "type2_walk.h"
-#include "test_cases.h"
 
 namespace {
 
@@ -171,30 +170,48 @@ TEST_P(OutputPacket, ShortAndInterruptedSystemWritesAreMadeAgain) {
 // not be written).
 TEST_P(OutputPacket, AFailedWriteLeavesTheLastPacketOnDisk) {
   const Script& script = GetParam();
+  struct Outcome {
+    PacketStatus failure = PS_OK;
+    int error = 0;
+    std::optional<std::string> left;  // the file; none when there is none
+    bool written_after = false;       // a write after a failure was taken
+    FaultHit fault;
+  };
   for (const int error : {EIO, ENOSPC}) {
-    for (long nth = 1;; ++nth) {
-      SCOPED_TRACE("system write " + std::to_string(nth) + ", errno " + std::to_string(error));
-      fault_system_writes({.fail_at = nth, .error = error});
-      std::filesystem::remove(output_);
-      ConversionContext context = fresh_context();
-      const bool completed = run(context, [](const std::string&, std::size_t) {});
-      out_close(&context);
-      if (completed && system_write_calls() < nth) {
-        EXPECT_STATUS(context.output_failure, PS_OK);
-        break;
-      }
-      EXPECT_STATUS(context.output_failure, PS_WRITE_ERROR);
-      EXPECT_EQ(context.output_errno, error);
-      if (nth == 1) {
-        EXPECT_FALSE(std::filesystem::exists(output_));
-        continue;
-      }
-      const std::string left = read_file(output_);
-      EXPECT_EQ(as_a_reader_finds_it(left), left) << "bytes behind the end marker";
-      EXPECT_TRUE(messages_in(script, left)) << hex_dump(left.substr(0, 96));
-      // Nothing was written after the failure but the putting back.
-      EXPECT_EQ(out_write(&context, "x", 1), false);
-    }
+    fail_each_in_turn(
+        {FaultKind::write_failure, 0, error},
+        [&](const Fault& fault) {
+          Outcome outcome;
+          std::filesystem::remove(output_);
+          ConversionContext context = fresh_context();
+          {
+            ArmedFault armed(fault);
+            run(context, [](const std::string&, std::size_t) {});
+            out_close(&context);
+            outcome.fault = armed.disarm();
+          }
+          outcome.failure = context.output_failure;
+          outcome.error = context.output_errno;
+          if (std::filesystem::exists(output_)) outcome.left = read_file(output_);
+          // A failed output takes no more bytes.
+          if (outcome.fault.hit) outcome.written_after = out_write(&context, "x", 1);
+          return outcome;
+        },
+        [&](const Outcome& outcome) {
+          if (!outcome.fault.hit) {
+            EXPECT_STATUS(outcome.failure, PS_OK);
+            return;
+          }
+          EXPECT_STATUS(outcome.failure, PS_WRITE_ERROR);
+          EXPECT_EQ(outcome.error, error);
+          // Nothing was written after the failure but the putting back.
+          EXPECT_FALSE(outcome.written_after);
+          // Not even the empty packet reached the disk: no file.
+          if (!outcome.left) return;
+          EXPECT_EQ(as_a_reader_finds_it(*outcome.left), *outcome.left)
+              << "bytes behind the end marker";
+          EXPECT_TRUE(messages_in(script, *outcome.left)) << hex_dump(outcome.left->substr(0, 96));
+        });
   }
 }
 
@@ -204,24 +221,38 @@ TEST_P(OutputPacket, AFailedWriteLeavesTheLastPacketOnDisk) {
 TEST_P(OutputPacket, AKillInAnyWriteLeavesACompletePacket) {
   const Script& script = GetParam();
   std::size_t largest_seen = 0;
-  for (long nth = 1;; ++nth) {
-    SCOPED_TRACE("killed in system write " + std::to_string(nth));
-    fault_system_writes({.cut_at = nth, .after_cut = look_at_the_killed_output});
-    killed = std::nullopt;
-    std::filesystem::remove(output_);
-    ConversionContext context = fresh_context();
-    run(context, [](const std::string&, std::size_t) {});
-    out_close(&context);
-    if (!system_writes_cut()) break;
-    if (nth == 1) {
-      EXPECT_FALSE(killed) << "a file before its first write was done";
-      continue;
-    }
-    ASSERT_TRUE(killed);
-    const std::optional<std::size_t> held = messages_in(script, as_a_reader_finds_it(*killed));
-    ASSERT_TRUE(held) << hex_dump(killed->substr(0, 96));
-    largest_seen = std::max(largest_seen, *held);
-  }
+  struct Outcome {
+    long nth = 0;
+    std::optional<std::string> killed;  // the file as the kill left it
+    FaultHit fault;
+  };
+  fail_each_in_turn(
+      {.kind = FaultKind::write_cut, .after_cut = look_at_the_killed_output},
+      [&](const Fault& fault) {
+        Outcome outcome;
+        outcome.nth = fault.nth;
+        killed = std::nullopt;
+        std::filesystem::remove(output_);
+        ConversionContext context = fresh_context();
+        ArmedFault armed(fault);
+        run(context, [](const std::string&, std::size_t) {});
+        out_close(&context);
+        outcome.fault = armed.disarm();
+        outcome.killed = killed;
+        return outcome;
+      },
+      [&](const Outcome& outcome) {
+        if (!outcome.fault.hit) return;
+        if (outcome.nth == 1) {
+          EXPECT_FALSE(outcome.killed) << "a file before its first write was done";
+          return;
+        }
+        ASSERT_TRUE(outcome.killed);
+        const std::optional<std::size_t> held =
+            messages_in(script, as_a_reader_finds_it(*outcome.killed));
+        ASSERT_TRUE(held) << hex_dump(outcome.killed->substr(0, 96));
+        largest_seen = std::max(largest_seen, *held);
+      });
   // The kills came late enough to find messages on disk.
   if (script.text_sizes.size() > 1) {
     EXPECT_GT(largest_seen, 0u);
