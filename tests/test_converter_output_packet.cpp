@@ -126,6 +126,16 @@ class OutputPacket : public ::testing::TestWithParam<Script> {
     return true;
   }
 
+  // Runs the whole script on a fresh output with `fault` armed, and closes
+  // it; what the failure did.
+  FaultHit run_with(const Fault& fault, ConversionContext& context) {
+    std::filesystem::remove(output_);
+    ArmedFault armed(fault);
+    run(context, [](const std::string&, std::size_t) {});
+    out_close(&context);
+    return armed.disarm();
+  }
+
   TempDir dir_;
   std::string output_ = dir_.path() + "/out.pkt";
 };
@@ -182,14 +192,8 @@ TEST_P(OutputPacket, AFailedWriteLeavesTheLastPacketOnDisk) {
         {FaultKind::write_failure, 0, error},
         [&](const Fault& fault) {
           Outcome outcome;
-          std::filesystem::remove(output_);
           ConversionContext context = fresh_context();
-          {
-            ArmedFault armed(fault);
-            run(context, [](const std::string&, std::size_t) {});
-            out_close(&context);
-            outcome.fault = armed.disarm();
-          }
+          outcome.fault = run_with(fault, context);
           outcome.failure = context.output_failure;
           outcome.error = context.output_errno;
           if (std::filesystem::exists(output_)) outcome.left = read_file(output_);
@@ -232,12 +236,8 @@ TEST_P(OutputPacket, AKillInAnyWriteLeavesACompletePacket) {
         Outcome outcome;
         outcome.nth = fault.nth;
         killed = std::nullopt;
-        std::filesystem::remove(output_);
         ConversionContext context = fresh_context();
-        ArmedFault armed(fault);
-        run(context, [](const std::string&, std::size_t) {});
-        out_close(&context);
-        outcome.fault = armed.disarm();
+        outcome.fault = run_with(fault, context);
         outcome.killed = killed;
         return outcome;
       },
