@@ -30,11 +30,11 @@ class Random {
 };
 
 constexpr std::string_view WORDS[] = {
-    "the",     "packet",  "node",    "net",     "zone",    "mail",     "echo",   "area",
-    "message", "forward", "store",   "toss",    "route",   "link",     "hub",    "point",
-    "sysop",   "reply",   "origin",  "seen",    "by",      "and",      "of",     "to",
-    "a",       "in",      "is",      "that",    "with",    "for",      "on",     "was",
-    "network", "modem",   "session", "outbound", "inbound", "schedule", "night", "morning",
+    "the",      "packet",     "node",      "net",        "zone",    "mail",     "echo",   "area",
+    "message",  "forward",    "store",     "toss",       "route",   "link",     "hub",    "point",
+    "sysop",    "reply",      "origin",    "seen",       "by",      "and",      "of",     "to",
+    "a",        "in",         "is",        "that",       "with",    "for",      "on",     "was",
+    "network",  "modem",      "session",   "outbound",   "inbound", "schedule", "night",  "morning",
     "bulletin", "conference", "moderator", "subscriber", "welcome", "question", "answer", "thanks",
 };
 constexpr std::string_view AREAS[] = {"GENERAL", "TESTAREA", "SYSOPS", "TECH", "CHAT", "NEWS"};

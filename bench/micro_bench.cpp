@@ -2,11 +2,11 @@
 // cutting display lines, converting dates, parsing addresses and their
 // numbers.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "display_line.h"
 #include "node_address.h"
@@ -58,8 +58,8 @@ void cut_display_lines(benchmark::State& state) {
     const char* const end = text.c_str() + text.size();
     for (const char* cursor = text.c_str(); cursor < end;)
       benchmark::DoNotOptimize(
-          cursor = cut_display_line(cursor, static_cast<std::size_t>(end - cursor), DISPLAY_WIDTH)
-                       .next);
+          cursor =
+              cut_display_line(cursor, static_cast<std::size_t>(end - cursor), DISPLAY_WIDTH).next);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 4096);
 }

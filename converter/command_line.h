@@ -9,9 +9,9 @@ enum class PacketHeaderLayout {
 
 struct TarvikCommandLine {
   PacketHeaderLayout header_layout = PacketHeaderLayout::TYPE_2_2;
-  bool quiet = false;           // -q, --quiet: no warnings on standard error
-  const char* input = nullptr;  // the three arguments, borrowed from argv; "-"
-  const char* output = nullptr; // as the input is standard input
+  bool quiet = false;            // -q, --quiet: no warnings on standard error
+  const char* input = nullptr;   // the three arguments, borrowed from argv; "-"
+  const char* output = nullptr;  // as the input is standard input
   const char* address = nullptr;
   const char* unknown_option = nullptr;  // the option that was not understood
 };

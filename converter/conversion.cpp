@@ -80,4 +80,3 @@ int tarvik_convert(int argc, char** argv) noexcept {
   }
   return status;
 }
-

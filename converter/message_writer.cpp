@@ -202,6 +202,7 @@ std::int16_t write_message_text(ConversionContext* context, char* text, std::int
     context->message_cut = true;
     return STOP_FOR_SIGNAL;
   }
-  if (!out_text(context, chunk_text(text, length))) return stop_with_output_failure(context, status);
+  if (!out_text(context, chunk_text(text, length)))
+    return stop_with_output_failure(context, status);
   return 0;
 }

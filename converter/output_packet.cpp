@@ -173,10 +173,10 @@ PacketStatus out_create(ConversionContext* context,
       out.take_over ? host_reuse(context->out_name) : host_create(context->out_name);
   if (handle == NO_FILE) {
     const int error = errno;
-    return refuse(context,
-                  error == EEXIST ? "something else stands there now; left as it is"
-                                  : std::strerror(error),
-                  error);
+    return refuse(
+        context,
+        error == EEXIST ? "something else stands there now; left as it is" : std::strerror(error),
+        error);
   }
   // The empty packet is on disk before the file has its name. A file taken
   // over gets it over its old bytes, which are then cut off.
@@ -195,10 +195,10 @@ PacketStatus out_create(ConversionContext* context,
   if (host_publish(handle, context->out_name) != 0) {
     const int error = errno;
     host_discard(handle, context->out_name);
-    return refuse(context,
-                  error == EEXIST ? "something else stands there now; left as it is"
-                                  : std::strerror(error),
-                  error);
+    return refuse(
+        context,
+        error == EEXIST ? "something else stands there now; left as it is" : std::strerror(error),
+        error);
   }
   context->out_handle = handle;
   out.linked_end = out.buffer_start = static_cast<std::int64_t>(PACKET_HEADER_SIZE);

@@ -104,7 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<std::int64_t> seconds = reference_seconds(text.c_str());
   const bool in_range = seconds && *seconds >= 0 && *seconds <= fuzz::TIME_MAX;
   const PacketTime time = pkt_parse_date2(text.c_str());
-  FUZZ_CHECK_EQUAL(static_cast<long long>(time), in_range ? static_cast<long long>(*seconds) : -1LL);
+  FUZZ_CHECK_EQUAL(static_cast<long long>(time),
+                   in_range ? static_cast<long long>(*seconds) : -1LL);
   FUZZ_CHECK(time == -1 || (time >= 0 && time % 60 == 0));
 
   // The type 3 text is given for every date of a four-digit year, in the

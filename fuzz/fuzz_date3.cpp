@@ -16,7 +16,8 @@ struct Place {
   std::size_t offset;
   std::size_t width;
 };
-constexpr Place FIELD_PLACES[6] = {{0, 4}, {4, 2}, {6, 2}, {8, 2}, {10, 2}, {12, std::string::npos}};
+constexpr Place FIELD_PLACES[6] = {{0, 4}, {4, 2},  {6, 2},
+                                   {8, 2}, {10, 2}, {12, std::string::npos}};
 
 // The seconds of a type 3 text: each field is the number rule applied to the
 // characters at its place alone (none where the text is shorter), taken as

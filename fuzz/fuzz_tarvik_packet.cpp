@@ -26,7 +26,8 @@ constexpr std::size_t SUBJECT_MAX = 71;
 // conference mail or the MSGID line); the number of messages in it.
 std::int32_t messages_in_output(const std::string& bytes) {
   const Type2Walk walk = walk_type2(bytes);
-  if (!walk.error.empty()) fuzz::fail("output is no type 2 packet: " + walk.error, __FILE__, __LINE__);
+  if (!walk.error.empty())
+    fuzz::fail("output is no type 2 packet: " + walk.error, __FILE__, __LINE__);
   for (const Type2Message& message : walk.messages) {
     const std::string_view text = std::string_view(bytes).substr(message.text);
     if (!text.starts_with("AREA: ") && !text.starts_with("\x01MSGID: "))
@@ -141,12 +142,12 @@ std::string message_bytes(const fuzz::ReferencePacketHeader& packet,
   NodeAddress parsed{};
   if (parses(message.from, &parsed)) origin = parsed;
   if (parses(message.to, &parsed)) destination = parsed;
-  std::string out = type2::record(
-      {origin.node, destination.node, origin.net, destination.net,
-       static_cast<std::uint16_t>(is_private(message) ? 1 : 0),
-       std::string(pkt_date3_to_date2(message.date->c_str(), 1)).substr(0, 19),
-       user_name(message.to, "All"),
-       user_name(message.from, "Sysop"), message.subject.value_or("").substr(0, SUBJECT_MAX)});
+  std::string out =
+      type2::record({origin.node, destination.node, origin.net, destination.net,
+                     static_cast<std::uint16_t>(is_private(message) ? 1 : 0),
+                     std::string(pkt_date3_to_date2(message.date->c_str(), 1)).substr(0, 19),
+                     user_name(message.to, "All"), user_name(message.from, "Sysop"),
+                     message.subject.value_or("").substr(0, SUBJECT_MAX)});
 
   const Field& area = packet.area ? packet.area : message.area;
   if (area) out += "AREA: " + *area + "\r";

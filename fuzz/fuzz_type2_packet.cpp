@@ -82,7 +82,9 @@ struct Expected {
   std::vector<std::string> messages;
 };
 
-unsigned word(const Bytes& b, std::size_t at) { return static_cast<unsigned>(b[at] | (b[at + 1] << 8)); }
+unsigned word(const Bytes& b, std::size_t at) {
+  return static_cast<unsigned>(b[at] | (b[at + 1] << 8));
+}
 
 std::string quoted(const std::string& text) { return text.empty() ? "-" : "\"" + text + "\""; }
 

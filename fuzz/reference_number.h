@@ -15,7 +15,8 @@ inline std::uint32_t reference_number(const char* text, const char* end = nullpt
   bool minus = false;
   if (inside(p) && (*p == '+' || *p == '-')) minus = *p++ == '-';
   std::uint64_t value = 0;
-  for (; inside(p) && *p >= '0' && *p <= '9'; ++p) value = (value * 10 + static_cast<std::uint64_t>(*p - '0')) % (1ull << 32);
+  for (; inside(p) && *p >= '0' && *p <= '9'; ++p)
+    value = (value * 10 + static_cast<std::uint64_t>(*p - '0')) % (1ull << 32);
   const auto result = static_cast<std::uint32_t>(value);
   return minus ? static_cast<std::uint32_t>(0u - result) : result;
 }

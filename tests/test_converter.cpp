@@ -11,8 +11,8 @@
 #include "packet_files.h"
 #include "run_program.h"
 #include "tarvik_output.h"
-#include "type2_bytes.h"
 #include "test_cases.h"
+#include "type2_bytes.h"
 
 namespace {
 
@@ -72,7 +72,8 @@ class Converter : public ::testing::Test {
 
 TEST_F(Converter, PacketWithoutMessagesIsTheHeaderAndThreeZeroBytes) {
   const ProgramRun run =
-      convert(type3::header({.from = "Sysop@testnet#2:250/10.3", .to = "", .area = "TESTAREA"}), "testnet#2:250/1");
+      convert(type3::header({.from = "Sysop@testnet#2:250/10.3", .to = "", .area = "TESTAREA"}),
+              "testnet#2:250/1");
   const std::string expected(
       "\x0A\x00\x01\x00\x03\x00\x00\x00"          // 0: nodes 10 and 1, points 3 and 0
       "\x00\x00\x00\x00\x00\x00\x00\x00"          // 8: reserved
@@ -99,7 +100,9 @@ class PacketHeaderFields : public Converter, public ::testing::WithParamInterfac
 
 TEST_P(PacketHeaderFields, AreWrittenAtTheirOffsets) {
   const HeaderCase& c = GetParam();
-  const ProgramRun run = convert(type3::header({.from = c.from, .to = c.to, .password = c.password, .area = c.area}), c.address);
+  const ProgramRun run =
+      convert(type3::header({.from = c.from, .to = c.to, .password = c.password, .area = c.area}),
+              c.address);
   EXPECT_BYTES(out_, c.expected_header + type2::TEXT_END_AND_MARKER);
   EXPECT_EQ(run.exit_status, 9);
 }
@@ -118,10 +121,10 @@ INSTANTIATE_TEST_SUITE_P(
                    type2::fsc0045_header(NODE_10, NODE_20, "ABCDEFGH")},
         HeaderCase{"ShortPasswordIsPadded", "Sysop@testnet#2:250/10", "testnet#2:250/20", "", "abc",
                    "testnet#2:250/20", type2::fsc0045_header(NODE_10, NODE_20, "abc")},
-        HeaderCase{
-            "EightCharacterDomainsFillTheirFields", "Sysop@abcdefgh#2:250/10",
-            "other#65535:65535/65535.65535", "", "", "testnet#2:250/20",
-            type2::fsc0045_header({2, 250, 10, 0, "abcdefgh"}, {65535, 65535, 65535, 65535, "other"})},
+        HeaderCase{"EightCharacterDomainsFillTheirFields", "Sysop@abcdefgh#2:250/10",
+                   "other#65535:65535/65535.65535", "", "", "testnet#2:250/20",
+                   type2::fsc0045_header({2, 250, 10, 0, "abcdefgh"},
+                                         {65535, 65535, 65535, 65535, "other"})},
         HeaderCase{"DottedDomainKeepsItsFirstLabelAndCase", "Sysop@Test.Net#2:250/10",
                    "testnet#2:250/20", "", "", "testnet#2:250/20",
                    type2::fsc0045_header({2, 250, 10, 0, "Test"}, NODE_20)}),
@@ -137,7 +140,8 @@ TEST_F(Converter, ExistingLongerOutputIsReplaced) {
 // old output is deleted, and no file is created in its place, since an
 // empty one would be no packet.
 TEST_F(Converter, UnreadablePacketOriginLeavesNoOutput) {
-  const ProgramRun run = convert(type3::header({.from = "Sysop@nowhere", .to = "testnet#2:250/20"}));
+  const ProgramRun run =
+      convert(type3::header({.from = "Sysop@nowhere", .to = "testnet#2:250/20"}));
   EXPECT_FALSE(output_exists());
   EXPECT_EQ(without_errno(run.output),
             banner_line() + tarvik_count_line(0) + error_report("Bad pkt header"));
@@ -146,7 +150,8 @@ TEST_F(Converter, UnreadablePacketOriginLeavesNoOutput) {
 
 TEST_F(Converter, UnreadablePacketDestinationIsReported) {
   const ProgramRun run =
-      convert(type3::header({.from = "Sysop@testnet#2:250/10", .to = "testnet:250/20"}) + type3::message({}));
+      convert(type3::header({.from = "Sysop@testnet#2:250/10", .to = "testnet:250/20"}) +
+              type3::message({}));
   EXPECT_FALSE(output_exists());
   EXPECT_EQ(without_errno(run.output), banner_line() + "\nTo: field grunged; bad packet\n" +
                                            tarvik_count_line(0) + error_report("Bad pkt header"));
@@ -163,7 +168,8 @@ TEST_F(Converter, NetmailMessage) {
   m.extensions = {"PRIV", "FLAGS DIR"};
   m.text = "Hi Bob\r";
   const ProgramRun run =
-      convert(type3::header({.from = "Sysop@testnet#2:250/10", .to = "testnet#2:250/20"}) + type3::message(m));
+      convert(type3::header({.from = "Sysop@testnet#2:250/10", .to = "testnet#2:250/20"}) +
+              type3::message(m));
   const std::string message(
       "\x02\x00\x0A\x00\x14\x00\xFA\x00\xFA\x00"  // type 2, nodes 10 and 20, nets 250
       "\x01\x00\x00\x00"                          // private, no cost
@@ -191,7 +197,8 @@ struct MessageCase {
   std::string expected;  // the message's bytes behind the packet header
 };
 
-const std::string NETMAIL_PACKET = type3::header({.from = "Sysop@testnet#2:250/1", .to = "testnet#2:250/20"});
+const std::string NETMAIL_PACKET =
+    type3::header({.from = "Sysop@testnet#2:250/1", .to = "testnet#2:250/20"});
 const std::string CONFERENCE_PACKET =
     type3::header({.from = "Sysop@testnet#2:250/1", .to = "testnet#2:250/20", .area = "TESTAREA"});
 
@@ -233,7 +240,8 @@ INSTANTIATE_TEST_SUITE_P(
                     type2::record(fields_with([](type2::Record& f) { f.from_user = "Sysop"; })) +
                         "\x01MSGID: testnet#2:250/10 0001abcd\r" + INTL_10_TO_20 + "Hi\r" +
                         type2::TEXT_END_AND_MARKER},
-        MessageCase{"ReplyLineBetweenIdAndControlLines", NETMAIL_PACKET, with([](type3::Message& m) {
+        MessageCase{"ReplyLineBetweenIdAndControlLines", NETMAIL_PACKET,
+                    with([](type3::Message& m) {
                       m.ref = "testnet#2:250/20 77";
                       m.extensions = {"FLAGS DIR"};
                     }),
@@ -242,7 +250,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "\x01"
                         "FLAGS:DIR\rHi\r" +
                         type2::TEXT_END_AND_MARKER},
-        MessageCase{"PrivInLowerCaseMakesThePrivateBit", NETMAIL_PACKET, with([](type3::Message& m) {
+        MessageCase{"PrivInLowerCaseMakesThePrivateBit", NETMAIL_PACKET,
+                    with([](type3::Message& m) {
                       m.extensions = {"FLAGS DIR", "priv"};
                     }),
                     type2::record(fields_with([](type2::Record& f) { f.attribute = 1; })) +
@@ -348,7 +357,9 @@ TEST_P(SeenByLines, CloseTheTextOfConferenceMail) {
   m.to = c.to;
   m.text = c.text;
   const ProgramRun run =
-      convert(type3::header({.from = c.packet_from, .to = c.packet_to, .area = "TESTAREA"}) + type3::message(m), c.address);
+      convert(type3::header({.from = c.packet_from, .to = c.packet_to, .area = "TESTAREA"}) +
+                  type3::message(m),
+              c.address);
   EXPECT_BYTES(out_, type2::fsc0045_header(c.header_origin, c.header_destination) +
                          type2::record(c.fields) + "AREA: TESTAREA\r\x01MSGID: 1\r" +
                          c.text_and_line + type2::TEXT_END_AND_MARKER);
@@ -458,8 +469,8 @@ TEST_F(Converter, MessagesFollowAMultiChunkText) {
   first.text = "one\r";
   second.text = text_of(5000);
   third.text = "three\r";
-  const ProgramRun run =
-      convert(NETMAIL_PACKET + type3::message(first) + type3::message(second) + type3::message(third));
+  const ProgramRun run = convert(NETMAIL_PACKET + type3::message(first) + type3::message(second) +
+                                 type3::message(third));
   const std::string record = type2::record(alice_to_bob()) + "\x01MSGID: 1\r" + INTL_10_TO_20;
   EXPECT_BYTES(out_, type2::fsc0045_header(NODE_1, NODE_20) + record + "one\r" + '\0' + record +
                          second.text + '\0' + record + "three\r" + type2::TEXT_END_AND_MARKER);
@@ -600,9 +611,10 @@ bool is_state_after_a_hook(const std::string& out, const std::vector<std::string
     // Chunks of 4096 bytes, the NUL counted in the last.
     for (std::size_t so_far = 0; so_far < text.size() + 1; so_far += 4096) {
       const std::string chunk = text.substr(0, so_far + 4096);
-      if (out.size() == written.size() + lead.size() + chunk.size() + type2::TEXT_END_AND_MARKER.size())
-        return out == std::string(written).append(lead).append(chunk).append(
-                          type2::TEXT_END_AND_MARKER);
+      if (out.size() ==
+          written.size() + lead.size() + chunk.size() + type2::TEXT_END_AND_MARKER.size())
+        return out ==
+               std::string(written).append(lead).append(chunk).append(type2::TEXT_END_AND_MARKER);
     }
     written += lead + text + '\0';
   }

@@ -12,8 +12,8 @@
 #include "packet_files.h"
 #include "run_program.h"
 #include "tarvik_output.h"
-#include "type2_bytes.h"
 #include "test_cases.h"
+#include "type2_bytes.h"
 
 namespace {
 
@@ -63,8 +63,9 @@ class NetmailLines : public Addressing, public ::testing::WithParamInterface<Net
 
 TEST_P(NetmailLines, NameZonesAndPoints) {
   const NetmailCase& c = GetParam();
-  const ProgramRun run = convert({}, type3::header({.from = c.packet_from, .to = c.packet_to, .area = c.area}) +
-                                         type3::message({.from = c.from, .to = c.to, .extensions = c.extensions}));
+  const ProgramRun run =
+      convert({}, type3::header({.from = c.packet_from, .to = c.packet_to, .area = c.area}) +
+                      type3::message({.from = c.from, .to = c.to, .extensions = c.extensions}));
   EXPECT_BYTES(out_, type2::fsc0045_header(c.header_origin, c.header_destination) +
                          type2::record(c.fields) + c.lines + type2::TEXT_END_AND_MARKER);
   EXPECT_EQ(run.exit_status, 9) << run.output;
@@ -76,8 +77,8 @@ const type2::End NODE_1{2, 250, 1, 0, "testnet"};
 const type2::End NODE_20{2, 250, 20, 0, "testnet"};
 
 type2::Record record(std::uint16_t orig_net, std::uint16_t orig_node, std::uint16_t dest_net,
-                    std::uint16_t dest_node, const std::string& to_user = "Bob",
-                    const std::string& from_user = "Alice") {
+                     std::uint16_t dest_node, const std::string& to_user = "Bob",
+                     const std::string& from_user = "Alice") {
   return {orig_node,          dest_node, orig_net,  dest_net, 0,
           DATE_19900105_0830, to_user,   from_user, "Hello"};
 }
@@ -241,7 +242,9 @@ RunOptions at_time(const std::string& epoch) {
 
 TEST_F(Addressing, Type2PlusHeaderOfPoints) {
   const ProgramRun run =
-      convert({"--2plus"}, type3::header({.from = ORIGIN_WITH_POINT, .to = DESTINATION_WITH_POINT, .password = "SECRET"}),
+      convert({"--2plus"},
+              type3::header(
+                  {.from = ORIGIN_WITH_POINT, .to = DESTINATION_WITH_POINT, .password = "SECRET"}),
               at_time("1797752465"));
   EXPECT_BYTES(out_, TYPE2PLUS_HEADER + type2::TEXT_END_AND_MARKER);
   EXPECT_EQ(run.exit_status, 9) << run.output;
@@ -250,8 +253,11 @@ TEST_F(Addressing, Type2PlusHeaderOfPoints) {
 
 TEST_F(Addressing, Type2PlusChangesTheHeaderAlone) {
   const std::string packet =
-      type3::header({.from = ORIGIN_WITH_POINT, .to = DESTINATION_WITH_POINT, .password = "SECRET"}) +
-      type3::message({.from = "Alice@testnet#2:250/10.3", .to = "Bob@othernet#1:105/42.7", .extensions = {"PRIV"}}) +
+      type3::header(
+          {.from = ORIGIN_WITH_POINT, .to = DESTINATION_WITH_POINT, .password = "SECRET"}) +
+      type3::message({.from = "Alice@testnet#2:250/10.3",
+                      .to = "Bob@othernet#1:105/42.7",
+                      .extensions = {"PRIV"}}) +
       lines("Dave@testnet#2:250/11", "", "Hello", "19900105083000", "AREA", "1", "") + "\rHi\r" +
       '\0';
   const ProgramRun plus = convert({"--2plus"}, packet, at_time("1797752465"));
@@ -259,8 +265,8 @@ TEST_F(Addressing, Type2PlusChangesTheHeaderAlone) {
   const ProgramRun plain = convert({}, packet, at_time("1797752465"));
   ASSERT_GE(type2plus.size(), 58u);
   EXPECT_EQ(type2plus.substr(0, 58), TYPE2PLUS_HEADER);
-  EXPECT_EQ(out_.substr(0, 58),
-            type2::fsc0045_header({2, 250, 10, 3, "testnet"}, {1, 105, 42, 7, "othernet"}, "SECRET"));
+  EXPECT_EQ(out_.substr(0, 58), type2::fsc0045_header({2, 250, 10, 3, "testnet"},
+                                                      {1, 105, 42, 7, "othernet"}, "SECRET"));
   EXPECT_BYTES(type2plus.substr(58), out_.substr(58));
   EXPECT_EQ(plus.output, plain.output);
   EXPECT_EQ(plus.exit_status, plain.exit_status);
@@ -275,8 +281,8 @@ struct TimeCase {
 class Type2PlusTimes : public Addressing, public ::testing::WithParamInterface<TimeCase> {};
 
 TEST_P(Type2PlusTimes, AreWrittenInUtc) {
-  const ProgramRun run =
-      convert({"--2plus"}, type3::header({.from = ORIGIN_WITH_POINT, .to = P20}), at_time(GetParam().epoch));
+  const ProgramRun run = convert({"--2plus"}, type3::header({.from = ORIGIN_WITH_POINT, .to = P20}),
+                                 at_time(GetParam().epoch));
   ASSERT_EQ(out_.size(), 61u) << run.output;
   EXPECT_BYTES(out_.substr(4, 12), GetParam().date);
 }
@@ -284,11 +290,14 @@ TEST_P(Type2PlusTimes, AreWrittenInUtc) {
 INSTANTIATE_TEST_SUITE_P(
     Converter, Type2PlusTimes,
     ::testing::Values(TimeCase{"Epoch", "0",
-                               type2::word(1970) + type2::word(0) + type2::word(1) + type2::word(0) + type2::word(0) + type2::word(0)},
+                               type2::word(1970) + type2::word(0) + type2::word(1) +
+                                   type2::word(0) + type2::word(0) + type2::word(0)},
                       TimeCase{"LeapDay", "951825600",
-                               type2::word(2000) + type2::word(1) + type2::word(29) + type2::word(12) + type2::word(0) + type2::word(0)},
+                               type2::word(2000) + type2::word(1) + type2::word(29) +
+                                   type2::word(12) + type2::word(0) + type2::word(0)},
                       TimeCase{"Latest", "253402300799",
-                               type2::word(9999) + type2::word(11) + type2::word(31) + type2::word(23) + type2::word(59) + type2::word(59)}),
+                               type2::word(9999) + type2::word(11) + type2::word(31) +
+                                   type2::word(23) + type2::word(59) + type2::word(59)}),
     table::CaseName());
 
 // The header's six words as a time, -1 when they name none.
@@ -316,7 +325,8 @@ TEST_F(Addressing, Type2PlusTimeIsTheTimeOfWritingWithoutSourceDateEpoch) {
     else
       options.removed_environment = {"SOURCE_DATE_EPOCH"};
     const std::time_t before = std::time(nullptr);
-    const ProgramRun run = convert({"--2plus"}, type3::header({.from = ORIGIN_WITH_POINT, .to = P20}), options);
+    const ProgramRun run =
+        convert({"--2plus"}, type3::header({.from = ORIGIN_WITH_POINT, .to = P20}), options);
     const std::time_t after = std::time(nullptr);
     ASSERT_EQ(out_.size(), 61u) << run.output;
     EXPECT_GE(header_time(out_), before);
@@ -329,8 +339,8 @@ class MalformedSourceDateEpoch : public Addressing,
 
 TEST_P(MalformedSourceDateEpoch, StopsType2PlusBeforeAnyFile) {
   dir_.write("out.pkt", "keep");
-  const ProgramRun run =
-      convert({"--2plus"}, type3::header({.from = ORIGIN_WITH_POINT, .to = P20}), at_time(GetParam()));
+  const ProgramRun run = convert({"--2plus"}, type3::header({.from = ORIGIN_WITH_POINT, .to = P20}),
+                                 at_time(GetParam()));
   EXPECT_EQ(run.output, "");
   EXPECT_EQ(run.errors,
             std::string("tarvik: SOURCE_DATE_EPOCH: not a count of seconds since 1970: ") +
@@ -340,8 +350,10 @@ TEST_P(MalformedSourceDateEpoch, StopsType2PlusBeforeAnyFile) {
 }
 
 TEST_P(MalformedSourceDateEpoch, DoesNotConcernThe22Header) {
-  const ProgramRun run = convert({}, type3::header({.from = ORIGIN_WITH_POINT, .to = P20}), at_time(GetParam()));
-  EXPECT_BYTES(out_, type2::fsc0045_header({2, 250, 10, 3, "testnet"}, NODE_20) + type2::TEXT_END_AND_MARKER);
+  const ProgramRun run =
+      convert({}, type3::header({.from = ORIGIN_WITH_POINT, .to = P20}), at_time(GetParam()));
+  EXPECT_BYTES(out_, type2::fsc0045_header({2, 250, 10, 3, "testnet"}, NODE_20) +
+                         type2::TEXT_END_AND_MARKER);
   EXPECT_EQ(run.errors, "");
   EXPECT_EQ(run.exit_status, 9);
 }
@@ -367,7 +379,8 @@ TEST_P(Options, ComeBeforeTheArguments) {
   std::string input_name;
   for (std::size_t i = 0; i < arguments.size(); ++i)
     if (i > 0 && arguments[i] == "OUT") input_name = arguments[i - 1];
-  const std::string packet = type3::header({.from = ORIGIN_WITH_POINT, .to = DESTINATION_WITH_POINT, .password = "SECRET"});
+  const std::string packet = type3::header(
+      {.from = ORIGIN_WITH_POINT, .to = DESTINATION_WITH_POINT, .password = "SECRET"});
   for (std::string& argument : arguments)
     if (argument == "OUT") argument = "out.pkt";
   RunOptions options = at_time("1797752465");
@@ -378,8 +391,9 @@ TEST_P(Options, ComeBeforeTheArguments) {
   else
     dir_.write(input_name, packet);
   const ProgramRun run = run_program(TARVIK, arguments, options);
-  const std::string header = c.type2plus ? TYPE2PLUS_HEADER
-                                         : type2::fsc0045_header({2, 250, 10, 3, "testnet"},
+  const std::string header = c.type2plus
+                                 ? TYPE2PLUS_HEADER
+                                 : type2::fsc0045_header({2, 250, 10, 3, "testnet"},
                                                          {1, 105, 42, 7, "othernet"}, "SECRET");
   EXPECT_BYTES(read_file(output_path()), header + type2::TEXT_END_AND_MARKER);
   EXPECT_EQ(run.output, tarvik_banner(input_name, "out.pkt") + tarvik_count_line(0));
@@ -411,9 +425,11 @@ class OptionFailures : public Addressing,
                        public ::testing::WithParamInterface<OptionFailureCase> {};
 
 TEST_P(OptionFailures, ShowTheUsageAndTouchNoFile) {
-  const std::string input = dir_.write("in.3kt", type3::header({.from = ORIGIN_WITH_POINT, .to = P20}));
+  const std::string input =
+      dir_.write("in.3kt", type3::header({.from = ORIGIN_WITH_POINT, .to = P20}));
   dir_.write("out.pkt", "keep");
-  const ProgramRun run = run_program(TARVIK, with_files(GetParam().arguments, input, output_path()));
+  const ProgramRun run =
+      run_program(TARVIK, with_files(GetParam().arguments, input, output_path()));
   EXPECT_EQ(run.output, TARVIK_USAGE);
   EXPECT_EQ(run.errors, GetParam().expected_errors);
   EXPECT_EQ(run.exit_status, 255);

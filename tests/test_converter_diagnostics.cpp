@@ -20,7 +20,8 @@ const std::string ADDRESS = "testnet#2:250/20";
 const std::string NUL(1, '\0');
 
 const std::string HEADER = type3::header({.from = "Sysop@testnet#2:250/10", .to = ADDRESS});
-const std::string GOOD = type3::message({.from = "Alice@testnet#2:250/10", .to = "Bob@testnet#2:250/20"});
+const std::string GOOD =
+    type3::message({.from = "Alice@testnet#2:250/10", .to = "Bob@testnet#2:250/20"});
 
 class ConverterDiagnostics : public ::testing::Test {
  protected:
@@ -40,11 +41,16 @@ class ConverterDiagnostics : public ::testing::Test {
 
 TEST_F(ConverterDiagnostics, CutTextsAreNamedOncePerField) {
   const std::string long_name(40, 'n');
-  const std::string packet = type3::header({.from = "Sysop@testnet#2:250/10", .to = ADDRESS, .password = "PASSWORD10"}) +
-                             GOOD +
-                             type3::message({.from = long_name + "@testnet#2:250/10", .to = long_name + "@testnet#2:250/20", .subject = std::string(80, 's')}) +
-                             // Exactly the widths: nothing is cut.
-                             type3::message({.from = std::string(35, 'f') + "@testnet#2:250/10", .to = std::string(35, 't') + "@x#1:2/3", .subject = std::string(71, 's')});
+  const std::string packet =
+      type3::header({.from = "Sysop@testnet#2:250/10", .to = ADDRESS, .password = "PASSWORD10"}) +
+      GOOD +
+      type3::message({.from = long_name + "@testnet#2:250/10",
+                      .to = long_name + "@testnet#2:250/20",
+                      .subject = std::string(80, 's')}) +
+      // Exactly the widths: nothing is cut.
+      type3::message({.from = std::string(35, 'f') + "@testnet#2:250/10",
+                      .to = std::string(35, 't') + "@x#1:2/3",
+                      .subject = std::string(71, 's')});
   const std::string second =
       std::to_string(HEADER.size() + std::string("PASSWORD10").size() + GOOD.size());
   const std::string expected_output = banner() + "1\r2\r3\r" + tarvik_count_line(3);
@@ -96,7 +102,8 @@ TEST_P(Refusals, SayWhyOnStandardError) {
 INSTANTIATE_TEST_SUITE_P(
     Packets, Refusals,
     ::testing::Values(
-        Refusal{"PacketFromIsNoAddress", type3::header({.from = "Sysop@nowhere", .to = ADDRESS}) + GOOD, 4,
+        Refusal{"PacketFromIsNoAddress",
+                type3::header({.from = "Sysop@nowhere", .to = ADDRESS}) + GOOD, 4,
                 tarvik_count_line(0) + error_report("Bad pkt header"),
                 "tarvik: in.3kt: bad packet header: its From line is not an address\n"},
         Refusal{"PacketToIsNoAddress",
@@ -105,8 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                     error_report("Bad pkt header"),
                 "tarvik: in.3kt: bad packet header: its To line is not an address\n"},
         Refusal{"MessageWithoutAddresseeOrArea",
-                HEADER + GOOD + type3::message({.from = "Alice@testnet#2:250/10", .to = ""}) + GOOD, 4,
-                "1\r" + tarvik_count_line(2) + error_report("Bad pkt header"),
+                HEADER + GOOD + type3::message({.from = "Alice@testnet#2:250/10", .to = ""}) + GOOD,
+                4, "1\r" + tarvik_count_line(2) + error_report("Bad pkt header"),
                 "tarvik: in.3kt: message 2 at byte " + std::to_string(HEADER.size() + GOOD.size()) +
                     " has neither a To line nor an area\n"},
         Refusal{"NotType3", "3ascii\r", 6,

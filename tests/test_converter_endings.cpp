@@ -3,7 +3,6 @@
 // closed. Whatever happens, the output is a complete type 2 packet of the
 // first messages, each exactly as the whole conversion writes it.
 #include <gtest/gtest.h>
-
 #include <sys/mount.h>
 #include <unistd.h>
 

@@ -2,9 +2,8 @@
 // host-file operation failing, for every N: each run ends with a documented
 // status, leaks nothing, and leaves the output untouched, empty, or a
 // complete type 2 packet.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,8 +24,8 @@
 #include "packet_status.h"
 #include "status_names.h"
 #include "stdout_capture.h"
-#include "type2_walk.h"
 #include "test_cases.h"
+#include "type2_walk.h"
 
 namespace {
 
@@ -119,7 +118,7 @@ std::vector<FaultPacket> packets() {
 struct Outcome {
   int status = -1;
   FaultHit fault;                     // what the armed failure did
-  Leftovers left;             // what the run left behind
+  Leftovers left;                     // what the run left behind
   std::string printed;                // standard output
   std::optional<std::string> output;  // the output file; none when it is missing
   long count = -1;                    // from the count line; -1 when there is none
@@ -239,8 +238,8 @@ class ConverterExhaustion : public ::testing::TestWithParam<FaultPacket> {
   // (the seam gives EIO). Where the operations that put it back fail too
   // (`persistent`), bytes may stay behind the end marker: what a reader
   // finds up to it is still such a state.
-  void expect_output_failure(const Outcome& outcome, PacketStatus status,
-                             bool persistent = false, int error_number = EIO) const {
+  void expect_output_failure(const Outcome& outcome, PacketStatus status, bool persistent = false,
+                             int error_number = EIO) const {
     EXPECT_STATUS(outcome.status, status);
     EXPECT_EQ(outcome.report, std::string("\nERROR: ") + report_text(status) +
                                   " (errno = " + std::to_string(error_number) + ")\n");

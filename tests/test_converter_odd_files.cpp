@@ -19,8 +19,8 @@
 #include "packet_files.h"
 #include "run_program.h"
 #include "tarvik_output.h"
-#include "type2_bytes.h"
 #include "test_cases.h"
+#include "type2_bytes.h"
 
 namespace {
 
@@ -182,8 +182,15 @@ const std::string ONE_MESSAGE = PACKET_HEADER_LINES + "\r" + MESSAGE_HEADER + "H
 
 // What a name given as the output may stand for, made in the run's
 // directory; none when this machine does not let the test make it.
-enum class OddOutput { input_itself, hard_link_to_input, link_to_input, device, fifo, socket,
-                       directory };
+enum class OddOutput {
+  input_itself,
+  hard_link_to_input,
+  link_to_input,
+  device,
+  fifo,
+  socket,
+  directory
+};
 
 struct OddOutputCase {
   const char* name;
@@ -272,9 +279,10 @@ TEST_P(OddOutputs, AreLeftAsTheyAre) {
                            ? "is the input packet; not replaced"
                        : directory ? "is a directory; left as it is"
                                    : "is not a regular file; left as it is";
-  EXPECT_EQ(run.output, tarvik_banner(input(), output_name) + "\nOpen of " + output_name +
-                            " failed.\n" + tarvik_count_line(0) +
-                            error_report("Open error", std::to_string(directory ? EISDIR : EEXIST)));
+  EXPECT_EQ(run.output,
+            tarvik_banner(input(), output_name) + "\nOpen of " + output_name + " failed.\n" +
+                tarvik_count_line(0) +
+                error_report("Open error", std::to_string(directory ? EISDIR : EEXIST)));
   EXPECT_EQ(run.errors, "tarvik: " + output_name + ": " + reason + "\n");
   EXPECT_EQ(run.exit_status, 2);
   ASSERT_EQ(lstat(output_name.c_str(), &after), 0) << "the object is gone";

@@ -97,8 +97,7 @@ const std::vector<type3::Message> MESSAGES = {
      "Short.\r"},
 };
 
-const std::string PACKET =
-    type3::header({.from = "Sysop@testnet#2:250/10", .password = "SECRET"});
+const std::string PACKET = type3::header({.from = "Sysop@testnet#2:250/10", .password = "SECRET"});
 
 // --- what crashmail stored -----------------------------------------------
 

@@ -30,8 +30,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DecimalCase{99, "99"}, DecimalCase{100, "100"}, DecimalCase{105, "105"},
                       DecimalCase{999, "999"}, DecimalCase{1000, "1000"},
                       DecimalCase{65535, "65535"}, DecimalCase{1000001, "1000001"},
-                      DecimalCase{2147483647, "2147483647"},
-                      DecimalCase{4294967295u, "4294967295"},
+                      DecimalCase{2147483647, "2147483647"}, DecimalCase{4294967295u, "4294967295"},
                       DecimalCase{10000000000000000000u, "10000000000000000000"},
                       DecimalCase{18446744073709551615u, "18446744073709551615"}));
 

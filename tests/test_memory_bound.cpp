@@ -127,7 +127,8 @@ const std::string MESSAGE_HEADER =
 // 1 MiB of ordinary messages.
 bool feed_one_mib(int fd) {
   std::string packet = PACKET_HEADER + "\r";
-  while (packet.size() < MIB) packet.append(MESSAGE_HEADER).append("\r").append(2000, 't').append("\r").append(NUL);
+  while (packet.size() < MIB)
+    packet.append(MESSAGE_HEADER).append("\r").append(2000, 't').append("\r").append(NUL);
   return write_all(fd, packet);
 }
 

@@ -14,29 +14,29 @@ namespace {
 
 struct NumberCase {
   std::string text;
-  int end;                 // characters the reader may look at; -1 for all
+  int end;  // characters the reader may look at; -1 for all
   std::uint32_t value;
-  std::size_t stop;        // index of the first character not read
+  std::size_t stop;  // index of the first character not read
 };
 
 const NumberCase NUMBER_CASES[] = {
     {"123", -1, 123, 3},
     {"  \t 42x", -1, 42, 6},
     {"+7", -1, 7, 2},
-    {"-1", -1, 4294967295u, 2},        // minus one is all bits set
-    {"- 5", -1, 0, 1},                  // no blank between sign and digits
-    {"--5", -1, 0, 1},                  // one sign only
-    {"\n5", -1, 0, 0},                  // only spaces and tabs are skipped
+    {"-1", -1, 4294967295u, 2},  // minus one is all bits set
+    {"- 5", -1, 0, 1},           // no blank between sign and digits
+    {"--5", -1, 0, 1},           // one sign only
+    {"\n5", -1, 0, 0},           // only spaces and tabs are skipped
     {"abc", -1, 0, 0},
     {"", -1, 0, 0},
     {"   ", -1, 0, 3},
     {"4294967295", -1, 4294967295u, 10},
-    {"4294967296", -1, 0, 10},          // taken modulo 2^32
+    {"4294967296", -1, 0, 10},  // taken modulo 2^32
     {"4294967297", -1, 1, 10},
     {"-4294967297", -1, 4294967295u, 11},
-    {"12345", 2, 12, 2},                // `end` bounds the digits
+    {"12345", 2, 12, 2},  // `end` bounds the digits
     {" 12345", 2, 1, 2},
-    {"  12", 2, 0, 2},                  // only blanks fit before the end
+    {"  12", 2, 0, 2},  // only blanks fit before the end
     {"-12", 1, 0, 1},
     {"+5", 1, 0, 1},
     {" -7", -1, 4294967289u, 3},
@@ -95,7 +95,7 @@ const AddressCase ADDRESS_CASES[] = {
     {"a#b@testnet#1:2/3", 0, {1, 2, 3, 0, "testnet"}},
     {"net#1 junk:2 junk/3 junk.4", 0, {1, 2, 3, 4, "net"}},
     {"net#1:2/3.4.5", 0, {1, 2, 3, 4, "net"}},
-    {"net#1.5:2.7/3", 0, {1, 2, 3, 0, "net"}},      // a dot before the "/" is no point
+    {"net#1.5:2.7/3", 0, {1, 2, 3, 0, "net"}},  // a dot before the "/" is no point
     {"abcdefghij.k#1:2/3", 0, {1, 2, 3, 0, "abcdefgh"}},
     {"user@ab.cd", -1, {0, 0, 0, 0, "ab"}},
     {"#1:2/3", -1, {0, 0, 0, 0, ""}},
@@ -145,9 +145,7 @@ TEST(NodeAddress, NoTextFailsWithAClearedRecord) {
   expect_address(address, NodeAddress{});
 }
 
-TEST(NodeAddress, NoRecordFails) {
-  EXPECT_EQ(pkt_parse_address("testnet#1:2/3", nullptr), -1);
-}
+TEST(NodeAddress, NoRecordFails) { EXPECT_EQ(pkt_parse_address("testnet#1:2/3", nullptr), -1); }
 
 TEST(NodeAddress, ReadsNothingBehindTheText) {
   // An over-long domain that ends the text: the search for "#" starts at

@@ -160,24 +160,32 @@ const ParseCase PARSE_DATE3_CASES[] = {
     {"20380119031407", 2147483647},
     {"20380119031408", -1},
     {"19691231235959", -1},
-    {"19691301000000", 0},           // month 13 of 1969
-    {"19691232000000", 0},           // day 32 of December 1969
-    {"19700101240000", 86400},       // hour 24
-    {"19700101000075", 75},          // second 75
-    {"19700101009999", 6039},        // minute 99, second 99
-    {"197002-1000000", 2505600},     // day -1 of February is 30 January, day 29
-    {"1970\t101000005", 5},          // a tab before a digit is skipped
-    {"197001010000" "2147483647", 2147483647},   // the second has no width
-    {"197001010000" "2147483648", -1},           // wraps to -2^31
-    {"197001010000" "4294967296", 0},            // wraps to 0
-    {"197001010000" "99999999999999999999", 1661992959},  // 10^20 - 1 modulo 2^32
+    {"19691301000000", 0},        // month 13 of 1969
+    {"19691232000000", 0},        // day 32 of December 1969
+    {"19700101240000", 86400},    // hour 24
+    {"19700101000075", 75},       // second 75
+    {"19700101009999", 6039},     // minute 99, second 99
+    {"197002-1000000", 2505600},  // day -1 of February is 30 January, day 29
+    {"1970\t101000005", 5},       // a tab before a digit is skipped
+    {"197001010000"
+     "2147483647",
+     2147483647},  // the second has no width
+    {"197001010000"
+     "2147483648",
+     -1},  // wraps to -2^31
+    {"197001010000"
+     "4294967296",
+     0},  // wraps to 0
+    {"197001010000"
+     "99999999999999999999",
+     1661992959},  // 10^20 - 1 modulo 2^32
     {"203801190314-2147483640", 0},
     {"203801190314-2147483641", -1},
-    {"1990", 628387200},             // 1989-11-30, day 7273
+    {"1990", 628387200},  // 1989-11-30, day 7273
     {"19700102", 86400},
     {"197001020", 86400},
-    {"1970010", -1},                 // day 0 of January 1970
-    {"19700", -1},                   // month 0 of 1970
+    {"1970010", -1},  // day 0 of January 1970
+    {"19700", -1},    // month 0 of 1970
     {"19", -1},
     {"", -1},
     {"abc", -1},
@@ -205,32 +213,32 @@ const Date2To3Case DATE2_TO_DATE3_CASES[] = {
     {"05 Jan 90  08:30:45", "19900105083000"},  // the seconds are not taken
     {"Fri  5 Jan 90 08:30", "19900105083000"},  // weekday form
     {"Mon 24 Dec 90 12:00", "19901224120000"},
-    {"05-01-90 08:30:00", "19900105083000"},    // numeric form
+    {"05-01-90 08:30:00", "19900105083000"},  // numeric form
     {"05-01-90 08:30", "19900105083000"},
     {"05 JANUARY 90 08:30", "19900105083000"},
     {"05 jAn 90 08:30", "19900105083000"},
     {"24 dec 90 12:00:59", "19901224120000"},
     {"05 Janxxxxxxxxxxxxxxxxxxxxxxxxxx 90 08:30", "19900105083000"},  // long word
-    {"05 Ja 90 08:30", "19891205083000"},       // no month: December before
+    {"05 Ja 90 08:30", "19891205083000"},                             // no month: December before
     {"05 Xyz 90 08:30", "19891205083000"},
     {"05 Jan 1990 08:30", "19900105083000"},
     {"05 Jan 0090 08:30", "19900105083000"},
-    {"05 Jan 90 25:30:00", "19900105003000"},   // hour above 23 becomes 0
+    {"05 Jan 90 25:30:00", "19900105003000"},  // hour above 23 becomes 0
     {"05 Jan 90 24:00", "19900105000000"},
-    {"05 Jan 90 -1:30", "19900104233000"},      // a negative hour borrows
+    {"05 Jan 90 -1:30", "19900104233000"},  // a negative hour borrows
     {"05 Jan 90 08:75", "19900105091500"},
     {"00 Jan 90 08:30", "19891231083000"},
     {"32 Jan 90 08:30", "19900201083000"},
-    {"05-13-89 08:30", "19900105083000"},       // month 13
-    {"7306 Jan 70 00:00", "19900101000000"},    // day index 7305
+    {"05-13-89 08:30", "19900105083000"},     // month 13
+    {"7306 Jan 70 00:00", "19900101000000"},  // day index 7305
     {"-7304 Jan 90 00:00", "19700101000000"},
     {"4294967301 Jan 90 08:30", "19900105083000"},  // the day wraps to 5
-    {"05\tJan\n90\r08:30", "19900105083000"},   // any white space between fields
+    {"05\tJan\n90\r08:30", "19900105083000"},       // any white space between fields
     {"  05 Jan 90 08:30", "19900105083000"},
     {"05 Jan 90 08: 30", "19900105083000"},
     {"05 Jan 90 08:+30", "19900105083000"},
     {"05 Jan 90 08:30:xx", "19900105083000"},
-    {"01 Jan 70 00:00", "19700101000000"},      // time value 0 is a date
+    {"01 Jan 70 00:00", "19700101000000"},  // time value 0 is a date
     {"01 Jan 1970 00:00", "19700101000000"},
     {"19 Jan 138 03:14", "20380119031400"},
     {"19 Jan 2038 03:14:59", "20380119031400"},
@@ -240,26 +248,26 @@ const Date2To3Case DATE2_TO_DATE3_CASES[] = {
     {"31 Dec 68 23:59", "20681231235900"},
     {"05 Jan 69 08:30", "19690105083000"},
     {"01 Jan 99 00:00", "19990101000000"},
-    {"05 Jan -1 08:30", "18990105083000"},      // below 0: years since 1900 again
+    {"05 Jan -1 08:30", "18990105083000"},  // below 0: years since 1900 again
     // Dates outside the time value's range, given while their year has four
     // digits at most.
-    {"19 Jan 2038 03:15", "20380119031500"},    // behind the last value
+    {"19 Jan 2038 03:15", "20380119031500"},  // behind the last value
     {"01 Jan 40 00:00", "20400101000000"},
-    {"31 Dec 69 24:00", "19691231000000"},      // the hour does not carry
+    {"31 Dec 69 24:00", "19691231000000"},  // the hour does not carry
     {"31 Dec 1969 23:59", "19691231235900"},
-    {"01 Jan 1900 00:00", "38000101000000"},    // 1900 years after 1900
+    {"01 Jan 1900 00:00", "38000101000000"},  // 1900 years after 1900
     {"01 Jan 1901 00:00", "19010101000000"},
     {"31 Dec 9999 23:59", "99991231235900"},
-    {"32 Dec 9999 00:00", nullptr},             // carried into year 10000
-    {"01 Jan -1899 00:00", "00010101000000"},   // year 1
-    {"00 Jan -1899 00:00", nullptr},            // borrowed from year 0
+    {"32 Dec 9999 00:00", nullptr},            // carried into year 10000
+    {"01 Jan -1899 00:00", "00010101000000"},  // year 1
+    {"00 Jan -1899 00:00", nullptr},           // borrowed from year 0
     {"01 Jan 2147483647 00:00", nullptr},
-    {"Friday 5 Jan 90 08:30", nullptr},         // exactly four characters skipped
+    {"Friday 5 Jan 90 08:30", nullptr},  // exactly four characters skipped
     // Each form cut before its minute.
     {"05 Jan 90", nullptr},
     {"05 Jan 90 08", nullptr},
     {"05 Jan 90 08:", nullptr},
-    {"05 Jan 90 08 :30", nullptr},              // no blank before a ":"
+    {"05 Jan 90 08 :30", nullptr},  // no blank before a ":"
     {"05-01-90 08", nullptr},
     {"05-01-90", nullptr},
     {"Fri  5 Jan 90", nullptr},
@@ -269,7 +277,7 @@ const Date2To3Case DATE2_TO_DATE3_CASES[] = {
     {"Fri ", nullptr},
     {"", nullptr},
     {"   ", nullptr},
-    {"- Jan 90 08:30", nullptr},                // a sign without digits
+    {"- Jan 90 08:30", nullptr},  // a sign without digits
 };
 
 TEST(Date2ToDate3, ReadsTheThreePatterns) {
@@ -361,7 +369,7 @@ TEST(FormatDate, EachFormatKeepsOneBuffer) {
   EXPECT_NE(date2, date3);
   EXPECT_EQ(pkt_format_date2(631528200, 0), date2);  // overwritten in place
   EXPECT_STREQ(date2, "05 Jan 90  08:30:00");
-  EXPECT_STREQ(date3, "19700101000000");              // the other buffer stays
+  EXPECT_STREQ(date3, "19700101000000");  // the other buffer stays
   EXPECT_EQ(pkt_date2_to_date3("05 Jan 90 08:30"), date3);
   EXPECT_EQ(std::strlen(date2), 19u);
 }

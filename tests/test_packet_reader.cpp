@@ -22,8 +22,8 @@ const std::string PACKET_HEADER =
 
 // A message header with the given Date line and an empty line behind it.
 std::string message(const std::string& text, const std::string& date = "19900105083000") {
-  return lines("Alice@testnet#2:250/10", "Bob@testnet#2:250/20", "Hello", date, "", "0001abcd",
-               "", "") +
+  return lines("Alice@testnet#2:250/10", "Bob@testnet#2:250/20", "Hello", date, "", "0001abcd", "",
+               "") +
          text + std::string(1, '\0');
 }
 
@@ -119,10 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"EmptyFile", "", PS_NOT_TYPE3},
         HeaderCase{"LowerCaseSignature", lines("3ascii", "a", "b", "c", "d", "e"), PS_NOT_TYPE3},
         HeaderCase{"TrailingSpace", lines("3ASCII ", "a", "b", "c", "d", "e"), PS_NOT_TYPE3},
-        HeaderCase{"EmptyCreator", SIGNATURE + lines("f", "t", "", "", "a", ""),
-                   PS_BAD_PKT_HEADER},
-        HeaderCase{"NoToNoArea", SIGNATURE + lines("f", "", "c", "p", "", ""),
-                   PS_BAD_PKT_HEADER},
+        HeaderCase{"EmptyCreator", SIGNATURE + lines("f", "t", "", "", "a", ""), PS_BAD_PKT_HEADER},
+        HeaderCase{"NoToNoArea", SIGNATURE + lines("f", "", "c", "p", "", ""), PS_BAD_PKT_HEADER},
         HeaderCase{"EndsBeforeArea", SIGNATURE + lines("f", "t", "c", "p"), PS_BAD_PKT_HEADER},
         HeaderCase{"SignatureOnly", SIGNATURE, PS_BAD_PKT_HEADER}),
     table::CaseName());
@@ -144,17 +142,17 @@ std::vector<std::pair<std::string, Text>> list_of(const ExtensionLine* line) {
 }
 
 TEST_F(PacketFile, AdditionalLinesAreSplitAndFiltered) {
-  open(SIGNATURE + lines("f", "t", "c", "", "", "NAME", "SECOND  inner value  ",
-                         "TAB\tvalue", "X-Dropped yes", "x-dropped too", "LAST ", "") +
+  open(SIGNATURE +
+       lines("f", "t", "c", "", "", "NAME", "SECOND  inner value  ", "TAB\tvalue", "X-Dropped yes",
+             "x-dropped too", "LAST ", "") +
        message("text"));
   PacketStatus status = PS_OK;
   PacketHeaderPtr header = pkt_read_header(handle_, nullptr, &status);
   ASSERT_TRUE(header);
-  const std::vector<std::pair<std::string, Text>> expected = {
-      {"NAME", std::nullopt},
-      {"SECOND", "inner value  "},
-      {"TAB\tvalue", std::nullopt},
-      {"LAST", std::nullopt}};
+  const std::vector<std::pair<std::string, Text>> expected = {{"NAME", std::nullopt},
+                                                              {"SECOND", "inner value  "},
+                                                              {"TAB\tvalue", std::nullopt},
+                                                              {"LAST", std::nullopt}};
   EXPECT_EQ(list_of(header->extensions.get()), expected);
   // The message behind the header is read next.
   MessageHeaderPtr next = pkt_read_msg_header(handle_, nullptr, &status);
@@ -183,7 +181,8 @@ TEST_F(PacketFile, ManyAdditionalLinesKeepFileOrder) {
   ASSERT_TRUE(header);
   const auto list = list_of(header->extensions.get());
   ASSERT_EQ(list.size(), 5u);
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(list[static_cast<std::size_t>(i)].first, "L" + std::to_string(i));
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(list[static_cast<std::size_t>(i)].first, "L" + std::to_string(i));
 }
 
 // --- message headers ---------------------------------------------------
@@ -451,8 +450,8 @@ class Loop : public ::testing::Test {
     return pkt_process_with(hooks, &recorder_, path.c_str(), &status_);
   }
   std::string subject_message(const std::string& subject, const std::string& text) {
-    return lines("Alice@testnet#2:250/10", "", subject, "19900105083000", "", "1", "", "") +
-           text + std::string(1, '\0');
+    return lines("Alice@testnet#2:250/10", "", subject, "19900105083000", "", "1", "", "") + text +
+           std::string(1, '\0');
   }
 
   TempDir dir_;
@@ -461,8 +460,7 @@ class Loop : public ::testing::Test {
 };
 
 TEST_F(Loop, MissingFileCallsNoHook) {
-  EXPECT_EQ(pkt_process_with(RECORDING_HOOKS, &recorder_, "/nonexistent/packet.3kt", &status_),
-            0);
+  EXPECT_EQ(pkt_process_with(RECORDING_HOOKS, &recorder_, "/nonexistent/packet.3kt", &status_), 0);
   EXPECT_EQ(status_, PS_OPEN_ERROR);
   EXPECT_TRUE(recorder_.calls.empty());
 }
@@ -485,10 +483,9 @@ TEST_F(Loop, ChunkLengthsOfThreeMessages) {
                 subject_message("b", "") + subject_message("c", long_text)),
             3);
   EXPECT_EQ(status_, PS_END_OF_PKT);
-  EXPECT_EQ(recorder_.calls,
-            (std::vector<std::string>{"header Creator 1.0", "filter a", "start 11", "end",
-                                      "filter b", "start 1", "end", "filter c", "start 4096",
-                                      "text 905", "end"}));
+  EXPECT_EQ(recorder_.calls, (std::vector<std::string>{
+                                 "header Creator 1.0", "filter a", "start 11", "end", "filter b",
+                                 "start 1", "end", "filter c", "start 4096", "text 905", "end"}));
   EXPECT_EQ(recorder_.texts[2], long_text + std::string(1, '\0'));
 }
 
@@ -518,8 +515,8 @@ TEST_F(Loop, HeaderAtTheVeryEndIsOnlyFiltered) {
                 lines("B@x#1:1/1", "", "last", "19900105083000", "", "2", "", "")),
             1);
   EXPECT_EQ(status_, PS_END_OF_PKT);
-  EXPECT_EQ(recorder_.calls, (std::vector<std::string>{"header Creator 1.0", "filter a",
-                                                       "start 2", "end", "filter last"}));
+  EXPECT_EQ(recorder_.calls, (std::vector<std::string>{"header Creator 1.0", "filter a", "start 2",
+                                                       "end", "filter last"}));
 }
 
 TEST_F(Loop, DamagedMessageBetweenGoodOnes) {
@@ -527,15 +524,14 @@ TEST_F(Loop, DamagedMessageBetweenGoodOnes) {
       lines("Alice@x#1:1/1", "", "bad", "", "", "1", "", "") + "text" + std::string(1, '\0');
   EXPECT_EQ(run(PACKET_HEADER + subject_message("a", "1") + bad + subject_message("c", "3")), 2);
   EXPECT_EQ(status_, PS_END_OF_PKT);
-  EXPECT_EQ(recorder_.calls,
-            (std::vector<std::string>{"header Creator 1.0", "filter a", "start 2", "end",
-                                      "filter c", "start 2", "end"}));
+  EXPECT_EQ(recorder_.calls, (std::vector<std::string>{"header Creator 1.0", "filter a", "start 2",
+                                                       "end", "filter c", "start 2", "end"}));
 }
 
 TEST_F(Loop, SixteenDamagedMessagesStopTheProcessing) {
-  EXPECT_EQ(run(PACKET_HEADER + subject_message("a", "1") + damaged(16) +
-                subject_message("late", "2")),
-            1);
+  EXPECT_EQ(
+      run(PACKET_HEADER + subject_message("a", "1") + damaged(16) + subject_message("late", "2")),
+      1);
   EXPECT_EQ(status_, PS_BAD_MSG_HEADER);
 }
 
@@ -545,18 +541,17 @@ TEST_F(Loop, FifteenDamagedMessagesDoNot) {
 }
 
 TEST_F(Loop, EmptyLineEndsThePacket) {
-  EXPECT_EQ(run(PACKET_HEADER + subject_message("a", "1") + lines("") +
-                subject_message("never", "2")),
-            1);
+  EXPECT_EQ(
+      run(PACKET_HEADER + subject_message("a", "1") + lines("") + subject_message("never", "2")),
+      1);
   EXPECT_EQ(status_, PS_END_OF_PKT);
 }
 
 TEST_F(Loop, RejectedShortMessageLeavesTheNextUntouched) {
   recorder_.reject_message = 1;
-  EXPECT_EQ(run(PACKET_HEADER + subject_message("a", "short") + subject_message("b", "next")),
-            1);
-  EXPECT_EQ(recorder_.calls, (std::vector<std::string>{"header Creator 1.0", "filter a",
-                                                       "filter b", "start 5", "end"}));
+  EXPECT_EQ(run(PACKET_HEADER + subject_message("a", "short") + subject_message("b", "next")), 1);
+  EXPECT_EQ(recorder_.calls, (std::vector<std::string>{"header Creator 1.0", "filter a", "filter b",
+                                                       "start 5", "end"}));
   EXPECT_EQ(recorder_.texts[0], std::string("next") + '\0');
 }
 
@@ -565,8 +560,8 @@ TEST_F(Loop, RejectedLongMessageIsSkipped) {
   EXPECT_EQ(run(PACKET_HEADER + subject_message("a", std::string(9000, 'l')) +
                 subject_message("b", "next")),
             1);
-  EXPECT_EQ(recorder_.calls, (std::vector<std::string>{"header Creator 1.0", "filter a",
-                                                       "filter b", "start 5", "end"}));
+  EXPECT_EQ(recorder_.calls, (std::vector<std::string>{"header Creator 1.0", "filter a", "filter b",
+                                                       "start 5", "end"}));
 }
 
 TEST_F(Loop, StartHookStopsTheProcessing) {

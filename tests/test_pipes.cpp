@@ -14,7 +14,6 @@ namespace {
 
 using table::PrintTo;
 
-
 // Replaces every `from` in `text` by `to`.
 std::string renamed(std::string text, const std::string& from, const std::string& to) {
   for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())

@@ -70,16 +70,16 @@ std::string type3_bytes(const Packet& p) {
     std::vector<std::string> extensions;
     for (const Extension& e : m.extensions)
       extensions.push_back(e.name + (e.value ? " " + *e.value : ""));
-    bytes += type3::message(
-        {.from = m.from_name + "@" + address_text(p.domain, m.from),
-         .to = m.to ? m.to->first + "@" + address_text(p.domain, m.to->second) : "",
-         .subject = m.subject,
-         .date = m.date,
-         .area = m.area,
-         .id = m.id,
-         .ref = m.ref,
-         .extensions = extensions,
-         .text = m.text});
+    bytes +=
+        type3::message({.from = m.from_name + "@" + address_text(p.domain, m.from),
+                        .to = m.to ? m.to->first + "@" + address_text(p.domain, m.to->second) : "",
+                        .subject = m.subject,
+                        .date = m.date,
+                        .area = m.area,
+                        .id = m.id,
+                        .ref = m.ref,
+                        .extensions = extensions,
+                        .text = m.text});
   }
   return bytes;
 }

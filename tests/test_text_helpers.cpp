@@ -42,16 +42,23 @@ struct CleanCase {
 };
 
 const CleanCase CLEAN_CASES[] = {
-    {"p\tq\nr\x1Fs\r\x8D", 9, "p q" "r\x1Fs\r", 7},
+    {"p\tq\nr\x1Fs\r\x8D", 9,
+     "p q"
+     "r\x1Fs\r",
+     7},
     {"\n\n\n", 3, "", 0},
     {"plain text", 10, "plain text", 10},
     {"\t\t", 2, "  ", 2},
-    {"a\x01\x02\x03" "b", 5, "ab", 2},
+    {"a\x01\x02\x03"
+     "b",
+     5, "ab", 2},
     {"\x1B[1m", 4, "[1m", 3},
-    {"\x1E\x1F", 2, "\x1F", 1},                               // 30 goes, 31 stays
+    {"\x1E\x1F", 2, "\x1F", 1},  // 30 goes, 31 stays
     {"\r\r", 2, "\r\r", 2},
     {"\x7F\x80\x8C\x8D\x8E\xFF", 6, "\x7F\x80\x8C\x8E\xFF", 5},  // of the high bytes only 0x8D
-    {"\x8D\x8D" "x\x8D", 4, "x", 1},
+    {"\x8D\x8D"
+     "x\x8D",
+     4, "x", 1},
     {"", 0, "", 0},
     // The walk ends where the length reaches 0, whatever stands behind.
     {"\n\nab\n", 2, "ab\n", 0},
@@ -94,13 +101,8 @@ struct StripCase {
 };
 
 const StripCase STRIP_CASES[] = {
-    {"xyz\r\r", "xyz"},
-    {"\r\r\r", ""},
-    {"xy\rz", "xy\rz"},
-    {"\rx", "\rx"},
-    {"x\r\n", "x\r\n"},
-    {"x \r", "x "},
-    {"", ""},
+    {"xyz\r\r", "xyz"}, {"\r\r\r", ""}, {"xy\rz", "xy\rz"}, {"\rx", "\rx"},
+    {"x\r\n", "x\r\n"}, {"x \r", "x "}, {"", ""},
 };
 
 TEST(StripCr, RemovesTrailingCrsOnly) {
@@ -133,19 +135,19 @@ const SplitCase SPLIT_CASES[] = {
     {" 42", "user@", "", 42},
     {" ", "net#1:2/3", "net#1:2/3", 0},
     {" -1", "net#1:2/3", "net#1:2/3", -1},
-    {" 4294967297", "net#1:2/3", "net#1:2/3", 1},     // modulo 2^32
+    {" 4294967297", "net#1:2/3", "net#1:2/3", 1},  // modulo 2^32
     {" 2147483648", "net#1:2/3", "net#1:2/3", -2147483647 - 1},
     {" 0001abcd", "net#1:2/3", "net#1:2/3", 1},
     {"testnet#1:2/3 12345", "ignored@x", "testnet#1:2/3", 12345},
     {"testnet#1:2/3 12345", nullptr, "testnet#1:2/3", 12345},
     {"testnet#1:2/3", nullptr, nullptr, UNTOUCHED},
-    {"net#1:2/3\t5", nullptr, nullptr, UNTOUCHED},    // a tab is no blank
+    {"net#1:2/3\t5", nullptr, nullptr, UNTOUCHED},  // a tab is no blank
     {"net#1:2/3 \t5", nullptr, "net#1:2/3", 5},
-    {"net#1:2/3   \"\" 99", nullptr, "net#1:2/3", 99}, // blanks and quotes skipped
+    {"net#1:2/3   \"\" 99", nullptr, "net#1:2/3", 99},  // blanks and quotes skipped
     {"net#1:2/3 x5", nullptr, "net#1:2/3", 0},
     {"\"a b\" 7", nullptr, "\"a b", 7},
     {"\"a b 7", nullptr, nullptr, UNTOUCHED},
-    {"\"a\"\"b\" 7", nullptr, "\"a\"", 0},            // read at the b
+    {"\"a\"\"b\" 7", nullptr, "\"a\"", 0},  // read at the b
     {"\"a\"\" 7", nullptr, "\"a\"", 7},
     {"\"a\"b 7", nullptr, "\"a", 0},
     {"\"\"", nullptr, "\"", 0},
@@ -162,8 +164,8 @@ TEST(SplitId, SplitsOriginAndSerial) {
     std::vector<char> id = writable(c.id ? c.id : "");
     std::vector<char> address = writable(c.address ? c.address : "");
     std::int32_t serial = UNTOUCHED;
-    const char* origin = pkt_split_id(c.id ? id.data() : nullptr,
-                                      c.address ? address.data() : nullptr, &serial);
+    const char* origin =
+        pkt_split_id(c.id ? id.data() : nullptr, c.address ? address.data() : nullptr, &serial);
     if (c.origin == nullptr) {
       EXPECT_EQ(origin, nullptr);
     } else {

@@ -8,8 +8,8 @@
 
 #include "packet_files.h"
 #include "packet_loop.h"
-#include "type2_header.h"
 #include "type2_bytes.h"
+#include "type2_header.h"
 
 namespace {
 

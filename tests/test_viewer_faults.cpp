@@ -14,15 +14,15 @@
 #include "packet_loop.h"
 #include "status_names.h"
 #include "stdout_capture.h"
-#include "text_layout.h"
 #include "test_cases.h"
+#include "text_layout.h"
 
 namespace {
 
 struct Outcome {
   PacketStatus status = PS_OK;
   std::int32_t count = 0;
-  Leftovers left;             // what the run left behind
+  Leftovers left;  // what the run left behind
   FaultHit fault;
 };
 
@@ -205,9 +205,9 @@ TEST(ViewerFileFailures, AreReportedWithTheHostsText) {
                                : operation == HostOperation::open  ? ""
                                                                    : nullptr;
         if (expected == nullptr) return;
-        EXPECT_NE(outcome.errors.find(std::string("lumeno: p.3kt: ") + expected +
-                                      "Input/output error\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            outcome.errors.find(std::string("lumeno: p.3kt: ") + expected + "Input/output error\n"),
+            std::string::npos)
             << outcome.errors;
         reported.push_back(operation);
       });

@@ -21,8 +21,9 @@ class Listing : public ::testing::Test {
   void expect_listing(const std::string& bytes, const std::string& expected) {
     const ProgramRun run = list(bytes);
     EXPECT_EQ(run.exit_status, 9);
-    EXPECT_EQ(run.output, expected) << "got:\n" << hex_dump(run.output) << "\nwanted:\n"
-                                 << hex_dump(expected);
+    EXPECT_EQ(run.output, expected) << "got:\n"
+                                    << hex_dump(run.output) << "\nwanted:\n"
+                                    << hex_dump(expected);
     EXPECT_EQ(run.errors, "");
   }
   TempDir dir_;
@@ -30,8 +31,8 @@ class Listing : public ::testing::Test {
 
 TEST_F(Listing, FullHeaderAndOneMessage) {
   const std::string packet =
-      lines("3ASCII", "Sysop@testnet#2:250/10", "testnet#2:250/20", "Maker 2", "pw", "ECHO",
-            "PRIV", "Foo  bar baz", "X-Hidden x", "") +
+      lines("3ASCII", "Sysop@testnet#2:250/10", "testnet#2:250/20", "Maker 2", "pw", "ECHO", "PRIV",
+            "Foo  bar baz", "X-Hidden x", "") +
       lines("Alice@testnet#2:250/10", "Bob@testnet#2:250/20", "Hi there", "19900105083000",
             "MSGAREA", "testnet#2:250/10 0001", "testnet#2:250/20 0002", "") +
       lines("Hello world", "Second line") + NUL;
@@ -87,12 +88,10 @@ TEST_F(Listing, DamagedHeadersAndOddFields) {
 TEST_F(Listing, BroadcastPacketAndLineAcrossTwoChunks) {
   std::string text;
   for (int i = 0; i < 58; ++i) text += std::string(69, 'x') + "\r";  // 4060 bytes
-  text += std::string(60, 'y') + "\r";                                // crosses byte 4096
-  const std::string packet = lines("3ASCII", "Sysop@testnet#2:250/10", "", "Maker", "",
-                                   "ECHO", "") +
-                             lines("Alice@testnet#2:250/10", "", "", "20261220101500", "",
-                                   "x 1", "", "") +
-                             text + NUL;
+  text += std::string(60, 'y') + "\r";                               // crosses byte 4096
+  const std::string packet =
+      lines("3ASCII", "Sysop@testnet#2:250/10", "", "Maker", "", "ECHO", "") +
+      lines("Alice@testnet#2:250/10", "", "", "20261220101500", "", "x 1", "", "") + text + NUL;
   std::string listed;
   for (int i = 0; i < 58; ++i) listed += std::string(69, 'x') + "\n";
   listed += std::string(60, 'y') + "\n";
@@ -137,9 +136,8 @@ TEST_F(Listing, DefaultPacketNameAndExtraArguments) {
       "\n\n ** Packet \"SAMPLE.3KT\":\nFrom: F\nTo:  T\nCreator: C\n"
       "\n\n\n ** \"Processed\" 0 msgs\n";
   EXPECT_EQ(run_program(LUMENO_PATH, {}, {.directory = dir_.path()}).output, expected);
-  EXPECT_EQ(
-      run_program(LUMENO_PATH, {"SAMPLE.3KT", "ignored"}, {.directory = dir_.path()}).output,
-      expected);
+  EXPECT_EQ(run_program(LUMENO_PATH, {"SAMPLE.3KT", "ignored"}, {.directory = dir_.path()}).output,
+            expected);
 }
 
 TEST_F(Listing, MissingFileExitsWithOpenError) {
@@ -153,14 +151,14 @@ TEST_F(Listing, OtherFileExitsWithNotType3) {
   EXPECT_EQ(run.exit_status, 6);
   EXPECT_TRUE(std::regex_match(
       run.output, std::regex("\n\n\n \\*\\* \"Processed\" 0 msgs\n\nERROR: Not a type 3 ASCII pkt "
-                          "\\(errno = [0-9]+\\)\n")))
+                             "\\(errno = [0-9]+\\)\n")))
       << run.output;
 }
 
 TEST_F(Listing, FullDiskIsAWriteError) {
   dir_.write("p.3kt", lines("3ASCII", "F", "T", "C", "", ""));
-  const ProgramRun run = run_program(LUMENO_PATH, {"p.3kt"},
-                                     {.directory = dir_.path(), .stdout_path = "/dev/full"});
+  const ProgramRun run =
+      run_program(LUMENO_PATH, {"p.3kt"}, {.directory = dir_.path(), .stdout_path = "/dev/full"});
   EXPECT_EQ(run.exit_status, 7);
   EXPECT_EQ(
       run.errors,

@@ -1,7 +1,6 @@
 // Odd files given as the packet: each ends with a clear status and its
 // report, never a crash or a hang.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,16 +37,18 @@ TEST_P(OddPacket, EndsWithItsStatus) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, OddPacket,
-    ::testing::Values(
-        OddFile{"SingleNul", std::string(1, '\0'), 6,
-                NO_MESSAGES + "\nERROR: Not a type 3 ASCII pkt (errno = 0)\n"},
-        OddFile{"CutInHeaderLine", "3ASCII\rFrom\rTo\rCrea", 4,
-                NO_MESSAGES + "\nERROR: Bad pkt header (errno = 0)\n"},
-        OddFile{"CutInMessageHeaderLine",
-                lines("3ASCII", "F", "T", "C", "", "", "") + "Alice\rBob\rSub", 9, NO_MESSAGES},
-        OddFile{"LastByteCr", lines("3ASCII", "F", "T", "C", "", "", "", "A", "", "",
-                                    "19900105083000", "", "i", "", "") + "text\r",
-                9, "text\n\n\n\n ** \"Processed\" 1 msgs\n"}),
+    ::testing::Values(OddFile{"SingleNul", std::string(1, '\0'), 6,
+                              NO_MESSAGES + "\nERROR: Not a type 3 ASCII pkt (errno = 0)\n"},
+                      OddFile{"CutInHeaderLine", "3ASCII\rFrom\rTo\rCrea", 4,
+                              NO_MESSAGES + "\nERROR: Bad pkt header (errno = 0)\n"},
+                      OddFile{"CutInMessageHeaderLine",
+                              lines("3ASCII", "F", "T", "C", "", "", "") + "Alice\rBob\rSub", 9,
+                              NO_MESSAGES},
+                      OddFile{"LastByteCr",
+                              lines("3ASCII", "F", "T", "C", "", "", "", "A", "", "",
+                                    "19900105083000", "", "i", "", "") +
+                                  "text\r",
+                              9, "text\n\n\n\n ** \"Processed\" 1 msgs\n"}),
     table::CaseName());
 
 TEST(OddFiles, DirectoryIsAnOpenError) {
@@ -72,11 +73,11 @@ TEST(OddFiles, UnreadableFileIsAnOpenError) {
     // Root reads every file: run the viewer as an ordinary user instead.
     if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is missing";
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
-    command.insert(command.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
-                                     "--clear-groups", "--"});
+    command.insert(command.begin(),
+                   {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
   }
-  const ProgramRun run = run_program(command.front(), {command.begin() + 1, command.end()},
-                                     {.directory = "/"});
+  const ProgramRun run =
+      run_program(command.front(), {command.begin() + 1, command.end()}, {.directory = "/"});
   EXPECT_EQ(run.exit_status, 2) << run.errors;
   EXPECT_EQ(run.output, NO_MESSAGES + "\nERROR: Open error (errno = 13)\n");
 }

@@ -15,9 +15,9 @@
 #include "packet_loop.h"
 #include "status_names.h"
 #include "stdout_capture.h"
+#include "test_cases.h"
 #include "text_layout.h"
 #include "type2_bytes.h"
-#include "test_cases.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ std::string unnumbered(const std::string& listing) {
 struct Outcome {
   PacketStatus status = PS_OK;
   std::int32_t count = 0;
-  Leftovers left;             // what the run left behind
+  Leftovers left;  // what the run left behind
   FaultHit fault;
   std::string listing;
 };
@@ -145,7 +145,6 @@ TEST_P(Type2Faults, EveryFileOperationFailure) {
   EXPECT_TRUE(read_error) << "a failed read of a header or a record is a read error";
 }
 
-INSTANTIATE_TEST_SUITE_P(Packets, Type2Faults, ::testing::ValuesIn(packets()),
-                         table::CaseName());
+INSTANTIATE_TEST_SUITE_P(Packets, Type2Faults, ::testing::ValuesIn(packets()), table::CaseName());
 
 }  // namespace

@@ -122,7 +122,8 @@ void release(HostFile& file) noexcept {
 unsigned char* free_window() noexcept {
   for (unsigned char* window : input_windows) {
     bool taken = false;
-    for (const HostFile& file : open_files) taken = taken || (file.fd >= 0 && file.buffer == window);
+    for (const HostFile& file : open_files)
+      taken = taken || (file.fd >= 0 && file.buffer == window);
     if (!taken) return window;
   }
   return nullptr;

@@ -65,7 +65,7 @@ enum class OutputTarget {
   open_input,     // a file this process has open for reading: the same
                   // device and inode, by whatever name or hard link
   directory,
-  other_kind,     // a device, FIFO or socket
+  other_kind,  // a device, FIFO or socket
 };
 
 // Looks at `name`: *target (OUT) says what is there. 0, or -1 when the name

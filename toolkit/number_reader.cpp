@@ -55,5 +55,6 @@ std::uint32_t pkt_read_number(const char* text, const char* end, const char** st
     if (stop != nullptr) *stop = text;
     return 0;
   }
-  return end == nullptr ? read_number(text, ToTheNul{}, stop) : read_number(text, Before{end}, stop);
+  return end == nullptr ? read_number(text, ToTheNul{}, stop)
+                        : read_number(text, Before{end}, stop);
 }

@@ -17,8 +17,8 @@ namespace {
 constexpr std::array<const char*, 7> WEEKDAY_NAMES = {"Sun", "Mon", "Tue", "Wed",
                                                       "Thu", "Fri", "Sat"};
 
-constexpr int MONTH_WORD_SIZE = 20;   // 19 characters of a month word and a NUL
-constexpr int DATE2_LENGTH = 19;      // both type 2 forms
+constexpr int MONTH_WORD_SIZE = 20;  // 19 characters of a month word and a NUL
+constexpr int DATE2_LENGTH = 19;     // both type 2 forms
 constexpr std::int64_t SECONDS_PER_DAY = 86400;
 constexpr std::int64_t TIME_MAX = std::numeric_limits<PacketTime>::max();
 
@@ -41,8 +41,8 @@ struct CalendarRecord {
 // A point in time broken into its parts, every part within its range.
 struct BrokenTime {
   std::int64_t year;
-  int month;    // 1 to 12
-  int day;      // 1 to 31
+  int month;  // 1 to 12
+  int day;    // 1 to 31
   int hour;
   int minute;
   int second;
@@ -53,9 +53,7 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) noexcept {
   return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0);
 }
 
-std::int64_t floor_mod(std::int64_t a, std::int64_t b) noexcept {
-  return a - floor_div(a, b) * b;
-}
+std::int64_t floor_mod(std::int64_t a, std::int64_t b) noexcept { return a - floor_div(a, b) * b; }
 
 // Days from 1970-01-01 to the given date of the proleptic Gregorian
 // calendar (month 1 to 12, day 1 to 31). Counting from 1 March puts the leap
@@ -364,11 +362,11 @@ std::int32_t month_of_word(const char* word) noexcept {
 // them reads the 5 fields up to the minute.
 bool read_date2(const char* text, Date2Fields* fields) noexcept {
   constexpr int ACCEPTED = 5;
-  const Target seconds_form[] = {{&fields->day, nullptr},  {nullptr, fields->month_word},
-                                 {&fields->year, nullptr}, {&fields->hour, nullptr},
+  const Target seconds_form[] = {{&fields->day, nullptr},    {nullptr, fields->month_word},
+                                 {&fields->year, nullptr},   {&fields->hour, nullptr},
                                  {&fields->minute, nullptr}, {&fields->second, nullptr}};
-  const Target numeric_form[] = {{&fields->day, nullptr},  {&fields->month, nullptr},
-                                 {&fields->year, nullptr}, {&fields->hour, nullptr},
+  const Target numeric_form[] = {{&fields->day, nullptr},    {&fields->month, nullptr},
+                                 {&fields->year, nullptr},   {&fields->hour, nullptr},
                                  {&fields->minute, nullptr}, {&fields->second, nullptr}};
   if (scan_fields(text, "%d %s %d %d:%d:%d", seconds_form) >= ACCEPTED) return true;
   if (scan_fields(text, "%d-%d-%d %d:%d:%d", numeric_form) >= ACCEPTED) return true;
@@ -447,9 +445,7 @@ PacketTime pkt_parse_date2(const char* text) noexcept {
   return date2_seconds(text, &seconds) ? to_time(seconds) : -1;
 }
 
-const char* pkt_format_date3(PacketTime time) noexcept {
-  return write_date3(break_seconds(time));
-}
+const char* pkt_format_date3(PacketTime time) noexcept { return write_date3(break_seconds(time)); }
 
 const char* pkt_date2_to_date3(const char* text) noexcept {
   // Like the converter's direction, a date outside the range of the time

@@ -8,8 +8,8 @@
 #include "packet_status.h"
 
 // Called once, after the packet header was read; nonzero stops the processing.
-std::int16_t on_packet_header(void* context, const char* packet_name,
-                              const PacketHeader* header, PacketStatus* status);
+std::int16_t on_packet_header(void* context, const char* packet_name, const PacketHeader* header,
+                              PacketStatus* status);
 
 // Called for every message header read; nonzero skips the message.
 std::int16_t filter_message(void* context, const MessageHeader* header, PacketStatus* status);
@@ -18,13 +18,13 @@ std::int16_t filter_message(void* context, const MessageHeader* header, PacketSt
 // chunk that ends the message, and text[length] may be written. Nonzero
 // stops the processing.
 std::int16_t on_message_start(void* context, const PacketHeader* packet,
-                              const MessageHeader* message, char* text,
-                              std::int16_t length, PacketStatus* status);
+                              const MessageHeader* message, char* text, std::int16_t length,
+                              PacketStatus* status);
 
 // Called with each further chunk of the same text; nonzero ends the message.
 std::int16_t on_message_text(void* context, const PacketHeader* packet,
-                             const MessageHeader* message, char* text,
-                             std::int16_t length, PacketStatus* status);
+                             const MessageHeader* message, char* text, std::int16_t length,
+                             PacketStatus* status);
 
 // Called after the last chunk of each message that on_message_start took;
 // only programs that link the loop binding with an end hook define it.

@@ -9,10 +9,10 @@
 #include "packet_records.h"
 #include "packet_status.h"
 
-inline constexpr int TEXT_CHUNK_SIZE = 4096;    // largest chunk handed to a hook
-inline constexpr int LINE_READ_SIZE = 256;      // bytes read per header line
-inline constexpr int SKIP_BLOCK_SIZE = 4096;    // block read while skipping
-inline constexpr int MSG_HEADER_RETRIES = 15;   // damaged messages stepped over
+inline constexpr int TEXT_CHUNK_SIZE = 4096;   // largest chunk handed to a hook
+inline constexpr int LINE_READ_SIZE = 256;     // bytes read per header line
+inline constexpr int SKIP_BLOCK_SIZE = 4096;   // block read while skipping
+inline constexpr int MSG_HEADER_RETRIES = 15;  // damaged messages stepped over
 // The most the additional lines of one header may hold, each line counted
 // as its name and value and the element that keeps them: a header past it
 // is damaged, so that memory stays bounded whatever the input.

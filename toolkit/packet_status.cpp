@@ -7,10 +7,8 @@
 namespace {
 
 constexpr std::array<const char*, 10> STATUS_TEXTS = {
-    "No error",      "Out of memory",  "Open error",
-    "Read error",    "Bad pkt header", "Bad msg header",
-    "Not a type 3 ASCII pkt", "Write error", "Seek error",
-    "End of pkt",
+    "No error",       "Out of memory",          "Open error",  "Read error", "Bad pkt header",
+    "Bad msg header", "Not a type 3 ASCII pkt", "Write error", "Seek error", "End of pkt",
 };
 
 }  // namespace

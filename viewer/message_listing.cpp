@@ -1,14 +1,15 @@
 // The viewer's listing of each message: its header, then its text.
+#include "message_listing.h"
+
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "decimal_text.h"
 #include "display_line.h"
+#include "header_listing.h"
 #include "message_count.h"
 #include "node_address.h"
-#include "header_listing.h"
-#include "message_listing.h"
 #include "text_layout.h"
 
 namespace {

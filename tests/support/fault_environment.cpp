@@ -15,16 +15,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "operation_names.h"
 #include "fault_seam.h"
+#include "operation_names.h"
 
 namespace {
 
 const char* link_target = nullptr;
 
 void plant_link() {
-  if (const char* output = std::getenv("PACKET_FAULT_OUTPUT"))
-    (void)symlink(link_target, output);
+  if (const char* output = std::getenv("PACKET_FAULT_OUTPUT")) (void)symlink(link_target, output);
 }
 
 void kill_process() { std::raise(SIGKILL); }

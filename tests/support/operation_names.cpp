@@ -7,8 +7,8 @@
 namespace {
 
 // In the order of the enumerators.
-constexpr const char* OPERATION_NAMES[] = {"open",   "read",   "tell",  "eof",
-                                           "length", "inspect", "unlink", "create",
+constexpr const char* OPERATION_NAMES[] = {"open",   "read",     "tell",   "eof",
+                                           "length", "inspect",  "unlink", "create",
                                            "write",  "truncate", "close"};
 static_assert(std::size(OPERATION_NAMES) == static_cast<std::size_t>(HostOperation::close) + 1);
 

@@ -5,9 +5,10 @@
 
 namespace {
 
-constexpr const char* STATUS_NAMES[] = {
-    "PS_OK",         "PS_NO_MEMORY",      "PS_OPEN_ERROR", "PS_READ_ERROR",  "PS_BAD_PKT_HEADER",
-    "PS_BAD_MSG_HEADER", "PS_NOT_TYPE3", "PS_WRITE_ERROR", "PS_SEEK_ERROR", "PS_END_OF_PKT"};
+constexpr const char* STATUS_NAMES[] = {"PS_OK",         "PS_NO_MEMORY",      "PS_OPEN_ERROR",
+                                        "PS_READ_ERROR", "PS_BAD_PKT_HEADER", "PS_BAD_MSG_HEADER",
+                                        "PS_NOT_TYPE3",  "PS_WRITE_ERROR",    "PS_SEEK_ERROR",
+                                        "PS_END_OF_PKT"};
 static_assert(std::size(STATUS_NAMES) == PS_END_OF_PKT + 1);
 
 }  // namespace

@@ -5,7 +5,8 @@
 
 #include "packet_status.h"
 
-// "PS_OK", ..., "PS_END_OF_PKT"; "status N" for a code outside them; a program's exit status is one.
+// "PS_OK", ..., "PS_END_OF_PKT"; "status N" for a code outside them; a program's exit status is
+// one.
 std::string status_name(int status);
 
 // Statuses compared, and told by name when they differ.

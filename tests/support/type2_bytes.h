@@ -31,8 +31,8 @@ struct End {
 };
 
 // The type 2.2 header of FSC-0045: 58 bytes.
-inline std::string fsc0045_header(const End& orig, const End& dest, const std::string& password = "",
-                                  std::uint8_t product = 0) {
+inline std::string fsc0045_header(const End& orig, const End& dest,
+                                  const std::string& password = "", std::uint8_t product = 0) {
   return word(orig.node) + word(dest.node) + word(orig.point) + word(dest.point) + zeros(8) +
          word(2) /* sub-version */ + word(2) /* packet type */ + word(orig.net) + word(dest.net) +
          std::string(1, static_cast<char>(product)) + zeros(1) /* revision */ + field(password, 8) +
