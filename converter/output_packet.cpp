@@ -219,7 +219,9 @@ void out_begin_message(ConversionContext* context) noexcept {
 
 bool out_write_through(ConversionContext* context, const void* bytes, std::size_t count) noexcept {
   OutputState& out = context->output;
-  if (out_failed(context)) return false;
+  // Nothing is taken once the output has failed, or before it is created
+  // and after it is closed, when there is no buffer to take it.
+  if (out_failed(context) || !out.buffer || context->out_handle == NO_FILE) return false;
   const auto* from = static_cast<const unsigned char*>(bytes);
   while (count > 0) {
     if (out.room == 0 && !flush(context)) return false;

@@ -322,4 +322,20 @@ TEST_F(OutputCreation, TheFileAppearsWithItsEmptyPacket) {
   EXPECT_EQ(read_file(output_), HEADER + std::string(3, '\0'));
 }
 
+// Bytes handed over before the output is created or after it is closed are
+// refused at once, and the file is left as it is.
+TEST_F(OutputCreation, WritesOutsideTheOpenOutputAreRefused) {
+  const std::string piece(100, 'x');
+  ConversionContext context = fresh_context();
+  EXPECT_FALSE(out_write(&context, piece.data(), piece.size()));
+  ASSERT_EQ(out_prepare(&context), PS_OK);
+  EXPECT_FALSE(out_write(&context, piece.data(), piece.size()));
+  unsigned char header[PACKET_HEADER_SIZE];
+  std::memcpy(header, HEADER.data(), PACKET_HEADER_SIZE);
+  ASSERT_EQ(out_create(&context, header), PS_OK);
+  out_close(&context);
+  EXPECT_FALSE(out_write(&context, piece.data(), piece.size()));
+  EXPECT_EQ(read_file(output_), HEADER + std::string(3, '\0'));
+}
+
 }  // namespace
