@@ -90,7 +90,9 @@ RecordBytes build_record(const ConversionContext* context, const MessageHeader* 
   return record;
 }
 
-bool write_line(ConversionContext* out, std::string_view opening, std::string_view text) noexcept {
+// Inlined: it is three copies into the buffer, cheaper than the call.
+[[gnu::always_inline]] inline bool write_line(ConversionContext* out, std::string_view opening,
+                                              std::string_view text) noexcept {
   return out_text(out, opening) && out_text(out, text) && out_text(out, "\r");
 }
 

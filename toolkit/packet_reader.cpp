@@ -68,8 +68,9 @@ class HeaderLines {
   ~HeaderLines() { settle(); }
 
   // The next line, valid until the next call; false at the end of the file
-  // or on a read failure.
-  bool next(std::string_view& line) noexcept {
+  // or on a read failure. Inlined where it is called: every header line
+  // passes through it, and the call cost as much as the cut.
+  [[gnu::always_inline]] bool next(std::string_view& line) noexcept {
     const std::int64_t previous_offset = offset_;
     const LineEnd previous_end = end_;
     if (count_ - used_ < static_cast<std::size_t>(LINE_READ_SIZE)) {
