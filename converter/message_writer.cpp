@@ -18,31 +18,23 @@
 #include "output_packet.h"
 #include "packet_dates.h"
 #include "type2_bytes.h"
+#include "type2_layout.h"
 
 namespace {
 
 constexpr std::uint16_t ATTR_PRIVATE = 0x0001;
 
-// The offsets of the PackedMessage record: 34 fixed bytes, then the three
-// NUL-terminated texts, each as long as it is.
-namespace PackedMessage {
-constexpr std::size_t msg_type = 0;
-constexpr std::size_t orig_node = 2;
-constexpr std::size_t dest_node = 4;
-constexpr std::size_t orig_net = 6;
-constexpr std::size_t dest_net = 8;
-constexpr std::size_t attribute = 10;
-constexpr std::size_t cost = 12;
-constexpr std::size_t date_time = 14;
-constexpr std::size_t DATE_WIDTH = 20;
-constexpr std::size_t to_user = 34;  // the texts follow one another from here
-constexpr std::size_t MAX_SIZE = to_user + (USER_NAME_MAX + 1) * 2 + SUBJECT_MAX + 1;
-}  // namespace PackedMessage
+namespace PackedMessage = type2_layout::PackedMessage;
+
+// The record at its longest: the fixed bytes, the names and the subject at
+// their widths.
+constexpr std::size_t RECORD_MAX =
+    PackedMessage::FIXED_SIZE + (USER_NAME_MAX + 1) * 2 + SUBJECT_MAX + 1;
 
 // The record as it is built, ready to be written in one piece.
 struct RecordBytes {
-  std::array<unsigned char, PackedMessage::MAX_SIZE> bytes{};
-  std::size_t size = PackedMessage::to_user;
+  std::array<unsigned char, RECORD_MAX> bytes{};
+  std::size_t size = PackedMessage::FIXED_SIZE;
 
   void append_text(std::string_view text) noexcept {
     if (!text.empty()) std::memcpy(bytes.data() + size, text.data(), text.size());

@@ -7,52 +7,31 @@
 #include "cut_field_warnings.h"
 #include "output_packet.h"
 #include "type2_bytes.h"
+#include "type2_layout.h"
 #include "type2plus_header.h"
 
 namespace {
 
-// The offsets of the 58-byte Type2PacketHeader (type 2.2 layout).
-namespace Type2PacketHeader {
-constexpr std::size_t SIZE = PACKET_HEADER_SIZE;
-constexpr std::size_t orig_node = 0;
-constexpr std::size_t dest_node = 2;
-constexpr std::size_t orig_point = 4;
-constexpr std::size_t dest_point = 6;
-// 8 to 15: reserved, zero
-constexpr std::size_t sub_version = 16;
-constexpr std::size_t version = 18;
-constexpr std::size_t orig_net = 20;
-constexpr std::size_t dest_net = 22;
-// 24: product_code and 25: revision, zero
-constexpr std::size_t password = 26;
-constexpr std::size_t PASSWORD_WIDTH = PASSWORD_MAX;
-constexpr std::size_t orig_zone = 34;
-constexpr std::size_t dest_zone = 36;
-constexpr std::size_t orig_domain = 38;
-constexpr std::size_t dest_domain = 46;
-constexpr std::size_t DOMAIN_WIDTH = 8;
-// 54 to 57: product_data, zero
-}  // namespace Type2PacketHeader
+using namespace type2_layout;
+static_assert(Common::PASSWORD_WIDTH == PASSWORD_MAX);
 
-using HeaderBytes = unsigned char[Type2PacketHeader::SIZE];
-static_assert(Type2PacketHeader::SIZE == TYPE2PLUS_HEADER_SIZE);
+using HeaderBytes = unsigned char[Common::SIZE];
+static_assert(Common::SIZE == TYPE2PLUS_HEADER_SIZE);
 
 void put_origin(HeaderBytes& bytes, const NodeAddress& origin) noexcept {
-  namespace H = Type2PacketHeader;
-  put_u16(bytes, H::orig_node, origin.node);
-  put_u16(bytes, H::orig_point, origin.point);
-  put_u16(bytes, H::orig_net, origin.net);
-  put_u16(bytes, H::orig_zone, origin.zone);
-  put_field(bytes, H::orig_domain, H::DOMAIN_WIDTH, origin.domain);
+  put_u16(bytes, Common::orig_node, origin.node);
+  put_u16(bytes, Fsc0045::orig_point, origin.point);
+  put_u16(bytes, Common::orig_net, origin.net);
+  put_u16(bytes, Common::orig_zone, origin.zone);
+  put_field(bytes, Fsc0045::orig_domain, Fsc0045::DOMAIN_WIDTH, origin.domain);
 }
 
 void put_destination(HeaderBytes& bytes, const NodeAddress& destination) noexcept {
-  namespace H = Type2PacketHeader;
-  put_u16(bytes, H::dest_node, destination.node);
-  put_u16(bytes, H::dest_point, destination.point);
-  put_u16(bytes, H::dest_net, destination.net);
-  put_u16(bytes, H::dest_zone, destination.zone);
-  put_field(bytes, H::dest_domain, H::DOMAIN_WIDTH, destination.domain);
+  put_u16(bytes, Common::dest_node, destination.node);
+  put_u16(bytes, Fsc0045::dest_point, destination.point);
+  put_u16(bytes, Common::dest_net, destination.net);
+  put_u16(bytes, Common::dest_zone, destination.zone);
+  put_field(bytes, Fsc0045::dest_domain, Fsc0045::DOMAIN_WIDTH, destination.domain);
 }
 
 // The hook's result is the status it leaves.
@@ -73,7 +52,6 @@ std::int16_t fail_to_open(const ConversionContext* context, PacketStatus* status
 
 std::int16_t write_packet_header(ConversionContext* context, const PacketHeader* header,
                                  PacketStatus* status) {
-  namespace H = Type2PacketHeader;
   *status = PS_OK;
 
   // The old output goes first, unless it is something that must be left
@@ -105,9 +83,9 @@ std::int16_t write_packet_header(ConversionContext* context, const PacketHeader*
     put_type2plus_header(bytes, origin, destination, password,
                          packet_time(context->source_date_epoch));
   } else {
-    put_u16(bytes, H::sub_version, 2);
-    put_u16(bytes, H::version, 2);
-    if (password) put_field(bytes, H::password, H::PASSWORD_WIDTH, password);
+    put_u16(bytes, Fsc0045::sub_version, 2);
+    put_u16(bytes, Common::packet_type, 2);
+    if (password) put_field(bytes, Common::password, Common::PASSWORD_WIDTH, password);
     put_origin(bytes, origin);
     put_destination(bytes, destination);
   }

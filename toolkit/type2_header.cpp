@@ -4,44 +4,11 @@
 #include <cstring>
 
 #include "decimal_text.h"
+#include "type2_layout.h"
 
 namespace {
 
-// Offsets that all three layouts share.
-namespace Common {
-constexpr std::size_t orig_node = 0;
-constexpr std::size_t dest_node = 2;
-constexpr std::size_t packet_type = 18;
-constexpr std::size_t orig_net = 20;
-constexpr std::size_t dest_net = 22;
-constexpr std::size_t product_code = 24;
-constexpr std::size_t password = 26;
-constexpr std::size_t orig_zone = 34;
-constexpr std::size_t dest_zone = 36;
-}  // namespace Common
-
-// Type 2.2 (FSC-0045).
-namespace Fsc0045 {
-constexpr std::size_t orig_point = 4;
-constexpr std::size_t dest_point = 6;
-constexpr std::size_t sub_version = 16;
-constexpr std::size_t orig_domain = 38;
-constexpr std::size_t dest_domain = 46;
-constexpr std::size_t DOMAIN_WIDTH = 8;
-}  // namespace Fsc0045
-
-// Type 2+ (FSC-0048).
-namespace Fsc0048 {
-constexpr std::size_t aux_net = 38;
-constexpr std::size_t capability_copy = 40;  // byte-swapped
-constexpr std::size_t product_code_high = 42;
-constexpr std::size_t capability = 44;
-constexpr std::size_t orig_zone = 46;
-constexpr std::size_t dest_zone = 48;
-constexpr std::size_t orig_point = 50;
-constexpr std::size_t dest_point = 52;
-constexpr std::uint16_t POINT_NET = 0xFFFF;  // origin net of a point: the net is in aux_net
-}  // namespace Fsc0048
+using namespace type2_layout;
 
 std::uint16_t word_at(const unsigned char* bytes, std::size_t offset) noexcept {
   return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));

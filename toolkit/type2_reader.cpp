@@ -9,24 +9,11 @@
 #include <string_view>
 
 #include "packet_dates.h"
+#include "type2_layout.h"
 
 namespace {
 
-// The packed message of FTS-0001: 34 fixed bytes, then the three texts,
-// each NUL-terminated within its field's width.
-namespace PackedMessage {
-constexpr std::size_t msg_type = 0;
-constexpr std::size_t orig_node = 2;
-constexpr std::size_t dest_node = 4;
-constexpr std::size_t orig_net = 6;
-constexpr std::size_t dest_net = 8;
-constexpr std::size_t date_time = 14;
-constexpr std::size_t DATE_WIDTH = 20;
-constexpr std::size_t FIXED_SIZE = 34;
-constexpr std::size_t TO_USER_WIDTH = 36;
-constexpr std::size_t FROM_USER_WIDTH = 36;
-constexpr std::size_t SUBJECT_WIDTH = 72;
-}  // namespace PackedMessage
+namespace PackedMessage = type2_layout::PackedMessage;
 
 constexpr std::size_t MARKER_SIZE = 2;
 constexpr std::size_t SCAN_BLOCK_SIZE = std::size_t{64} * 1024;
