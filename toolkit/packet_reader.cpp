@@ -9,6 +9,8 @@
 #include <new>
 #include <string_view>
 
+#include "line_stop.h"
+
 namespace {
 
 // Bytes looked at in one go by a header's lines: the lines of a usual
@@ -29,21 +31,11 @@ struct LineCut {
   LineEnd end;  // cr, nul, or length when neither came
 };
 
-// One rule for every header line: it ends at its first CR or NUL. `nul`
-// is the offset of the first NUL in the `count` bytes, or `count` or more
-// where there is none.
-inline LineCut cut_line(const char* bytes, std::size_t count, std::size_t nul) noexcept {
-  const auto* cr = static_cast<const char*>(std::memchr(bytes, '\r', count));
-  const std::size_t scanned = cr != nullptr ? static_cast<std::size_t>(cr - bytes) : count;
-  if (nul < scanned) return {nul, LineEnd::nul};
-  return {scanned, cr != nullptr ? LineEnd::cr : LineEnd::length};
-}
-
-// The offset of the first NUL in the `count` bytes; `count` where there is
-// none.
-std::size_t first_nul(const char* bytes, std::size_t count) noexcept {
-  const auto* nul = static_cast<const char*>(std::memchr(bytes, '\0', count));
-  return nul != nullptr ? static_cast<std::size_t>(nul - bytes) : count;
+// One rule for every header line: it ends at its first CR or NUL.
+inline LineCut cut_line(const char* bytes, std::size_t count) noexcept {
+  const std::size_t stop = pkt_line_stop(bytes, count);
+  if (stop == count) return {count, LineEnd::length};
+  return {stop, bytes[stop] == '\r' ? LineEnd::cr : LineEnd::nul};
 }
 
 // Where the file goes on behind a line: behind the CR that ends it; else
@@ -71,38 +63,15 @@ class HeaderLines {
   // or on a read failure. Inlined where it is called: every header line
   // passes through it, and the call cost as much as the cut.
   [[gnu::always_inline]] bool next(std::string_view& line) noexcept {
-    const std::int64_t previous_offset = offset_;
-    const LineEnd previous_end = end_;
-    if (count_ - used_ < static_cast<std::size_t>(LINE_READ_SIZE)) {
-      const std::int64_t count = refill();
-      if (count < 0) return false;
-      if (count < LINE_READ_SIZE) {
-        offset_ = host_tell(handle_);
-        if (pkt_read_line(spare_, LINE_READ_SIZE, handle_) == nullptr) return false;
-        line = spare_;
-        end_ = spare_end(line.size());
-        note_line_feed(line, previous_offset, previous_end);
-        return true;
-      }
-    }
-    // The first NUL is looked for once for all the lines before it: in a
-    // header there is usually none, and the message's own comes after it.
-    if (!nul_known_ || nul_ < used_) {
-      nul_ = used_ + first_nul(bytes_ + used_, count_ - used_);
-      nul_known_ = true;
-    }
-    const char* start = bytes_ + used_;
-    const LineCut cut = cut_line(start, LINE_READ_SIZE, nul_ - used_);
-    line = std::string_view(start, cut.length);
-    offset_ = base_ < 0 ? -1 : base_ + static_cast<std::int64_t>(used_);
-    end_ = cut.end;
-    used_ += bytes_passed(cut, LINE_READ_SIZE);
-    note_line_feed(line, previous_offset, previous_end);
+    if (count_ - used_ < static_cast<std::size_t>(LINE_READ_SIZE)) return next_after_refill(line);
+    take_line(line, offset());
     return true;
   }
 
   // Offset of the line read last, and how it ended.
-  std::int64_t offset() const noexcept { return offset_; }
+  std::int64_t offset() const noexcept {
+    return line_base_ < 0 ? -1 : line_base_ + static_cast<std::int64_t>(line_at_);
+  }
   LineEnd end() const noexcept { return end_; }
 
   // Moves the file's position behind the lines read so far.
@@ -113,6 +82,39 @@ class HeaderLines {
   }
 
  private:
+  // The line at the window's position, which holds a line's reach.
+  [[gnu::always_inline]] void take_line(std::string_view& line,
+                                        std::int64_t previous_offset) noexcept {
+    const char* start = bytes_ + used_;
+    const LineCut cut = cut_line(start, LINE_READ_SIZE);
+    line = std::string_view(start, cut.length);
+    note_line_feed(line, previous_offset);
+    line_base_ = base_;
+    line_at_ = used_;
+    end_ = cut.end;
+    used_ += bytes_passed(cut, LINE_READ_SIZE);
+  }
+
+  // The next line where the window holds less than a line's reach: a new
+  // window, or pkt_read_line's own read where the file ends within it.
+  bool next_after_refill(std::string_view& line) noexcept {
+    const std::int64_t previous_offset = offset();
+    const std::int64_t count = refill();
+    if (count < 0) return false;
+    if (count >= LINE_READ_SIZE) {
+      take_line(line, previous_offset);
+      return true;
+    }
+    const std::int64_t start = host_tell(handle_);
+    if (pkt_read_line(spare_, LINE_READ_SIZE, handle_) == nullptr) return false;
+    line = spare_;
+    note_line_feed(line, previous_offset);
+    line_base_ = start;
+    line_at_ = 0;
+    end_ = spare_end(line.size());
+    return true;
+  }
+
   // A new window at the position; the count of bytes in it, which is less
   // than a line's reach only where the file ends, or -1. A window shorter
   // than that is not kept.
@@ -124,7 +126,6 @@ class HeaderLines {
       bytes_ = bytes;
       count_ = static_cast<std::size_t>(count);
       base_ = host_tell(handle_);
-      nul_known_ = false;
     }
     return count;
   }
@@ -133,17 +134,18 @@ class HeaderLines {
   // the file.
   LineEnd spare_end(std::size_t length) const noexcept {
     const std::int64_t now = host_tell(handle_);
-    if (offset_ < 0 || now < 0) return LineEnd::file;
-    const std::int64_t passed = now - offset_;
+    const std::int64_t start = offset();
+    if (start < 0 || now < 0) return LineEnd::file;
+    const std::int64_t passed = now - start;
     if (passed == static_cast<std::int64_t>(length) + 1) return LineEnd::cr;
     if (passed > static_cast<std::int64_t>(length)) return LineEnd::nul;
     return length == static_cast<std::size_t>(LINE_READ_SIZE) ? LineEnd::length : LineEnd::file;
   }
 
   // An LF at the start of a line behind a CR: that line ended with CR LF.
-  void note_line_feed(std::string_view line, std::int64_t previous_offset,
-                      LineEnd previous_end) noexcept {
-    if (!line.empty() && line[0] == '\n' && previous_end == LineEnd::cr)
+  // Called before the new line's offset and end are kept.
+  void note_line_feed(std::string_view line, std::int64_t previous_offset) noexcept {
+    if (!line.empty() && line[0] == '\n' && end_ == LineEnd::cr)
       diagnostics_.crlf_line_end(previous_offset);
   }
 
@@ -152,12 +154,11 @@ class HeaderLines {
   const char* bytes_ = nullptr;
   std::size_t count_ = 0;
   std::size_t used_ = 0;
-  // Where the first NUL at or behind the lines read so far lies in the
-  // window (count_ for none); looked for anew once a line passes it.
-  std::size_t nul_ = 0;
-  bool nul_known_ = false;
-  std::int64_t base_ = 0;
-  std::int64_t offset_ = 0;
+  std::int64_t base_ = 0;  // the window's offset in the file, -1 when unknown
+  // The line read last: where it begins (at line_at_ behind line_base_),
+  // and how it ended.
+  std::int64_t line_base_ = 0;
+  std::size_t line_at_ = 0;
   LineEnd end_ = LineEnd::file;
   char spare_[LINE_READ_SIZE + 1];
 };
@@ -174,18 +175,23 @@ enum class HeaderEnd { complete, no_memory, too_large, damaged };
 // holds, 0 when its name is empty (it ends the lines), or -1 when memory is
 // exhausted.
 std::int64_t store_extension(ExtensionLine& element, std::string_view line) noexcept {
-  std::string_view name = line;
-  std::string_view value;
-  if (const std::size_t space = line.find(' '); space != std::string_view::npos) {
-    name = line.substr(0, space);
-    value = line.substr(space + 1);
-    value.remove_prefix(std::min(value.find_first_not_of(" \t"), value.size()));
-  }
-  if (name.empty()) return 0;
-  try {
-    element.name.assign(name);
-  } catch (const std::bad_alloc&) {
-    return -1;
+  // Names are a few characters: a loop is cheaper than a library scan.
+  std::size_t space = 0;
+  while (space < line.size() && line[space] != ' ') ++space;
+  if (space == 0) return 0;
+  const std::string_view name = line.substr(0, space);
+  std::size_t value_at = space < line.size() ? space + 1 : space;
+  while (value_at < line.size() && (line[value_at] == ' ' || line[value_at] == '\t')) ++value_at;
+  const std::string_view value = line.substr(value_at);
+  if (name.size() <= element.name.size()) {
+    pkt_copy_bytes(element.name.data(), name.data(), name.size());
+    element.name.erase(name.size());
+  } else {
+    try {
+      element.name.assign(name);
+    } catch (const std::bad_alloc&) {
+      return -1;
+    }
   }
   if (!pkt_store_text(element.value, value)) return -1;
   return static_cast<std::int64_t>(sizeof element + name.size() + value.size());
@@ -377,7 +383,7 @@ char* pkt_read_line(char* buffer, int size, FileHandle handle) noexcept {
   const std::int64_t count = host_peek(handle, static_cast<std::size_t>(size), &bytes);
   if (count <= 0) return nullptr;
   const auto read = static_cast<std::size_t>(count);
-  const LineCut cut = cut_line(bytes, read, first_nul(bytes, read));
+  const LineCut cut = cut_line(bytes, read);
   std::memcpy(buffer, bytes, cut.length);
   buffer[cut.length] = '\0';
   host_consume(handle, bytes_passed(cut, read));

@@ -32,7 +32,7 @@ Text pkt_strdup(const char* text) noexcept {
   return copy;
 }
 
-bool pkt_store_text(Text& text, std::string_view line) noexcept {
+bool pkt_store_text_copy(Text& text, std::string_view line) noexcept {
   if (line.empty()) {
     text.reset();
     return true;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "byte_copy.h"
+
 // A header text: absent, or a non-empty copy of (part of) a line.
 using Text = std::optional<std::string>;
 
@@ -66,4 +68,14 @@ Text pkt_strdup(const char* text) noexcept;
 // Stores a copy of `line` in `text`, in the room the text already has where
 // it suffices; the text is absent when the line is empty. False, with the
 // text absent, when memory is exhausted.
-bool pkt_store_text(Text& text, std::string_view line) noexcept;
+bool pkt_store_text_copy(Text& text, std::string_view line) noexcept;
+
+// As pkt_store_text_copy. Inlined: every header line is stored through it,
+// and a line no longer than the text it replaces, the usual case from one
+// message to the next, is copied over it without a call.
+inline bool pkt_store_text(Text& text, std::string_view line) noexcept {
+  if (!text || line.empty() || line.size() > text->size()) return pkt_store_text_copy(text, line);
+  pkt_copy_bytes(text->data(), line.data(), line.size());
+  text->erase(line.size());
+  return true;
+}
