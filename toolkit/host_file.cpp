@@ -299,8 +299,14 @@ std::int64_t host_peek(FileHandle handle, std::size_t count, const char** bytes)
     errno = EBADF;
     return -1;
   }
-  const std::int64_t available = fill_window(*file, std::min(count, BUFFER_SIZE));
+  const std::size_t wanted = std::min(count, BUFFER_SIZE);
+  const auto offset = static_cast<std::size_t>(file->position - file->window_start);
+  // Mostly the window holds the bytes already: no call to fill it.
+  const std::int64_t available = file->window_size - offset >= wanted
+                                     ? static_cast<std::int64_t>(wanted)
+                                     : fill_window(*file, wanted);
   if (available < 0) return read_failed(*file);
+  // A fill may have moved the window.
   *bytes = reinterpret_cast<const char*>(file->buffer + (file->position - file->window_start));
   return available;
 }

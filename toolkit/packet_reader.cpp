@@ -64,7 +64,7 @@ class HeaderLines {
   // passes through it, and the call cost as much as the cut.
   [[gnu::always_inline]] bool next(std::string_view& line) noexcept {
     if (count_ - used_ < static_cast<std::size_t>(LINE_READ_SIZE)) return next_after_refill(line);
-    take_line(line, offset());
+    take_line(line);
     return true;
   }
 
@@ -83,12 +83,11 @@ class HeaderLines {
 
  private:
   // The line at the window's position, which holds a line's reach.
-  [[gnu::always_inline]] void take_line(std::string_view& line,
-                                        std::int64_t previous_offset) noexcept {
+  [[gnu::always_inline]] void take_line(std::string_view& line) noexcept {
     const char* start = bytes_ + used_;
     const LineCut cut = cut_line(start, LINE_READ_SIZE);
     line = std::string_view(start, cut.length);
-    note_line_feed(line, previous_offset);
+    note_line_feed(line);
     line_base_ = base_;
     line_at_ = used_;
     end_ = cut.end;
@@ -98,17 +97,16 @@ class HeaderLines {
   // The next line where the window holds less than a line's reach: a new
   // window, or pkt_read_line's own read where the file ends within it.
   bool next_after_refill(std::string_view& line) noexcept {
-    const std::int64_t previous_offset = offset();
     const std::int64_t count = refill();
     if (count < 0) return false;
     if (count >= LINE_READ_SIZE) {
-      take_line(line, previous_offset);
+      take_line(line);
       return true;
     }
     const std::int64_t start = host_tell(handle_);
     if (pkt_read_line(spare_, LINE_READ_SIZE, handle_) == nullptr) return false;
     line = spare_;
-    note_line_feed(line, previous_offset);
+    note_line_feed(line);
     line_base_ = start;
     line_at_ = 0;
     end_ = spare_end(line.size());
@@ -143,10 +141,11 @@ class HeaderLines {
   }
 
   // An LF at the start of a line behind a CR: that line ended with CR LF.
-  // Called before the new line's offset and end are kept.
-  void note_line_feed(std::string_view line, std::int64_t previous_offset) noexcept {
+  // Called before the new line's offset and end are kept, while offset()
+  // and end_ still tell of the line before it.
+  void note_line_feed(std::string_view line) noexcept {
     if (!line.empty() && line[0] == '\n' && end_ == LineEnd::cr)
-      diagnostics_.crlf_line_end(previous_offset);
+      diagnostics_.crlf_line_end(offset());
   }
 
   FileHandle handle_;
