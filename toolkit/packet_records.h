@@ -71,10 +71,14 @@ Text pkt_strdup(const char* text) noexcept;
 bool pkt_store_text_copy(Text& text, std::string_view line) noexcept;
 
 // As pkt_store_text_copy. Inlined: every header line is stored through it,
-// and a line no longer than the text it replaces, the usual case from one
-// message to the next, is copied over it without a call.
+// and an empty line, or one no longer than the text it replaces (the usual
+// case from one message to the next), costs no call.
 inline bool pkt_store_text(Text& text, std::string_view line) noexcept {
-  if (!text || line.empty() || line.size() > text->size()) return pkt_store_text_copy(text, line);
+  if (line.empty()) {
+    text.reset();
+    return true;
+  }
+  if (!text || line.size() > text->size()) return pkt_store_text_copy(text, line);
   pkt_copy_bytes(text->data(), line.data(), line.size());
   text->erase(line.size());
   return true;
