@@ -286,6 +286,8 @@ HeaderEnd read_message_lines(HeaderLines& lines, FileHandle handle, MessageHeade
       {&MessageHeader::id, "ID", true},     {&MessageHeader::ref, "Ref", false},
   };
   std::string_view line;
+  // Unrolled, each field's member and rules are constants in its copy.
+#pragma GCC unroll 6
   for (const Field& field : FIELDS) {
     if (!lines.next(line)) return missing_line(fault, handle, field.name);
     note_cut(fault, lines, field.name);
