@@ -21,8 +21,9 @@ constexpr std::size_t HEADER_WINDOW = 4096;
 // packet header's version lies within them.
 constexpr std::size_t SIGNATURE_PEEK = 32;
 
-// How a header line ended.
-enum class LineEnd { cr, nul, length, file };
+// How a header line ended. The two that cut a line short come last, so
+// that one comparison tells them from the others.
+enum class LineEnd { cr, file, nul, length };
 
 // Where a line read in `count` bytes ends: at the first CR or NUL, or
 // after all of them; and by which.
@@ -235,8 +236,7 @@ struct HeaderFault {
 };
 
 void note_cut(HeaderFault& fault, const HeaderLines& lines, const char* name) noexcept {
-  if (fault.cut_line == nullptr &&
-      (lines.end() == LineEnd::length || lines.end() == LineEnd::nul)) {
+  if (lines.end() >= LineEnd::nul && fault.cut_line == nullptr) {
     fault.cut_line = name;
     fault.cut = lines.end();
   }
