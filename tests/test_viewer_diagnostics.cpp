@@ -294,6 +294,30 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_EQ(run.output, "lumeno (packet tools) 1.0\n");
 }
 
+// The first line to end with CR LF is named by its offset wherever it
+// stands: here deep in a long header, where the reader looks at the file
+// anew behind the lines before it. Each packet moves the line on by a few
+// bytes across the place where that happens (about 3,840 bytes into a
+// header).
+TEST(CrLfLineEnds, TheFirstIsNamedWhereverItStands) {
+  const std::string front = lines("A", "", "", "19900105083000", "", "i", "");
+  std::string filler;
+  for (int i = 0; i < 15; ++i) filler += lines("N" + std::string(254, 'v'));
+  for (std::size_t pad = 1; pad <= 255; pad += 3) {
+    SCOPED_TRACE("padding line of " + std::to_string(pad) + " characters");
+    const std::string before =
+        HEADER + GOOD + front + filler + lines("P" + std::string(pad - 1, 'p'));
+    const std::string bytes = before + "Q q\r\nR r\r\r" + "t" + NUL;
+    TempDir dir;
+    dir.write("p.3kt", bytes);
+    const ProgramRun run = run_program(LUMENO_PATH, {"p.3kt"}, {.directory = dir.path()});
+    EXPECT_EQ(run.exit_status, 9);
+    EXPECT_EQ(run.errors, PREFIX + "header lines end with CR LF, the first at byte " +
+                              std::to_string(before.size()) +
+                              ": each LF is read as the first character of the line behind it\n");
+  }
+}
+
 TEST(CommandLine, UnknownOptionIsAUsageFailure) {
   TempDir dir;
   const ProgramRun run = run_program(LUMENO_PATH, {"-x", "p.3kt"}, {.directory = dir.path()});
