@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "header_room.h"
 #include "message_count.h"
 #include "packet_reader.h"
 #include "type2_reader.h"
@@ -63,11 +64,14 @@ std::int32_t process_type3(const PacketHooks& hooks, void* context, FileHandle h
                            PacketDiagnostics& report) noexcept {
   const PacketHeaderPtr packet = pkt_read_header(handle, nullptr, status, &report);
   if (!packet || hooks.on_packet_header(context, packet_name, packet.get(), status) != 0) return 0;
-  return process_messages(
-      hooks, context, handle, packet.get(), text, status,
-      [&report](FileHandle file, MessageHeaderPtr previous, PacketStatus* message_status) noexcept {
-        return pkt_read_msg_header(file, std::move(previous), message_status, &report);
-      });
+  // The room that one message header leaves is kept for the next.
+  HeaderRoom room;
+  return process_messages(hooks, context, handle, packet.get(), text, status,
+                          [&report, &room](FileHandle file, MessageHeaderPtr previous,
+                                           PacketStatus* message_status) noexcept {
+                            return pkt_read_msg_header_in(file, std::move(previous), room,
+                                                          message_status, &report);
+                          });
 }
 
 // The header and messages of a type 2 packet, through the same hooks.

@@ -9,6 +9,7 @@
 #include <new>
 #include <string_view>
 
+#include "header_room.h"
 #include "line_stop.h"
 
 namespace {
@@ -167,6 +168,32 @@ bool is_dropped_name(std::string_view line) noexcept {
   return line.size() >= 2 && (line[0] == 'X' || line[0] == 'x') && line[1] == '-';
 }
 
+// Stores `line` in `text` as pkt_store_text does. A text that the line
+// leaves absent hands its heap room to `room`, and an absent text that
+// the line fills takes room from there.
+[[gnu::noinline]] bool store_text_in_room(Text& text, std::string_view line,
+                                          HeaderRoom& room) noexcept {
+  if (line.empty()) {
+    if (text && text->capacity() > std::string().capacity() && room.text_count < room.texts.size())
+      room.texts[room.text_count++] = std::move(*text);
+    text.reset();
+    return true;
+  }
+  if (!text && room.text_count > 0) text.emplace(std::move(room.texts[--room.text_count]));
+  return pkt_store_text_copy(text, line);
+}
+
+// As store_text_in_room. Inlined: a line no longer than the text it
+// replaces, the usual case, is copied over it without a call.
+[[gnu::always_inline]] inline bool store_text(Text& text, std::string_view line,
+                                              HeaderRoom& room) noexcept {
+  if (line.empty() || !text || line.size() > text->size())
+    return store_text_in_room(text, line, room);
+  pkt_copy_bytes(text->data(), line.data(), line.size());
+  text->erase(line.size());
+  return true;
+}
+
 // How reading a header, or its additional lines, ended.
 enum class HeaderEnd { complete, no_memory, too_large, damaged };
 
@@ -174,7 +201,8 @@ enum class HeaderEnd { complete, no_memory, too_large, damaged };
 // the value behind the blanks and tabs that follow it. The room the line
 // holds, 0 when its name is empty (it ends the lines), or -1 when memory is
 // exhausted.
-std::int64_t store_extension(ExtensionLine& element, std::string_view line) noexcept {
+std::int64_t store_extension(ExtensionLine& element, std::string_view line,
+                             HeaderRoom& room) noexcept {
   // Names are a few characters: a loop is cheaper than a library scan.
   std::size_t space = 0;
   while (space < line.size() && line[space] != ' ') ++space;
@@ -193,34 +221,44 @@ std::int64_t store_extension(ExtensionLine& element, std::string_view line) noex
       return -1;
     }
   }
-  if (!pkt_store_text(element.value, value)) return -1;
+  if (!store_text(element.value, value, room)) return -1;
   return static_cast<std::int64_t>(sizeof element + name.size() + value.size());
 }
 
 // Reads the additional lines up to the empty line (or the end of the file)
-// into `list` in file order, reusing the elements it already has. They may
-// hold EXTENSION_ROOM_MAX bytes, each line counted with its element.
-HeaderEnd read_extensions(HeaderLines& lines, std::unique_ptr<ExtensionLine>& list) noexcept {
+// into `list` in file order, reusing the elements it already has, then
+// those of `room`. They may hold EXTENSION_ROOM_MAX bytes, each line
+// counted with its element. The elements left over go to `room`, where it
+// has none.
+HeaderEnd read_extensions(HeaderLines& lines, std::unique_ptr<ExtensionLine>& list,
+                          HeaderRoom& room) noexcept {
   std::unique_ptr<ExtensionLine>* slot = &list;
   std::string_view line;
-  std::int64_t room = 0;
+  std::int64_t held_in_all = 0;
   HeaderEnd end = HeaderEnd::complete;
   while (lines.next(line) && !line.empty()) {
     if (is_dropped_name(line)) continue;
+    if (!*slot && room.elements) {
+      *slot = std::move(room.elements);
+      room.elements = std::move((*slot)->next);
+    }
     if (!*slot) slot->reset(new (std::nothrow) ExtensionLine);
-    const std::int64_t held = *slot ? store_extension(**slot, line) : -1;
+    const std::int64_t held = *slot ? store_extension(**slot, line, room) : -1;
     if (held <= 0) {
       if (held < 0) end = HeaderEnd::no_memory;
       break;
     }
-    room += held;
-    if (room > EXTENSION_ROOM_MAX) {
+    held_in_all += held;
+    if (held_in_all > EXTENSION_ROOM_MAX) {
       end = HeaderEnd::too_large;
       break;
     }
     slot = &(*slot)->next;
   }
-  slot->reset();
+  if (!room.elements)
+    room.elements = std::move(*slot);
+  else
+    slot->reset();
   return end;
 }
 
@@ -274,7 +312,7 @@ void describe_fault(const HeaderFault& fault, char* text, std::size_t size) noex
 // Reads the fixed lines of a message header behind its From line, then its
 // additional lines.
 HeaderEnd read_message_lines(HeaderLines& lines, FileHandle handle, MessageHeader& header,
-                             HeaderFault& fault) noexcept {
+                             HeaderRoom& room, HeaderFault& fault) noexcept {
   struct Field {
     Text MessageHeader::*member;
     const char* name;
@@ -292,11 +330,11 @@ HeaderEnd read_message_lines(HeaderLines& lines, FileHandle handle, MessageHeade
     if (!lines.next(line)) return missing_line(fault, handle, field.name);
     note_cut(fault, lines, field.name);
     Text& text = header.*field.member;
-    if (!pkt_store_text(text, line)) return fail_header(fault, HeaderEnd::no_memory);
+    if (!store_text(text, line, room)) return fail_header(fault, HeaderEnd::no_memory);
     if (field.required && !text)
       return fail_header(fault, HeaderEnd::damaged, field.name, "is empty");
   }
-  const HeaderEnd end = read_extensions(lines, header.extensions);
+  const HeaderEnd end = read_extensions(lines, header.extensions, room);
   if (end != HeaderEnd::complete) fail_header(fault, end);
   return end;
 }
@@ -325,7 +363,8 @@ HeaderEnd read_packet_lines(HeaderLines& lines, FileHandle handle, PacketHeader&
   }
   if (!header.area && !header.to)
     return fail_header(fault, HeaderEnd::damaged, "To", "and its Area line are both empty");
-  const HeaderEnd end = read_extensions(lines, header.extensions);
+  HeaderRoom room;
+  const HeaderEnd end = read_extensions(lines, header.extensions, room);
   if (end != HeaderEnd::complete) fail_header(fault, end);
   return end;
 }
@@ -437,6 +476,13 @@ PacketHeaderPtr pkt_read_header(FileHandle handle, PacketHeaderPtr previous, Pac
 MessageHeaderPtr pkt_read_msg_header(FileHandle handle, MessageHeaderPtr previous,
                                      PacketStatus* status,
                                      PacketDiagnostics* diagnostics) noexcept {
+  HeaderRoom room;
+  return pkt_read_msg_header_in(handle, std::move(previous), room, status, diagnostics);
+}
+
+MessageHeaderPtr pkt_read_msg_header_in(FileHandle handle, MessageHeaderPtr previous,
+                                        HeaderRoom& room, PacketStatus* status,
+                                        PacketDiagnostics* diagnostics) noexcept {
   PacketDiagnostics silent;
   PacketDiagnostics& report = diagnostics != nullptr ? *diagnostics : silent;
   // The previous record is reused: its texts and list elements keep their
@@ -457,8 +503,8 @@ MessageHeaderPtr pkt_read_msg_header(FileHandle handle, MessageHeaderPtr previou
     note_cut(fault, lines, "From");
     if (!header) header = pkt_new_msg_header();
     HeaderEnd end = HeaderEnd::no_memory;
-    if (header && pkt_store_text(header->from, line))
-      end = read_message_lines(lines, handle, *header, fault);
+    if (header && store_text(header->from, line, room))
+      end = read_message_lines(lines, handle, *header, room, fault);
     if (end == HeaderEnd::complete) {
       *status = PS_OK;
       return header;
