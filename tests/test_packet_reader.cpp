@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "header_room.h"
 #include "message_count.h"
 #include "packet_files.h"
 #include "packet_loop.h"
 #include "packet_reader.h"
 #include "test_cases.h"
+#include "type3_bytes.h"
 
 namespace {
 
@@ -337,6 +339,59 @@ TEST_F(PacketFile, ReusedRecordKeepsNothingOfThePreviousMessage) {
             (std::vector<std::pair<std::string, Text>>{{"ONE", std::nullopt}}));
   record = pkt_read_msg_header(handle_, std::move(record), &status);
   EXPECT_FALSE(record);
+}
+
+// The room that the loop keeps from one header to the next changes no
+// record: messages with and without To and Ref lines, with long and short
+// texts and with more and fewer additional lines, read one after another
+// through one room, give each the record it gives read alone.
+TEST_F(PacketFile, KeptRoomGivesTheRecordsOfHeadersReadAlone) {
+  const std::string long_text(40, 'l');
+  std::vector<type3::Message> messages;
+  for (int i = 0; i < 24; ++i) {
+    type3::Message m;
+    m.from = i % 3 == 0 ? "A@testnet#2:250/1"
+                        : "Somebody with a long name@testnet#2:250/" + std::to_string(i);
+    m.to = i % 2 == 0 ? "" : (i % 4 == 1 ? "Bob" : long_text + std::to_string(i));
+    m.subject = i % 5 == 0 ? "" : "Subject " + std::string(static_cast<std::size_t>(i), 's');
+    m.area = i % 3 == 1 ? "AREA" : "";
+    m.id = "testnet#2:250/" + std::to_string(i) + " 0000abcd";
+    m.ref = i % 3 == 2 ? long_text : "";
+    for (int j = 0; j < (i * 7) % 5; ++j)
+      m.extensions.push_back("NAME" + std::to_string(j) + (j % 2 == 0 ? " " + long_text : ""));
+    messages.push_back(m);
+  }
+  // Each message alone, into a new record; one input is open at a time.
+  std::vector<MessageHeaderPtr> expected;
+  for (const type3::Message& m : messages) {
+    PacketStatus status = PS_OK;
+    open(type3::message(m));
+    expected.push_back(pkt_read_msg_header(handle_, nullptr, &status));
+    ASSERT_TRUE(expected.back());
+    handle_ = pkt_close(handle_);
+  }
+  std::string bytes;
+  for (const type3::Message& m : messages) bytes += type3::message(m);
+  open(bytes);
+  HeaderRoom room;
+  MessageHeaderPtr record;
+  char buffer[TEXT_CHUNK_SIZE + 1];
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    SCOPED_TRACE("message " + std::to_string(i + 1));
+    PacketStatus status = PS_OK;
+    record = pkt_read_msg_header_in(handle_, std::move(record), room, &status, nullptr);
+    ASSERT_TRUE(record);
+    ASSERT_GT(pkt_read_text(handle_, buffer, TEXT_CHUNK_SIZE, &status), 0);
+    const MessageHeader& alone = *expected[i];
+    EXPECT_EQ(record->from, alone.from);
+    EXPECT_EQ(record->to, alone.to);
+    EXPECT_EQ(record->subject, alone.subject);
+    EXPECT_EQ(record->date, alone.date);
+    EXPECT_EQ(record->area, alone.area);
+    EXPECT_EQ(record->id, alone.id);
+    EXPECT_EQ(record->ref, alone.ref);
+    EXPECT_EQ(list_of(record->extensions.get()), list_of(alone.extensions.get()));
+  }
 }
 
 std::string damaged(int count) {
