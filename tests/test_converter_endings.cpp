@@ -140,15 +140,15 @@ TEST_F(ConversionEndings, InterruptedAtAnyMomentClosesACompletePacket) {
 
 // A signal that the caller set to be ignored (a job started in the
 // background ignores SIGINT) stays ignored: the conversion runs its course.
+// tarvik starts with SIGTERM ignored, as a shell's `trap '' TERM` before
+// an exec leaves it, and gets one in the middle of the conversion.
 TEST_F(ConversionEndings, AnIgnoredSignalStaysIgnored) {
   convert_whole();
   RunOptions options;
   options.stdout_path = dir_.path() + "/stdout";
   options.signal_after = {SIGTERM, duration_ / 2};
-  // The shell ignores SIGTERM, and tarvik inherits that through its exec.
-  const ProgramRun run = run_program(
-      "/bin/sh", {"-c", "trap '' TERM; exec \"$0\" \"$@\"", TARVIK, input_, output_, ADDRESS},
-      options);
+  options.ignored_signals = {SIGTERM};
+  const ProgramRun run = run_program(TARVIK, {input_, output_, ADDRESS}, options);
   EXPECT_EQ(run.exit_status, 9);
   EXPECT_TRUE(read_file(output_) == complete_) << "the packet differs from the whole conversion";
 }

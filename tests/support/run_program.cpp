@@ -102,6 +102,7 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
       const rlimit bounds{limit, limit};
       if (setrlimit(RLIMIT_FSIZE, &bounds) != 0) _exit(126);
     }
+    for (const int ignored : options.ignored_signals) signal(ignored, SIG_IGN);
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }

@@ -20,6 +20,10 @@ struct RunOptions {
   bool standard_descriptors_closed = false;  // it starts with descriptors 0, 1 and 2 closed
   // A signal sent to it this long after its start.
   std::optional<std::pair<int, std::chrono::microseconds>> signal_after = {};
+  // Signals it starts with set to be ignored, as a shell's `trap ''` or a
+  // background job leaves them; set before the exec, so that no signal
+  // sent meanwhile can come first.
+  std::vector<int> ignored_signals = {};
   std::vector<std::pair<std::string, std::string>> environment = {};  // set variables
   std::vector<std::string> removed_environment = {};                  // variables not passed on
   std::optional<std::string> standard_input = {};  // fed through a pipe; none: /dev/null
