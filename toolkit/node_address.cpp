@@ -50,9 +50,9 @@ std::int16_t pkt_parse_address(const char* text, NodeAddress* address) noexcept 
   const char* p = pkt_after_at(text);
 
   // A dotted domain keeps its first label only; the record is cleared, so
-  // nothing of the dropped part is left in the field.
-  // The loop is unrolled over the 8 characters a domain may have, which
-  // leaves a letter one compare.
+  // nothing of the dropped part is left in the field. The loop is unrolled
+  // over the 8 characters a domain may have, which leaves a letter one
+  // compare.
   int length = 0;
 #pragma GCC unroll 8
   for (; length < DOMAIN_SIZE - 1; ++length) {

@@ -218,6 +218,7 @@ std::uint64_t pair_values(std::uint64_t values) noexcept {
   return (values * 10u + (values >> 8)) & 0x00FF00FF00FF00FFu;
 }
 
+// The number of pair `index` (0 is the first) of pair_values' result.
 unsigned pair(std::uint64_t pairs, int index) noexcept {
   return static_cast<unsigned>(pairs >> (16 * index)) & 0xFFu;
 }
