@@ -86,6 +86,17 @@ const AddressCase ADDRESS_CASES[] = {
     {"testnet#-1:2/3", 0, {65535, 2, 3, 0, "testnet"}},
     {"testnet#+1:2/3", 0, {1, 2, 3, 0, "testnet"}},
     {"testnet#65537:2/65535.65536", 0, {1, 2, 65535, 0, "testnet"}},
+    // Digits at once are read without the number reader, which takes any
+    // other start: both wrap modulo 2^32 before the 16 bits are kept.
+    // 4294967297 is 2^32 + 1; 10^20 - 1 is 1661992959 = 25359 * 65536 + 65535
+    // modulo 2^32.
+    {"testnet#4294967297:2/3", 0, {1, 2, 3, 0, "testnet"}},
+    {"testnet#1:99999999999999999999/3", 0, {1, 65535, 3, 0, "testnet"}},
+    {"testnet#1: 99999999999999999999/3", 0, {1, 65535, 3, 0, "testnet"}},
+    {"testnet#1:2/-0", 0, {1, 2, 0, 0, "testnet"}},
+    {"testnet#1:2/3.-1", 0, {1, 2, 3, 65535, "testnet"}},
+    {"a#1:2/3", 0, {1, 2, 3, 0, "a"}},
+    {"abcdefg#1:2/3", 0, {1, 2, 3, 0, "abcdefg"}},
     {"abcdefgh#1:2/3", 0, {1, 2, 3, 0, "abcdefgh"}},
     {"abcdefghi#1:2/3", 0, {1, 2, 3, 0, "abcdefgh"}},
     {"abcdefghijklmno#1:2/3", 0, {1, 2, 3, 0, "abcdefgh"}},
@@ -97,12 +108,17 @@ const AddressCase ADDRESS_CASES[] = {
     {"net#1:2/3.4.5", 0, {1, 2, 3, 4, "net"}},
     {"net#1.5:2.7/3", 0, {1, 2, 3, 0, "net"}},  // a dot before the "/" is no point
     {"abcdefghij.k#1:2/3", 0, {1, 2, 3, 0, "abcdefgh"}},
+    {"abcdefg.#1:2/3", 0, {1, 2, 3, 0, "abcdefg"}},
+    {"abcdefgh.#1:2/3", 0, {1, 2, 3, 0, "abcdefgh"}},
+    {"testnet#1:2/", 0, {1, 2, 0, 0, "testnet"}},  // no digit gives 0
+    {"testnet#1:2/3.", 0, {1, 2, 3, 0, "testnet"}},
     {"user@ab.cd", -1, {0, 0, 0, 0, "ab"}},
     {"#1:2/3", -1, {0, 0, 0, 0, ""}},
     {"user@#1:2/3", -1, {0, 0, 0, 0, ""}},
     {".net#1:2/3", -1, {0, 0, 0, 0, ""}},
     {"testnet:1/2", -1, {0, 0, 0, 0, "testnet:"}},  // 8 characters, no "#" behind
     {"abcdefghijk", -1, {0, 0, 0, 0, "abcdefgh"}},
+    {"abcdefg", -1, {0, 0, 0, 0, "abcdefg"}},
     {"testnet#1/2", -1, {1, 0, 0, 0, "testnet"}},
     {"testnet#1:2", -1, {1, 2, 0, 0, "testnet"}},
     {"testnet#0:2/3", -1, {0, 2, 3, 0, "testnet"}},

@@ -122,6 +122,20 @@ const Date3To2Case PLAIN_DATE_EDGE_CASES[] = {
     {"199001050830599", "Fri  5 Jan 90 08:39", "05 Jan 90  08:39:59"},
     {"19900105083000 5", "Fri  5 Jan 90 08:30", "05 Jan 90  08:30:00"},
     {"1990010508x000", "Fri  5 Jan 90 08:00", "05 Jan 90  08:00:00"},  // a minute of no digits
+    {"19900105083000x", "Fri  5 Jan 90 08:30", "05 Jan 90  08:30:00"},
+    // The characters next to the digits, and ones with the top bit set, in
+    // each half of the 14 (YYYYMMDD, DDhhmmss): a month of ":0" is 0, a
+    // minute of "3:" is 3, an hour of 0xB9 and "3" and a second of 0xB0 and
+    // "0" have no digits, and a year of "/990" none either, so year 0.
+    {"1990:005083000", "Tue  5 Dec 89 08:30", "05 Dec 89  08:30:00"},
+    {"19900105083:00", "Fri  5 Jan 90 08:03", "05 Jan 90  08:03:00"},
+    {"19900105\xB9"
+     "33000",
+     "Fri  5 Jan 90 00:30", "05 Jan 90  00:30:00"},
+    {"199001050830\xB0"
+     "0",
+     "Fri  5 Jan 90 08:30", "05 Jan 90  08:30:00"},
+    {"/9900105083000", BLANKS.c_str(), BLANKS.c_str()},
 };
 
 TEST(Date3ToDate2, PlainDatesAndTheirEdges) {

@@ -185,19 +185,53 @@ CalendarRecord read_date3(const char* text) noexcept {
 
 // --- type 3 to type 2, the common case -----------------------------------
 
-bool is_leap_year(int year) noexcept {
+bool is_leap_year(unsigned year) noexcept {
   return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
 }
 
-// The value of the two digits at `p` in *value; false when either is none,
-// and then the second is not looked at, so that nothing behind a NUL is read.
-bool read_two_digits(const char* p, int* value) noexcept {
-  const unsigned tens = static_cast<unsigned char>(p[0]) - unsigned{'0'};
-  if (tens > 9) return false;
-  const unsigned ones = static_cast<unsigned char>(p[1]) - unsigned{'0'};
-  if (ones > 9) return false;
-  *value = static_cast<int>(tens * 10 + ones);
-  return true;
+constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101u;
+
+// The 8 characters at `p` in one number, the first in its lowest byte, so
+// that the byte arithmetic below does not depend on the machine's byte
+// order.
+inline std::uint64_t load_eight(const char* p) noexcept {
+  const auto byte = [p](int i) {
+    return std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+  };
+  return byte(0) | byte(1) | byte(2) | byte(3) | byte(4) | byte(5) | byte(6) | byte(7);
+}
+
+// Turns each digit character of `word` into its value, 0 to 9; any other
+// character gives a byte above 9.
+std::uint64_t digit_values(std::uint64_t word) noexcept { return word ^ ('0' * EVERY_BYTE); }
+
+// Nonzero when a byte of `values` lies above 9. The high bit of each byte is
+// set aside first, so that the sum cannot carry into the next byte.
+std::uint64_t above_nine(std::uint64_t values) noexcept {
+  return (((values & (0x7F * EVERY_BYTE)) + (0x76 * EVERY_BYTE)) | values) & (0x80 * EVERY_BYTE);
+}
+
+// Of 8 digit values, the two-digit numbers of their pairs, each in the low
+// byte of its 16 bits: the first of a pair counts ten times, the second is
+// the byte above it. No byte exceeds 99, so nothing carries.
+std::uint64_t pair_values(std::uint64_t values) noexcept {
+  return (values * 10u + (values >> 8)) & 0x00FF00FF00FF00FFu;
+}
+
+// The number of pair `index` (0 is the first) of pair_values' result.
+unsigned pair(std::uint64_t pairs, int index) noexcept {
+  return static_cast<unsigned>(pairs >> (16 * index)) & 0xFFu;
+}
+
+// Nonzero when the hour, minute or second of the pairs of DDhhmmss lies
+// beyond its range: each is raised by 0x8000 less one more than its largest
+// value, so that the top bit of its 16 bits is set exactly when it exceeds
+// that value; the day is left as it is.
+std::uint64_t time_beyond_range(std::uint64_t time_pairs) noexcept {
+  constexpr std::uint64_t RAISE = std::uint64_t{0x8000 - 24} << 16 |
+                                  std::uint64_t{0x8000 - 60} << 32 |
+                                  std::uint64_t{0x8000 - 60} << 48;
+  return (time_pairs + RAISE) & 0x8000800080000000u;
 }
 
 // Writes the type 2 text of a type 3 text of exactly 14 digits with every
@@ -205,72 +239,61 @@ bool read_two_digits(const char* p, int* value) noexcept {
 // the type 2 text takes their digits as they stand; only the weekday has to
 // be worked out. False, with nothing written, for any other text.
 bool write_plain_date3(const char* text, std::int16_t weekday_form) noexcept {
-  static constexpr int DAYS_IN_MONTH[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  int century = 0;
-  int year_of_century = 0;
-  int month = 0;
-  int day = 0;
-  int hour = 0;
-  int minute = 0;
-  int second = 0;
-  if (!read_two_digits(text, &century) || !read_two_digits(text + 2, &year_of_century) ||
-      !read_two_digits(text + 4, &month) || !read_two_digits(text + 6, &day) ||
-      !read_two_digits(text + 8, &hour) || !read_two_digits(text + 10, &minute) ||
-      !read_two_digits(text + 12, &second))
-    return false;
-  // A 15th digit would be part of the second.
-  if (text[14] >= '0' && text[14] <= '9') return false;
-  const int year = century * 100 + year_of_century;
-  if (year == 0 || month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59)
+  static constexpr unsigned DAYS_IN_MONTH[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  // The length is found first, so that the 14 characters can be read at
+  // once without reading behind the text's end. Anything behind them, even
+  // a 15th digit of the second, is left to the carrying path.
+  if (strnlen(text, 15) != 14) return false;
+  // YYYYMMDD and DDhhmmss, the day in both.
+  const std::uint64_t date = digit_values(load_eight(text));
+  const std::uint64_t time = digit_values(load_eight(text + 6));
+  if ((above_nine(date) | above_nine(time)) != 0) return false;
+  const std::uint64_t date_pairs = pair_values(date);
+  const unsigned year = pair(date_pairs, 0) * 100 + pair(date_pairs, 1);
+  const unsigned month = pair(date_pairs, 2);
+  const unsigned day = pair(date_pairs, 3);
+  if (year == 0 || month - 1 >= 12 || day == 0 || time_beyond_range(pair_values(time)) != 0)
     return false;
   if (day > DAYS_IN_MONTH[month - 1] && !(month == 2 && day == 29 && is_leap_year(year)))
     return false;
 
   char* out = date2_buffer;
-  const char* month_name = MONTH_NAMES[static_cast<std::size_t>(month - 1)];
+  const char* month_name = MONTH_NAMES[month - 1];
   if (weekday_form != 0) {
     // January and February count with the year before, so that the leap day
     // of a year moves the weekdays from 1 March on. MONTH_SHIFT holds, modulo
     // 7, the days of a common year before each month, less one from March
     // on, where the year itself is counted instead of the one before.
-    static constexpr int MONTH_SHIFT[12] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
-    const int y = month < 3 ? year - 1 : year;
-    const int weekday = (y + y / 4 - y / 100 + y / 400 + MONTH_SHIFT[month - 1] + day) % 7;
+    static constexpr unsigned MONTH_SHIFT[12] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+    const unsigned y = month < 3 ? year - 1 : year;
+    const unsigned weekday = (y + y / 4 - y / 100 + y / 400 + MONTH_SHIFT[month - 1] + day) % 7;
     // "Fri  5 Jan 90 08:30"
-    std::memcpy(out, WEEKDAY_NAMES[static_cast<std::size_t>(weekday)], 3);
+    std::memcpy(out, WEEKDAY_NAMES[weekday], 3);
     out[3] = ' ';
     out[4] = text[6] == '0' ? ' ' : text[6];
     out[5] = text[7];
     out[6] = ' ';
     std::memcpy(out + 7, month_name, 3);
     out[10] = ' ';
-    out[11] = text[2];
-    out[12] = text[3];
+    std::memcpy(out + 11, text + 2, 2);
     out[13] = ' ';
-    out[14] = text[8];
-    out[15] = text[9];
+    std::memcpy(out + 14, text + 8, 2);
     out[16] = ':';
-    out[17] = text[10];
-    out[18] = text[11];
+    std::memcpy(out + 17, text + 10, 2);
   } else {
     // "05 Jan 90  08:30:00"
-    out[0] = text[6];
-    out[1] = text[7];
+    std::memcpy(out, text + 6, 2);
     out[2] = ' ';
     std::memcpy(out + 3, month_name, 3);
     out[6] = ' ';
-    out[7] = text[2];
-    out[8] = text[3];
+    std::memcpy(out + 7, text + 2, 2);
     out[9] = ' ';
     out[10] = ' ';
-    out[11] = text[8];
-    out[12] = text[9];
+    std::memcpy(out + 11, text + 8, 2);
     out[13] = ':';
-    out[14] = text[10];
-    out[15] = text[11];
+    std::memcpy(out + 14, text + 10, 2);
     out[16] = ':';
-    out[17] = text[12];
-    out[18] = text[13];
+    std::memcpy(out + 17, text + 12, 2);
   }
   out[DATE2_LENGTH] = '\0';
   return true;
