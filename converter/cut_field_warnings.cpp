@@ -6,7 +6,8 @@ namespace {
 // A name in front of the "@" of a From or To text that is longer than its
 // field; a text without a name stands for none.
 bool name_is_cut(const Text& text) noexcept {
-  if (!text || (*text)[0] == '@') return false;
+  // Too short a text holds no "@" behind a name too long.
+  if (!text || text->size() <= USER_NAME_MAX + 1 || (*text)[0] == '@') return false;
   const std::size_t at = text->find('@');
   return at != std::string::npos && at > USER_NAME_MAX;
 }

@@ -55,15 +55,6 @@ OwnLines own_lines(const ExtensionLine* extensions) noexcept {
 
 }  // namespace
 
-bool is_netmail_address_name(std::string_view name) noexcept {
-  return equal_ignoring_case(name, "INTL") || equal_ignoring_case(name, "FMPT") ||
-         equal_ignoring_case(name, "TOPT");
-}
-
-std::string_view extension_separator(std::string_view name) noexcept {
-  return is_netmail_address_name(name) ? " " : ":";
-}
-
 std::string_view format_netmail_lines(const NodeAddress& origin, const NodeAddress& destination,
                                       const ExtensionLine* extensions,
                                       std::span<char, NETMAIL_LINES_MAX> buffer) noexcept {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "conversion_context.h"
+#include "decimal_text.h"
 #include "message_parts.h"
 #include "output_packet.h"
 #include "seen_by_items.h"
@@ -21,8 +22,21 @@ class SeenByLine {
   // Tossers know the line only with its colon.
   SeenByLine() noexcept { append("\rSEEN-BY:"); }
 
-  void add(const SeenByItem& item) noexcept { append(item.view()); }
-  void add(const NodeAddress& address) noexcept { add(make_seen_by_item(address)); }
+  // The item's whole array is copied, the size of the copy fixed, and the
+  // line grows by its bytes: the line has room for five items at their
+  // longest.
+  void add(const SeenByItem& item) noexcept {
+    std::memcpy(text_ + size_, item.text, sizeof item.text);
+    size_ += item.size;
+  }
+  // Written in place: the message's own addresses differ from message to
+  // message.
+  void add(const NodeAddress& address) noexcept {
+    text_[size_++] = ' ';
+    size_ += pkt_write_decimal(address.net, text_ + size_);
+    text_[size_++] = '/';
+    size_ += pkt_write_decimal(address.node, text_ + size_);
+  }
   void finish() noexcept { append("\r"); }
 
   std::string_view text() const noexcept { return std::string_view(text_, size_); }

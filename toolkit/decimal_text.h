@@ -16,8 +16,11 @@ inline std::size_t pkt_write_decimal(std::uint64_t value, char* out) noexcept {
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
-  std::size_t count = 1;
-  for (std::uint64_t rest = value; rest >= 10; rest /= 10) ++count;
+  // Addresses and counts mostly have at most five digits: compared, not
+  // divided, to count them.
+  std::size_t count = value < 10 ? 1 : value < 100 ? 2 : value < 1000 ? 3 : value < 10000 ? 4 : 5;
+  if (value >= 100000)
+    for (std::uint64_t rest = value / 100000; rest > 0; rest /= 10) ++count;
   char* digit = out + count;
   for (; value >= 100; value /= 100) {
     const char* pair = PAIRS + 2 * (value % 100);
