@@ -6,17 +6,15 @@ namespace {
 // A name in front of the "@" of a From or To text that is longer than its
 // field; a text without a name stands for none.
 bool name_is_cut(const Text& text) noexcept {
-  // Too short a text holds no "@" behind a name too long.
-  if (!text || text->size() <= USER_NAME_MAX + 1 || (*text)[0] == '@') return false;
+  if (!text || (*text)[0] == '@') return false;
   const std::size_t at = text->find('@');
   return at != std::string::npos && at > USER_NAME_MAX;
 }
 
 }  // namespace
 
-void warn_cut_message_fields(const ConversionContext* context,
-                             const MessageHeader* message) noexcept {
-  if (context->diagnostics == nullptr) return;
+void report_cut_message_fields(const ConversionContext* context,
+                               const MessageHeader* message) noexcept {
   if (name_is_cut(message->to))
     context->diagnostics->message_warning("its To name is cut to %zu characters", USER_NAME_MAX);
   if (name_is_cut(message->from))

@@ -46,10 +46,11 @@ class InPlace {
   void put(std::string_view piece) noexcept {
     const char* from = piece.data();
     const std::size_t size = piece.size();
-    if (size > 32) {
-      std::memcpy(at_, from, size);
-    } else if (size >= 16) {
-      copy<16>(at_, from, size);
+    if (size >= 16) {
+      if (size > 32)
+        std::memcpy(at_, from, size);
+      else
+        copy<16>(at_, from, size);
     } else if (size >= 8) {
       copy<8>(at_, from, size);
     } else if (size >= 4) {
@@ -90,11 +91,14 @@ constexpr std::string_view NUL("", 1);
 // The name in front of the "@" of a From or To text, at most USER_NAME_MAX
 // characters; `fallback` when the text has no name (absent, an address
 // alone, or beginning with "@").
-std::string_view user_name(const Text& text, std::string_view fallback) noexcept {
-  if (!text || text->empty() || (*text)[0] == '@') return fallback;
-  const std::size_t at = text->find('@');
-  if (at == std::string::npos) return fallback;
-  return std::string_view(*text).substr(0, std::min(at, USER_NAME_MAX));
+// Inlined: the call cost as much as the search.
+[[gnu::always_inline]] inline std::string_view user_name(const Text& text,
+                                                         std::string_view fallback) noexcept {
+  if (!text) return fallback;
+  const std::string_view whole(*text);
+  const std::size_t at = whole.find('@');
+  if (at == 0 || at == std::string_view::npos) return fallback;
+  return std::string_view(whole.data(), std::min(at, USER_NAME_MAX));
 }
 
 bool is_private(const MessageHeader* message) noexcept {
@@ -121,8 +125,10 @@ class MessageStart {
         area_(packet->area ? packet->area : message->area),
         to_name_(user_name(message->to, "All")),
         from_name_(user_name(message->from, "Sysop")),
-        subject_(message->subject ? std::string_view(*message->subject).substr(0, SUBJECT_MAX)
-                                  : std::string_view("")),
+        subject_(message->subject
+                     ? std::string_view(message->subject->data(),
+                                        std::min(message->subject->size(), SUBJECT_MAX))
+                     : std::string_view("")),
         text_(chunk_text(text, length)) {
     namespace M = PackedMessage;
     const NodeAddress& origin = record_origin(context->message_addresses, context->orig_addr);
@@ -142,8 +148,8 @@ class MessageStart {
     // stands in front of it.
     if ((*message->id)[0] == ' ') id_origin_ = pkt_after_at(message->from->c_str());
     if (!area_)
-      netmail_lines_ = format_netmail_lines(origin, destination, message->extensions.get(),
-                                            netmail_buffer_);
+      netmail_lines_ =
+          format_netmail_lines(origin, destination, message->extensions.get(), netmail_buffer_);
   }
 
   // The packed record; then the AREA line of conference mail, the MSGID and

@@ -17,8 +17,10 @@ inline constexpr std::size_t NETMAIL_LINES_MAX = 6 + 17 + 1 + 17 + 1 + 2 * 12;
 
 // True for the names INTL, FMPT and TOPT, in any letter case.
 inline bool is_netmail_address_name(std::string_view name) noexcept {
-  return equal_ignoring_case(name, "INTL") || equal_ignoring_case(name, "FMPT") ||
-         equal_ignoring_case(name, "TOPT");
+  // Asked of every additional line: most names are told by their length.
+  return name.size() == 4 &&
+         (equal_ignoring_case(name, "INTL") || equal_ignoring_case(name, "FMPT") ||
+          equal_ignoring_case(name, "TOPT"));
 }
 
 // What stands between an additional line's name and its value: the blank of

@@ -15,12 +15,13 @@ namespace {
 // "\rSEEN-BY:", five items of at most 12 bytes (" 65535/65535"), "\r".
 constexpr std::size_t SEEN_BY_MAX = 9 + 5 * 12 + 1;
 
-// The items of the line, in the order they are written. At most five are
-// added (two origins, three destinations), so the line always fits.
+// The items of the line, in the order they are written, at `text`, which
+// has room for SEEN_BY_MAX bytes. At most five are added (two origins,
+// three destinations), so the line always fits.
 class SeenByLine {
  public:
   // Tossers know the line only with its colon.
-  SeenByLine() noexcept { append("\rSEEN-BY:"); }
+  explicit SeenByLine(char* text) noexcept : text_(text) { append("\rSEEN-BY:"); }
 
   // The item's whole array is copied, the size of the copy fixed, and the
   // line grows by its bytes: the line has room for five items at their
@@ -47,7 +48,7 @@ class SeenByLine {
     size_ += piece.size();
   }
 
-  char text_[SEEN_BY_MAX];
+  char* text_;
   std::size_t size_ = 0;
 };
 
@@ -94,6 +95,13 @@ void add_destinations(SeenByLine& line, ConversionContext* context) noexcept {
     line.add(items.command_line);
 }
 
+// The message's addresses as begin_message parsed them.
+void write_line(SeenByLine& line, ConversionContext* context) noexcept {
+  add_origins(line, context);
+  add_destinations(line, context);
+  line.finish();
+}
+
 }  // namespace
 
 void end_message(ConversionContext* context, const PacketHeader* packet,
@@ -101,12 +109,17 @@ void end_message(ConversionContext* context, const PacketHeader* packet,
   // A message cut short by an interruption is left out whole.
   if (context->message_cut || out_failed(context)) return;
   if (is_conference_mail(packet, message)) {
-    SeenByLine line;
-    // The message's addresses as begin_message parsed them.
-    add_origins(line, context);
-    add_destinations(line, context);
-    line.finish();
-    if (!out_text(context, line.text())) return;
+    // Straight into the buffer where its room holds the longest line.
+    if (unsigned char* room = out_room(context, SEEN_BY_MAX)) {
+      SeenByLine line(reinterpret_cast<char*>(room));
+      write_line(line, context);
+      out_commit(context, line.text().size());
+    } else {
+      char text[SEEN_BY_MAX];
+      SeenByLine line(text);
+      write_line(line, context);
+      if (!out_text(context, line.text())) return;
+    }
   }
   // A failure is kept for begin_message, which stops at the next message.
   out_end_message(context);

@@ -32,8 +32,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DecimalCase{9999, "9999"}, DecimalCase{10000, "10000"},
                       DecimalCase{65535, "65535"}, DecimalCase{99999, "99999"},
                       DecimalCase{100000, "100000"}, DecimalCase{999999, "999999"},
-                      DecimalCase{1000001, "1000001"},
-                      DecimalCase{2147483647, "2147483647"}, DecimalCase{4294967295u, "4294967295"},
+                      DecimalCase{1000001, "1000001"}, DecimalCase{2147483647, "2147483647"},
+                      DecimalCase{4294967295u, "4294967295"},
                       DecimalCase{10000000000000000000u, "10000000000000000000"},
                       DecimalCase{18446744073709551615u, "18446744073709551615"}));
 
