@@ -170,7 +170,7 @@ class MessageStart {
       sink.put("\r");
     }
     sink.put("\x01MSGID: ");
-    sink.put(id_origin_);
+    if (!id_origin_.empty()) sink.put(id_origin_);
     sink.put(*message_->id);
     sink.put("\r");
     if (message_->ref) {
@@ -178,7 +178,7 @@ class MessageStart {
       sink.put(*message_->ref);
       sink.put("\r");
     }
-    sink.put(netmail_lines_);
+    if (!area_) sink.put(netmail_lines_);
     for (const ExtensionLine* line = message_->extensions.get(); line; line = line->next.get()) {
       sink.put("\x01");
       sink.put(line->name);

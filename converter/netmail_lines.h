@@ -27,7 +27,7 @@ inline bool is_netmail_address_name(std::string_view name) noexcept {
 // FTS-4001 for INTL, FMPT and TOPT (readers take a colon there for the first
 // character of the address), a colon for every other name.
 inline std::string_view extension_separator(std::string_view name) noexcept {
-  return is_netmail_address_name(name) ? " " : ":";
+  return is_netmail_address_name(name) ? std::string_view(" ") : std::string_view(":");
 }
 
 // Formats a netmail's own address lines into `buffer`, where the packed

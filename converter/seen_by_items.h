@@ -31,4 +31,6 @@ struct SeenByItems {
   SeenByItem packet_origin;
   SeenByItem packet_destination;
   SeenByItem command_line;
+  // The command line's net and node differ from the packet destination's.
+  bool command_line_apart;
 };

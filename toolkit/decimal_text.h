@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // The most digits that pkt_write_decimal writes.
 inline constexpr std::size_t DECIMAL_DIGITS_MAX = 20;
@@ -16,21 +17,9 @@ inline constexpr char PAIRS[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// The digits of `value`, the last one in front of `end`. Inlined: a call
-// costs as much as a short number's digits.
-template <typename Unsigned>
-[[gnu::always_inline]] inline void put_digits(Unsigned value, char* end) noexcept {
-  for (; value >= 100; value /= 100) {
-    const char* pair = PAIRS + 2 * (value % 100);
-    *--end = pair[1];
-    *--end = pair[0];
-  }
-  if (value >= 10) {
-    *--end = PAIRS[2 * value + 1];
-    *--end = PAIRS[2 * value];
-  } else {
-    *--end = static_cast<char>('0' + value);
-  }
+// The two digits of `value`, below 100, at `out`.
+inline void put_pair(std::uint32_t value, char* out) noexcept {
+  std::memcpy(out, PAIRS + 2 * value, 2);
 }
 
 }  // namespace decimal_text
@@ -38,20 +27,49 @@ template <typename Unsigned>
 // Writes `value` in decimal, without leading zeros, at `out` (no NUL);
 // yields the number of digits.
 inline std::size_t pkt_write_decimal(std::uint64_t value, char* out) noexcept {
-  // Addresses and counts mostly have at most five digits: compared, not
-  // divided, to count them, and taken apart in 32 bits, which cost less.
+  using decimal_text::put_pair;
+  // Addresses and counts mostly have at most five digits: each length has
+  // its own few steps, in 32 bits, which cost less.
   if (value < 100000) {
     const auto small = static_cast<std::uint32_t>(value);
-    const std::size_t count = small < 10      ? 1
-                              : small < 100   ? 2
-                              : small < 1000  ? 3
-                              : small < 10000 ? 4
-                                              : 5;
-    decimal_text::put_digits(small, out + count);
-    return count;
+    if (small < 10) {
+      out[0] = static_cast<char>('0' + small);
+      return 1;
+    }
+    if (small < 100) {
+      put_pair(small, out);
+      return 2;
+    }
+    if (small < 1000) {
+      const std::uint32_t high = small / 100;
+      out[0] = static_cast<char>('0' + high);
+      put_pair(small - high * 100, out + 1);
+      return 3;
+    }
+    if (small < 10000) {
+      const std::uint32_t high = small / 100;
+      put_pair(high, out);
+      put_pair(small - high * 100, out + 2);
+      return 4;
+    }
+    const std::uint32_t high = small / 10000;
+    const std::uint32_t rest = small - high * 10000;
+    out[0] = static_cast<char>('0' + high);
+    put_pair(rest / 100, out + 1);
+    put_pair(rest % 100, out + 3);
+    return 5;
   }
   std::size_t count = 6;
   for (std::uint64_t rest = value / 1000000; rest > 0; rest /= 10) ++count;
-  decimal_text::put_digits(value, out + count);
+  char* digit = out + count;
+  for (; value >= 100; value /= 100) {
+    digit -= 2;
+    put_pair(static_cast<std::uint32_t>(value % 100), digit);
+  }
+  if (value >= 10) {
+    put_pair(static_cast<std::uint32_t>(value), digit - 2);
+  } else {
+    digit[-1] = static_cast<char>('0' + value);
+  }
   return count;
 }
