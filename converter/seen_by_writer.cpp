@@ -30,8 +30,8 @@ class SeenByLine {
     std::memcpy(end_, item.text, sizeof item.text);
     end_ += item.size;
   }
-  // Written in place: the message's own addresses differ from message to
-  // message.
+  // Formatted straight into the line: the message's own addresses differ
+  // from message to message.
   void add(const NodeAddress& address) noexcept {
     *end_++ = ' ';
     end_ += pkt_write_decimal(address.net, end_);

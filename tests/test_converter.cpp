@@ -478,7 +478,7 @@ TEST_F(Converter, MessagesFollowAMultiChunkText) {
   EXPECT_EQ(run.exit_status, 9);
 }
 
-// Texts of every length up to 41 bytes in every place of a message's start,
+// Texts of every length up to 42 bytes in every place of a message's start,
 // so that no length a copy treats alike with its neighbours is left out:
 // the names, the subject, the area, an additional line's value and the text.
 TEST_F(Converter, PiecesOfEveryShortLengthAreCopiedWhole) {

@@ -19,7 +19,7 @@ inline constexpr char PAIRS[] =
 
 // The two digits of `value`, below 100, at `out`.
 inline void put_pair(std::uint32_t value, char* out) noexcept {
-  std::memcpy(out, PAIRS + 2 * value, 2);
+  std::memcpy(out, PAIRS + std::size_t{2} * value, 2);
 }
 
 }  // namespace decimal_text
