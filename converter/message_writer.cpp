@@ -86,7 +86,7 @@ class Streamed {
   bool written_ = true;
 };
 
-constexpr std::string_view NUL("", 1);
+constexpr std::string_view NUL("\0", 1);
 
 // The name in front of the "@" of a From or To text, at most USER_NAME_MAX
 // characters; `fallback` when the text has no name (absent, an address

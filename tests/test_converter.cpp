@@ -499,9 +499,12 @@ TEST_F(Converter, PiecesOfEveryShortLengthAreCopiedWhole) {
                               .extensions = {"X " + value},
                               .text = text});
     expected += type2::record({10, 20, 250, 250, 0, DATE_19900105_0830, name.empty() ? "All" : name,
-                               name.empty() ? "Sysop" : name, subject}) +
-                "AREA: " + area + "\r\x01MSGID: 1\r\x01X:" + value + "\r" + text +
-                "\rSEEN-BY: 250/10 250/1 250/20\r" + '\0';
+                               name.empty() ? "Sysop" : name, subject});
+    expected += "AREA: " + area;
+    expected += "\r\x01MSGID: 1\r\x01X:" + value;
+    expected += "\r" + text;
+    expected += "\rSEEN-BY: 250/10 250/1 250/20\r";
+    expected += '\0';
     progress += std::to_string(size + 1) + "\r";
   }
   expected += type2::END_MARKER;

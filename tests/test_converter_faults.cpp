@@ -108,10 +108,12 @@ TEST_F(ConverterFaults, MessagesAcrossTheBufferEndComeOutWhole) {
     const std::vector<std::string> notes(shapes[i].notes, "NOTE " + note);
     packet += type3::message({.extensions = notes, .text = text});
     expected +=
-        type2::record({10, 20, 250, 250, 0, "Fri  5 Jan 90 08:30", "Bob", "Alice", "Hello"}) +
-        "AREA: TESTAREA\r\x01MSGID: 1\r";
+        type2::record({10, 20, 250, 250, 0, "Fri  5 Jan 90 08:30", "Bob", "Alice", "Hello"});
+    expected += "AREA: TESTAREA\r\x01MSGID: 1\r";
     for (std::size_t n = 0; n < shapes[i].notes; ++n) expected += "\x01NOTE:" + note + "\r";
-    expected += text + "\rSEEN-BY: 250/10 250/1 250/20\r" + '\0';
+    expected += text;
+    expected += "\rSEEN-BY: 250/10 250/1 250/20\r";
+    expected += '\0';
   }
   expected += type2::END_MARKER;
   input_ = dir_.write("in.3kt", packet);
