@@ -13,9 +13,8 @@ bool name_is_cut(const Text& text) noexcept {
 
 }  // namespace
 
-void warn_cut_message_fields(const ConversionContext* context,
-                             const MessageHeader* message) noexcept {
-  if (context->diagnostics == nullptr) return;
+void report_cut_message_fields(const ConversionContext* context,
+                               const MessageHeader* message) noexcept {
   if (name_is_cut(message->to))
     context->diagnostics->message_warning("its To name is cut to %zu characters", USER_NAME_MAX);
   if (name_is_cut(message->from))

@@ -3,7 +3,6 @@
 #include "message_writer.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -26,31 +25,80 @@ constexpr std::uint16_t ATTR_PRIVATE = 0x0001;
 
 namespace PackedMessage = type2_layout::PackedMessage;
 
-// The record at its longest: the fixed bytes, the names and the subject at
-// their widths.
-constexpr std::size_t RECORD_MAX =
-    PackedMessage::FIXED_SIZE + (USER_NAME_MAX + 1) * 2 + SUBJECT_MAX + 1;
+// Where a message's first bytes go. One writer feeds them all: Counted adds
+// up their size, InPlace puts them into the buffer's room when that holds
+// them all (nearly always), Streamed hands them over piece by piece where it
+// does not, so that the buffer is written out in between.
+class Counted {
+ public:
+  void put(std::string_view piece) noexcept { size_ += piece.size(); }
+  std::size_t size() const noexcept { return size_; }
 
-// The record as it is built, ready to be written in one piece.
-struct RecordBytes {
-  std::array<unsigned char, RECORD_MAX> bytes{};
-  std::size_t size = PackedMessage::FIXED_SIZE;
-
-  void append_text(std::string_view text) noexcept {
-    if (!text.empty()) std::memcpy(bytes.data() + size, text.data(), text.size());
-    size += text.size();
-    bytes[size++] = 0;
-  }
+ private:
+  std::size_t size_ = 0;
 };
+
+class InPlace {
+ public:
+  explicit InPlace(unsigned char* at) noexcept : at_(at) {}
+  // Short pieces, most of a message's, take two overlapping copies of a
+  // fixed size instead of a call.
+  void put(std::string_view piece) noexcept {
+    const char* from = piece.data();
+    const std::size_t size = piece.size();
+    if (size >= 16) {
+      if (size > 32)
+        std::memcpy(at_, from, size);
+      else
+        copy<16>(at_, from, size);
+    } else if (size >= 8) {
+      copy<8>(at_, from, size);
+    } else if (size >= 4) {
+      copy<4>(at_, from, size);
+    } else if (size > 0) {
+      at_[0] = static_cast<unsigned char>(from[0]);
+      at_[size / 2] = static_cast<unsigned char>(from[size / 2]);
+      at_[size - 1] = static_cast<unsigned char>(from[size - 1]);
+    }
+    at_ += size;
+  }
+
+ private:
+  // The first and the last `width` bytes of `size`, from width to twice it.
+  template <std::size_t width>
+  static void copy(unsigned char* to, const char* from, std::size_t size) noexcept {
+    std::memcpy(to, from, width);
+    std::memcpy(to + size - width, from + size - width, width);
+  }
+
+  unsigned char* at_;
+};
+
+class Streamed {
+ public:
+  explicit Streamed(ConversionContext* context) noexcept : context_(context) {}
+  // Nothing more is handed over once a write has failed.
+  void put(std::string_view piece) noexcept { written_ = written_ && out_text(context_, piece); }
+  bool written() const noexcept { return written_; }
+
+ private:
+  ConversionContext* context_;
+  bool written_ = true;
+};
+
+constexpr std::string_view NUL("\0", 1);
 
 // The name in front of the "@" of a From or To text, at most USER_NAME_MAX
 // characters; `fallback` when the text has no name (absent, an address
 // alone, or beginning with "@").
-std::string_view user_name(const Text& text, std::string_view fallback) noexcept {
-  if (!text || text->empty() || (*text)[0] == '@') return fallback;
-  const std::size_t at = text->find('@');
-  if (at == std::string::npos) return fallback;
-  return std::string_view(*text).substr(0, std::min(at, USER_NAME_MAX));
+// Inlined: the call cost as much as the search.
+[[gnu::always_inline]] inline std::string_view user_name(const Text& text,
+                                                         std::string_view fallback) noexcept {
+  if (!text) return fallback;
+  const std::string_view whole(*text);
+  const std::size_t at = whole.find('@');
+  if (at == 0 || at == std::string_view::npos) return fallback;
+  return std::string_view(whole.data(), std::min(at, USER_NAME_MAX));
 }
 
 bool is_private(const MessageHeader* message) noexcept {
@@ -59,81 +107,117 @@ bool is_private(const MessageHeader* message) noexcept {
   return false;
 }
 
-RecordBytes build_record(const ConversionContext* context, const MessageHeader* message) noexcept {
-  namespace M = PackedMessage;
-  RecordBytes record;
-  unsigned char* bytes = record.bytes.data();
-  const NodeAddress& origin = record_origin(context->message_addresses, context->orig_addr);
-  const NodeAddress& destination =
-      record_destination(context->message_addresses, context->pkt_dest_addr);
-  put_u16(bytes, M::msg_type, 2);
-  put_u16(bytes, M::orig_node, origin.node);
-  put_u16(bytes, M::dest_node, destination.node);
-  put_u16(bytes, M::orig_net, origin.net);
-  put_u16(bytes, M::dest_net, destination.net);
-  put_u16(bytes, M::attribute, is_private(message) ? ATTR_PRIVATE : 0);
-  put_u16(bytes, M::cost, 0);
-  // 19 characters and the NUL, which the zero field supplies.
-  put_field(bytes, M::date_time, M::DATE_WIDTH - 1, pkt_date3_to_date2(message->date->c_str(), 1));
-  record.append_text(user_name(message->to, "All"));
-  record.append_text(user_name(message->from, "Sysop"));
-  const std::string_view subject = message->subject ? *message->subject : std::string_view();
-  record.append_text(subject.substr(0, SUBJECT_MAX));
-  return record;
-}
-
-// Inlined: it is three copies into the buffer, cheaper than the call.
-[[gnu::always_inline]] inline bool write_line(ConversionContext* out, std::string_view opening,
-                                              std::string_view text) noexcept {
-  return out_text(out, opening) && out_text(out, text) && out_text(out, "\r");
-}
-
-// The AREA line of conference mail, the MSGID and REPLY lines, the INTL,
-// FMPT and TOPT lines of netmail, and one control line per additional header
-// line.
-bool write_leading_lines(ConversionContext* out, const PacketHeader* packet,
-                         const MessageHeader* message) noexcept {
-  // The packet's area wins over the message's own.
-  const Text& area = packet->area ? packet->area : message->area;
-  if (area && !write_line(out, "AREA: ", *area)) return false;
-
-  const std::string& id = *message->id;
-  if (id[0] == ' ') {
-    // An ID with a leading blank names no origin: the From text's address
-    // stands in front of it.
-    if (!out_text(out, "\x01MSGID: ") || !out_text(out, pkt_after_at(message->from->c_str())) ||
-        !write_line(out, "", id))
-      return false;
-  } else if (!write_line(out, "\x01MSGID: ", id)) {
-    return false;
-  }
-
-  if (message->ref && !write_line(out, "\x01REPLY: ", *message->ref)) return false;
-
-  if (!area) {
-    char netmail_lines[NETMAIL_LINES_MAX];
-    if (!out_text(out, format_netmail_lines(
-                           record_origin(out->message_addresses, out->orig_addr),
-                           record_destination(out->message_addresses, out->pkt_dest_addr),
-                           message->extensions.get(), netmail_lines)))
-      return false;
-  }
-
-  for (const ExtensionLine* line = message->extensions.get(); line; line = line->next.get()) {
-    if (!out_text(out, "\x01") || !out_text(out, line->name)) return false;
-    if (line->value &&
-        (!out_text(out, extension_separator(line->name)) || !out_text(out, *line->value)))
-      return false;
-    if (!out_text(out, "\r")) return false;
-  }
-  return true;
-}
-
 // The chunk's text: its bytes less the NUL of a chunk that ends the message.
 std::string_view chunk_text(const char* text, std::int16_t length) noexcept {
   std::size_t size = length > 0 ? static_cast<std::size_t>(length) : 0;
   if (size > 0 && text[size - 1] == '\0') --size;
   return std::string_view(text, size);
+}
+
+// A message's record, leading lines and first chunk, each part worked out
+// once for both the count and the writing.
+class MessageStart {
+ public:
+  MessageStart(const ConversionContext* context, const PacketHeader* packet,
+               const MessageHeader* message, const char* text, std::int16_t length) noexcept
+      : message_(message),
+        // The packet's area wins over the message's own.
+        area_(packet->area ? packet->area : message->area),
+        to_name_(user_name(message->to, "All")),
+        from_name_(user_name(message->from, "Sysop")),
+        subject_(message->subject
+                     ? std::string_view(message->subject->data(),
+                                        std::min(message->subject->size(), SUBJECT_MAX))
+                     : std::string_view("")),
+        text_(chunk_text(text, length)) {
+    namespace M = PackedMessage;
+    const NodeAddress& origin = record_origin(context->message_addresses, context->orig_addr);
+    const NodeAddress& destination =
+        record_destination(context->message_addresses, context->pkt_dest_addr);
+    put_u16(fixed_, M::msg_type, 2);
+    put_u16(fixed_, M::orig_node, origin.node);
+    put_u16(fixed_, M::dest_node, destination.node);
+    put_u16(fixed_, M::orig_net, origin.net);
+    put_u16(fixed_, M::dest_net, destination.net);
+    put_u16(fixed_, M::attribute, is_private(message) ? ATTR_PRIVATE : 0);
+    put_u16(fixed_, M::cost, 0);
+    // 19 characters and the NUL, which the zero field supplies.
+    put_field(fixed_, M::date_time, M::DATE_WIDTH - 1,
+              pkt_date3_to_date2(message->date->c_str(), 1));
+    // An ID with a leading blank names no origin: the From text's address
+    // stands in front of it.
+    if ((*message->id)[0] == ' ') id_origin_ = pkt_after_at(message->from->c_str());
+    if (!area_)
+      netmail_lines_ =
+          format_netmail_lines(origin, destination, message->extensions.get(), netmail_buffer_);
+  }
+
+  // The packed record; then the AREA line of conference mail, the MSGID and
+  // REPLY lines, the INTL, FMPT and TOPT lines of netmail, and one control
+  // line per additional header line; then the chunk.
+  template <typename Sink>
+  void write(Sink& sink) const noexcept {
+    sink.put(std::string_view(reinterpret_cast<const char*>(fixed_), sizeof fixed_));
+    sink.put(to_name_);
+    sink.put(NUL);
+    sink.put(from_name_);
+    sink.put(NUL);
+    sink.put(subject_);
+    sink.put(NUL);
+    if (area_) {
+      sink.put("AREA: ");
+      sink.put(*area_);
+      sink.put("\r");
+    }
+    sink.put("\x01MSGID: ");
+    if (!id_origin_.empty()) sink.put(id_origin_);
+    sink.put(*message_->id);
+    sink.put("\r");
+    if (message_->ref) {
+      sink.put("\x01REPLY: ");
+      sink.put(*message_->ref);
+      sink.put("\r");
+    }
+    if (!area_) sink.put(netmail_lines_);
+    for (const ExtensionLine* line = message_->extensions.get(); line; line = line->next.get()) {
+      sink.put("\x01");
+      sink.put(line->name);
+      if (line->value) {
+        sink.put(extension_separator(line->name));
+        sink.put(*line->value);
+      }
+      sink.put("\r");
+    }
+    sink.put(text_);
+  }
+
+ private:
+  const MessageHeader* message_;
+  const Text& area_;
+  unsigned char fixed_[PackedMessage::FIXED_SIZE] = {};
+  std::string_view to_name_;
+  std::string_view from_name_;
+  std::string_view subject_;
+  std::string_view id_origin_ = "";
+  char netmail_buffer_[NETMAIL_LINES_MAX];
+  std::string_view netmail_lines_ = "";
+  std::string_view text_;
+};
+
+// Writes the message's start into the buffer's room, or through out_write
+// where it does not fit. False when a write failed.
+bool write_start(ConversionContext* context, const MessageStart& start) noexcept {
+  Counted counted;
+  start.write(counted);
+  if (unsigned char* room = out_room(context, counted.size())) {
+    InPlace in_place(room);
+    start.write(in_place);
+    out_commit(context, counted.size());
+    return true;
+  }
+  Streamed streamed(context);
+  start.write(streamed);
+  return streamed.written();
 }
 
 std::int16_t stop_with_output_failure(const ConversionContext* context,
@@ -170,13 +254,10 @@ std::int16_t begin_message(ConversionContext* context, const PacketHeader* packe
   warn_cut_message_fields(context, message);
 
   context->message_addresses = parse_message_addresses(message);
-  const RecordBytes record = build_record(context, message);
+  const MessageStart start(context, packet, message, text, length);
   out_begin_message(context);
   context->message_cut = false;
-  if (!out_write(context, record.bytes.data(), record.size) ||
-      !write_leading_lines(context, packet, message) ||
-      !out_text(context, chunk_text(text, length)))
-    return stop_with_output_failure(context, status);
+  if (!write_start(context, start)) return stop_with_output_failure(context, status);
 
   // The count and a CR, over the count before it; a count held at its
   // largest value is shown as it stands.
@@ -184,7 +265,9 @@ std::int16_t begin_message(ConversionContext* context, const PacketHeader* packe
   pkt_count_message(context->messages_written);
   const std::string_view shown =
       context->messages_written != before ? context->progress.raise() : context->progress.text();
-  fwrite_unlocked(shown.data(), 1, shown.size(), stdout);
+  // A character at a time: into the stream's buffer without a call.
+  std::FILE* const progress = stdout;
+  for (const char c : shown) putc_unlocked(c, progress);
   return 0;
 }
 

@@ -10,11 +10,11 @@ namespace {
 
 class LineBuilder {
  public:
-  explicit LineBuilder(char* buffer) noexcept : buffer_(buffer) {}
+  explicit LineBuilder(char* buffer) noexcept : begin_(buffer), end_(buffer) {}
 
   void text(std::string_view piece) noexcept {
-    std::memcpy(buffer_ + size_, piece.data(), piece.size());
-    size_ += piece.size();
+    std::memcpy(end_, piece.data(), piece.size());
+    end_ += piece.size();
   }
   // "\x01", the name and the blank in front of the value.
   void open(std::string_view name) noexcept {
@@ -22,7 +22,7 @@ class LineBuilder {
     text(name);
     text(" ");
   }
-  void number(std::uint16_t value) noexcept { size_ += pkt_write_decimal(value, buffer_ + size_); }
+  void number(std::uint16_t value) noexcept { end_ += pkt_write_decimal(value, end_); }
   // zone:net/node, the point left to FMPT and TOPT.
   void address(const NodeAddress& address) noexcept {
     number(address.zone);
@@ -31,11 +31,13 @@ class LineBuilder {
     text("/");
     number(address.node);
   }
-  std::string_view bytes() const noexcept { return std::string_view(buffer_, size_); }
+  std::string_view bytes() const noexcept {
+    return std::string_view(begin_, static_cast<std::size_t>(end_ - begin_));
+  }
 
  private:
-  char* buffer_;
-  std::size_t size_ = 0;
+  char* begin_;
+  char* end_;
 };
 
 // Which of the three names the message's own lines carry.
@@ -46,6 +48,7 @@ struct OwnLines {
 OwnLines own_lines(const ExtensionLine* extensions) noexcept {
   OwnLines own;
   for (const ExtensionLine* line = extensions; line; line = line->next.get()) {
+    if (!is_netmail_address_name(line->name)) continue;
     own.intl = own.intl || equal_ignoring_case(line->name, "INTL");
     own.fmpt = own.fmpt || equal_ignoring_case(line->name, "FMPT");
     own.topt = own.topt || equal_ignoring_case(line->name, "TOPT");
@@ -54,15 +57,6 @@ OwnLines own_lines(const ExtensionLine* extensions) noexcept {
 }
 
 }  // namespace
-
-bool is_netmail_address_name(std::string_view name) noexcept {
-  return equal_ignoring_case(name, "INTL") || equal_ignoring_case(name, "FMPT") ||
-         equal_ignoring_case(name, "TOPT");
-}
-
-std::string_view extension_separator(std::string_view name) noexcept {
-  return is_netmail_address_name(name) ? " " : ":";
-}
 
 std::string_view format_netmail_lines(const NodeAddress& origin, const NodeAddress& destination,
                                       const ExtensionLine* extensions,

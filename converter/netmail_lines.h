@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "message_parts.h"
 #include "node_address.h"
 #include "packet_records.h"
 
@@ -15,12 +16,19 @@
 inline constexpr std::size_t NETMAIL_LINES_MAX = 6 + 17 + 1 + 17 + 1 + 2 * 12;
 
 // True for the names INTL, FMPT and TOPT, in any letter case.
-bool is_netmail_address_name(std::string_view name) noexcept;
+inline bool is_netmail_address_name(std::string_view name) noexcept {
+  // Asked of every additional line: most names are told by their length.
+  return name.size() == 4 &&
+         (equal_ignoring_case(name, "INTL") || equal_ignoring_case(name, "FMPT") ||
+          equal_ignoring_case(name, "TOPT"));
+}
 
 // What stands between an additional line's name and its value: the blank of
 // FTS-4001 for INTL, FMPT and TOPT (readers take a colon there for the first
 // character of the address), a colon for every other name.
-std::string_view extension_separator(std::string_view name) noexcept;
+inline std::string_view extension_separator(std::string_view name) noexcept {
+  return is_netmail_address_name(name) ? std::string_view(" ") : std::string_view(":");
+}
 
 // Formats a netmail's own address lines into `buffer`, where the packed
 // message gives `origin` and `destination`: INTL always, FMPT for an origin

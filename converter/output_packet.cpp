@@ -209,10 +209,6 @@ PacketStatus out_create(ConversionContext* context,
   return PS_OK;
 }
 
-bool out_failed(const ConversionContext* context) noexcept {
-  return context->output_failure != PS_OK;
-}
-
 void out_begin_message(ConversionContext* context) noexcept {
   context->output.message_start = content_end(context->output);
 }

@@ -50,7 +50,9 @@ PacketStatus out_create(ConversionContext* context,
                         const unsigned char (&header)[PACKET_HEADER_SIZE]) noexcept;
 
 // True once a write of the output has failed.
-bool out_failed(const ConversionContext* context) noexcept;
+inline bool out_failed(const ConversionContext* context) noexcept {
+  return context->output_failure != PS_OK;
+}
 
 // A message's bytes, handed over piece by piece from begin to end; each is
 // copied once, into the write-back buffer. False once the output has failed.
@@ -67,6 +69,21 @@ inline bool out_write(ConversionContext* context, const void* bytes, std::size_t
 }
 inline bool out_text(ConversionContext* context, std::string_view text) noexcept {
   return out_write(context, text.data(), text.size());
+}
+// The buffer's room for `count` bytes of the message, to be written there
+// in place and then taken with out_commit; nullptr when the room is smaller
+// (always once the output has failed, and while it is not open), and then
+// the bytes go through out_write, which makes room.
+inline unsigned char* out_room(ConversionContext* context, std::size_t count) noexcept {
+  OutputState& out = context->output;
+  return count <= out.room && count > 0 ? out.buffer.get() + out.size : nullptr;
+}
+// Takes the first `count` bytes written in place at out_room, no more than
+// it was asked for.
+inline void out_commit(ConversionContext* context, std::size_t count) noexcept {
+  OutputState& out = context->output;
+  out.size += count;
+  out.room -= count;
 }
 // The message is complete with the NUL that ends its text.
 bool out_end_message(ConversionContext* context) noexcept;

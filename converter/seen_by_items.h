@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string_view>
 
 #include "decimal_text.h"
 #include "node_address.h"
@@ -13,8 +12,6 @@
 struct SeenByItem {
   char text[12];  // " 65535/65535"
   std::size_t size;
-
-  std::string_view view() const noexcept { return std::string_view(text, size); }
 };
 
 inline SeenByItem make_seen_by_item(const NodeAddress& address) noexcept {
@@ -31,4 +28,6 @@ struct SeenByItems {
   SeenByItem packet_origin;
   SeenByItem packet_destination;
   SeenByItem command_line;
+  // The command line's net and node differ from the packet destination's.
+  bool command_line_apart;
 };

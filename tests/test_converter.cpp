@@ -478,6 +478,42 @@ TEST_F(Converter, MessagesFollowAMultiChunkText) {
   EXPECT_EQ(run.exit_status, 9);
 }
 
+// Texts of every length up to 42 bytes in every place of a message's start,
+// so that no length a copy treats alike with its neighbours is left out:
+// the names, the subject, the area, an additional line's value and the text.
+TEST_F(Converter, PiecesOfEveryShortLengthAreCopiedWhole) {
+  std::string packet = NETMAIL_PACKET;
+  std::string expected = type2::fsc0045_header(NODE_1, NODE_20);
+  std::string progress;
+  constexpr std::size_t COUNT = 42;
+  for (std::size_t size = 0; size < COUNT; ++size) {
+    const std::string name(size % 36, 'n');  // a name is cut at 35 characters
+    const std::string subject(size, 's');
+    const std::string area(size + 1, 'A');
+    const std::string value(size + 1, 'v');
+    const std::string text = text_of(size);
+    packet += type3::message({.from = name + "@testnet#2:250/10",
+                              .to = name + "@testnet#2:250/20",
+                              .subject = subject,
+                              .area = area,
+                              .extensions = {"X " + value},
+                              .text = text});
+    expected += type2::record({10, 20, 250, 250, 0, DATE_19900105_0830, name.empty() ? "All" : name,
+                               name.empty() ? "Sysop" : name, subject});
+    expected += "AREA: " + area;
+    expected += "\r\x01MSGID: 1\r\x01X:" + value;
+    expected += "\r" + text;
+    expected += "\rSEEN-BY: 250/10 250/1 250/20\r";
+    expected += '\0';
+    progress += std::to_string(size + 1) + "\r";
+  }
+  expected += type2::END_MARKER;
+  const ProgramRun run = convert(packet);
+  EXPECT_BYTES(out_, expected);
+  EXPECT_EQ(run.output, banner_line() + progress + tarvik_count_line(COUNT));
+  EXPECT_EQ(run.exit_status, 9);
+}
+
 // --- runs that stop ----------------------------------------------------------
 
 TEST_F(Converter, RefusedMessageStopsTheConversion) {

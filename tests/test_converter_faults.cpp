@@ -11,6 +11,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "fault_loop.h"
 #include "packet_files.h"
@@ -69,6 +70,59 @@ TEST_F(ConverterFaults, WithoutAFaultTheTestBuildConvertsAsUsual) {
   EXPECT_EQ(out_, two_messages()) << hex_dump(out_);
   EXPECT_EQ(run.output, opening() + "1\r2\r" + tarvik_count_line(2));
   EXPECT_EQ(run.exit_status, 9);
+}
+
+// The test build's buffer holds 8 KiB and is written out at the end of a
+// message once it holds 4 KiB. A message's start (its record, leading lines
+// and first chunk of text) and its SEEN-BY line go straight into the buffer
+// where its room holds them, else piece by piece around a write of the
+// buffer. Short messages fill the buffer to just under 4 KiB, each a byte
+// more, and the next one's start of 7 KiB reaches the buffer's end at every
+// byte from the end of its control lines into its text; then long texts
+// leave the SEEN-BY line each byte less room, from 69 bytes to none. Every
+// message comes out as the format lays it out.
+TEST_F(ConverterFaults, MessagesAcrossTheBufferEndComeOutWhole) {
+  struct Shape {
+    std::size_t notes;  // NOTE lines of 100 characters
+    std::size_t text;
+  };
+  std::vector<Shape> shapes;
+  // 4 KiB and more, from wherever the buffer stands: the buffer is written
+  // out at its end, and the next message begins an empty one.
+  constexpr Shape EMPTIES_THE_BUFFER{0, 4200};
+  for (std::size_t fill = 0; fill < 106; ++fill) {
+    shapes.push_back({0, 3883 + fill});  // the buffer holds 3990 + fill bytes
+    shapes.push_back({38, 3000});        // its lines end 4142 bytes in
+    shapes.push_back(EMPTIES_THE_BUFFER);
+  }
+  for (std::size_t room = 0; room < 70; ++room) {
+    shapes.push_back({0, 8116 - room});
+    shapes.push_back(EMPTIES_THE_BUFFER);
+  }
+  const std::string note(100, 'n');
+  std::string packet = type3::header(
+      {.from = "Sysop@testnet#2:250/1", .to = "testnet#2:250/20", .area = "TESTAREA"});
+  std::string expected = empty_packet().substr(0, 58);
+  for (std::size_t i = 0; i < shapes.size(); ++i) {
+    const std::string text(shapes[i].text, static_cast<char>('a' + i % 26));
+    const std::vector<std::string> notes(shapes[i].notes, "NOTE " + note);
+    packet += type3::message({.extensions = notes, .text = text});
+    expected +=
+        type2::record({10, 20, 250, 250, 0, "Fri  5 Jan 90 08:30", "Bob", "Alice", "Hello"});
+    expected += "AREA: TESTAREA\r\x01MSGID: 1\r";
+    for (std::size_t n = 0; n < shapes[i].notes; ++n) expected += "\x01NOTE:" + note + "\r";
+    expected += text;
+    expected += "\rSEEN-BY: 250/10 250/1 250/20\r";
+    expected += '\0';
+  }
+  expected += type2::END_MARKER;
+  input_ = dir_.write("in.3kt", packet);
+  RunOptions options;
+  options.environment = {{"PACKET_FAULT", ""}, {"PACKET_FAULT_OUTPUT", output()}};
+  const ProgramRun run =
+      run_program(FAULTY_TARVIK, {input_, output(), "testnet#2:250/20"}, options);
+  EXPECT_EQ(run.exit_status, 9);
+  EXPECT_TRUE(read_file(output()) == expected) << "the packets differ";
 }
 
 struct FaultCase {

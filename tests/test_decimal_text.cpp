@@ -26,11 +26,15 @@ TEST_P(DecimalText, IsWrittenWithoutLeadingZerosOrNul) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, DecimalText,
-    ::testing::Values(DecimalCase{0, "0"}, DecimalCase{7, "7"}, DecimalCase{10, "10"},
-                      DecimalCase{99, "99"}, DecimalCase{100, "100"}, DecimalCase{105, "105"},
-                      DecimalCase{999, "999"}, DecimalCase{1000, "1000"},
-                      DecimalCase{65535, "65535"}, DecimalCase{1000001, "1000001"},
-                      DecimalCase{2147483647, "2147483647"}, DecimalCase{4294967295u, "4294967295"},
+    ::testing::Values(DecimalCase{0, "0"}, DecimalCase{7, "7"}, DecimalCase{9, "9"},
+                      DecimalCase{10, "10"}, DecimalCase{99, "99"}, DecimalCase{100, "100"},
+                      DecimalCase{105, "105"}, DecimalCase{999, "999"}, DecimalCase{1000, "1000"},
+                      DecimalCase{1005, "1005"}, DecimalCase{9999, "9999"},
+                      DecimalCase{10000, "10000"}, DecimalCase{10203, "10203"},
+                      DecimalCase{65535, "65535"}, DecimalCase{99999, "99999"},
+                      DecimalCase{100000, "100000"}, DecimalCase{999999, "999999"},
+                      DecimalCase{1000001, "1000001"}, DecimalCase{2147483647, "2147483647"},
+                      DecimalCase{4294967295u, "4294967295"},
                       DecimalCase{10000000000000000000u, "10000000000000000000"},
                       DecimalCase{18446744073709551615u, "18446744073709551615"}));
 

@@ -4,31 +4,72 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // The most digits that pkt_write_decimal writes.
 inline constexpr std::size_t DECIMAL_DIGITS_MAX = 20;
 
+namespace decimal_text {
+
+// Two digits a step: addresses and counts are written for every message.
+inline constexpr char PAIRS[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The two digits of `value`, below 100, at `out`.
+inline void put_pair(std::uint32_t value, char* out) noexcept {
+  std::memcpy(out, PAIRS + std::size_t{2} * value, 2);
+}
+
+}  // namespace decimal_text
+
 // Writes `value` in decimal, without leading zeros, at `out` (no NUL);
 // yields the number of digits.
 inline std::size_t pkt_write_decimal(std::uint64_t value, char* out) noexcept {
-  // Two digits a step: addresses and counts are written for every message.
-  static constexpr char PAIRS[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  std::size_t count = 1;
-  for (std::uint64_t rest = value; rest >= 10; rest /= 10) ++count;
+  using decimal_text::put_pair;
+  // Addresses and counts mostly have at most five digits: each length has
+  // its own few steps, in 32 bits, which cost less.
+  if (value < 100000) {
+    const auto small = static_cast<std::uint32_t>(value);
+    if (small < 10) {
+      out[0] = static_cast<char>('0' + small);
+      return 1;
+    }
+    if (small < 100) {
+      put_pair(small, out);
+      return 2;
+    }
+    if (small < 1000) {
+      const std::uint32_t high = small / 100;
+      out[0] = static_cast<char>('0' + high);
+      put_pair(small - high * 100, out + 1);
+      return 3;
+    }
+    if (small < 10000) {
+      const std::uint32_t high = small / 100;
+      put_pair(high, out);
+      put_pair(small - high * 100, out + 2);
+      return 4;
+    }
+    const std::uint32_t high = small / 10000;
+    const std::uint32_t rest = small - high * 10000;
+    out[0] = static_cast<char>('0' + high);
+    put_pair(rest / 100, out + 1);
+    put_pair(rest % 100, out + 3);
+    return 5;
+  }
+  std::size_t count = 6;
+  for (std::uint64_t rest = value / 1000000; rest > 0; rest /= 10) ++count;
   char* digit = out + count;
   for (; value >= 100; value /= 100) {
-    const char* pair = PAIRS + 2 * (value % 100);
-    *--digit = pair[1];
-    *--digit = pair[0];
+    digit -= 2;
+    put_pair(static_cast<std::uint32_t>(value % 100), digit);
   }
   if (value >= 10) {
-    *--digit = PAIRS[2 * value + 1];
-    *--digit = PAIRS[2 * value];
+    put_pair(static_cast<std::uint32_t>(value), digit - 2);
   } else {
-    *--digit = static_cast<char>('0' + value);
+    digit[-1] = static_cast<char>('0' + value);
   }
   return count;
 }
