@@ -141,9 +141,10 @@ class MessageStart {
     put_u16(fixed_, M::dest_net, destination.net);
     put_u16(fixed_, M::attribute, is_private(message) ? ATTR_PRIVATE : 0);
     put_u16(fixed_, M::cost, 0);
-    // 19 characters and the NUL, which the zero field supplies.
-    put_field(fixed_, M::date_time, M::DATE_WIDTH - 1,
-              pkt_date3_to_date2(message->date->c_str(), 1));
+    // The date's characters, always as many; the zero field supplies the NUL.
+    static_assert(M::DATE_WIDTH == DATE2_LENGTH + 1);
+    std::memcpy(fixed_ + M::date_time, pkt_date3_to_date2(message->date->c_str(), 1),
+                DATE2_LENGTH);
     // An ID with a leading blank names no origin: the From text's address
     // stands in front of it.
     if ((*message->id)[0] == ' ') id_origin_ = pkt_after_at(message->from->c_str());

@@ -151,6 +151,35 @@ TEST(Date3ToDate2, NoTextGivesBlanks) {
   EXPECT_STREQ(pkt_date3_to_date2(nullptr, 1), BLANKS.c_str());
 }
 
+// The converter copies exactly DATE2_LENGTH characters into its record: every
+// text, a date or not, in range or not, gives that many in either form.
+TEST(Date3ToDate2, EveryTextGivesTheSameLength) {
+  const char* const samples[] = {"19900105083000",
+                                 "99991231235959",
+                                 "00000101000000",
+                                 "20380119031408",
+                                 "21060207062816",
+                                 "19700101000000",
+                                 "1990010508300",
+                                 "199001050830001",
+                                 "19901305083000",
+                                 "1990 105083000",
+                                 "x",
+                                 "",
+                                 "-1990010508300",
+                                 "+1990010508300",
+                                 "19900229000000",
+                                 "20000229000000",
+                                 "19900105246000",
+                                 "1990010508300x"};
+  for (const char* text : samples) {
+    for (const std::int16_t form : {std::int16_t{0}, std::int16_t{1}}) {
+      EXPECT_EQ(std::strlen(pkt_date3_to_date2(text, form)), std::size_t{DATE2_LENGTH})
+          << text << " form " << form;
+    }
+  }
+}
+
 TEST(Date3ToDate2, ResultLivesInTheFormatBuffer) {
   const char* converted = pkt_date3_to_date2("19900105083000", 1);
   const char* formatted = pkt_format_date2(0, 1);

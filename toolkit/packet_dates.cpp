@@ -18,7 +18,6 @@ constexpr std::array<const char*, 7> WEEKDAY_NAMES = {"Sun", "Mon", "Tue", "Wed"
                                                       "Thu", "Fri", "Sat"};
 
 constexpr int MONTH_WORD_SIZE = 20;  // 19 characters of a month word and a NUL
-constexpr int DATE2_LENGTH = 19;     // both type 2 forms
 constexpr std::int64_t SECONDS_PER_DAY = 86400;
 constexpr std::int64_t TIME_MAX = std::numeric_limits<PacketTime>::max();
 

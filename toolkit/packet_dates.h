@@ -7,6 +7,10 @@
 
 inline constexpr int DATE_BUF_SIZE = 21;
 
+// The length of both type 2 date texts, and of the blanks that stand for a
+// date that cannot be shown.
+inline constexpr int DATE2_LENGTH = 19;
+
 // A count of seconds since 1 January 1970 00:00:00, with no time zone; -1 is
 // no date.
 using PacketTime = std::int32_t;
@@ -21,8 +25,9 @@ PacketTime pkt_parse_date3(const char* text) noexcept;
 // text lives in the operation's buffer until its next call.
 const char* pkt_format_date2(PacketTime time, std::int16_t weekday_form) noexcept;
 
-// The type 2 date text of a type 3 date text; 19 blanks when the date cannot
-// be shown. The text lives in pkt_format_date2's buffer.
+// The type 2 date text of a type 3 date text, always DATE2_LENGTH
+// characters: DATE2_LENGTH blanks when the date cannot be shown. The text
+// lives in pkt_format_date2's buffer.
 const char* pkt_date3_to_date2(const char* text, std::int16_t weekday_form) noexcept;
 
 // The time of a type 2 date text in either form (or dd-mm-yy hh:mm:ss), or
