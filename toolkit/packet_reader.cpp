@@ -168,27 +168,31 @@ bool is_dropped_name(std::string_view line) noexcept {
   return line.size() >= 2 && (line[0] == 'X' || line[0] == 'x') && line[1] == '-';
 }
 
-// Stores `line` in `text` as pkt_store_text does. A text that the line
-// leaves absent hands its heap room to `room`, and an absent text that
-// the line fills takes room from there.
-[[gnu::noinline]] bool store_text_in_room(Text& text, std::string_view line,
-                                          HeaderRoom& room) noexcept {
-  if (line.empty()) {
-    if (text && text->capacity() > std::string().capacity() && room.text_count < room.texts.size())
-      room.texts[room.text_count++] = std::move(*text);
-    text.reset();
-    return true;
-  }
+// A text that an empty line leaves absent: its heap room goes to `room`.
+[[gnu::noinline]] void give_room(Text& text, HeaderRoom& room) noexcept {
+  if (text->capacity() > std::string().capacity() && room.text_count < room.texts.size())
+    room.texts[room.text_count++] = std::move(*text);
+  text.reset();
+}
+
+// Stores the non-empty `line` in `text`, an absent text taking its room
+// from `room`.
+[[gnu::noinline]] bool fill_text(Text& text, std::string_view line, HeaderRoom& room) noexcept {
   if (!text && room.text_count > 0) text.emplace(std::move(room.texts[--room.text_count]));
   return pkt_store_text_copy(text, line);
 }
 
-// As store_text_in_room. Inlined: a line no longer than the text it
-// replaces, the usual case, is copied over it without a call.
+// Stores `line` in `text` as pkt_store_text does; a text that becomes
+// absent hands its heap room to `room`, and an absent text that the line
+// fills takes room from there. Inlined: an empty line over an absent text,
+// or a line no longer than the text it replaces, costs no call.
 [[gnu::always_inline]] inline bool store_text(Text& text, std::string_view line,
                                               HeaderRoom& room) noexcept {
-  if (line.empty() || !text || line.size() > text->size())
-    return store_text_in_room(text, line, room);
+  if (line.empty()) {
+    if (text) give_room(text, room);
+    return true;
+  }
+  if (!text || line.size() > text->size()) return fill_text(text, line, room);
   pkt_copy_bytes(text->data(), line.data(), line.size());
   text->erase(line.size());
   return true;
