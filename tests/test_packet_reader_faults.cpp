@@ -2,13 +2,16 @@
 // is refused with PS_NO_MEMORY.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "fault_loop.h"
 #include "packet_files.h"
+#include "packet_loop.h"
 #include "packet_reader.h"
 #include "status_names.h"
+#include "type3_bytes.h"
 
 namespace {
 
@@ -16,6 +19,67 @@ std::vector<std::string> names_of(const ExtensionLine* line) {
   std::vector<std::string> names;
   for (; line != nullptr; line = line->next.get()) names.push_back(line->name);
   return names;
+}
+
+// Hooks that take every message and do nothing with it.
+std::int16_t take_header(void*, const char*, const PacketHeader*, PacketStatus* status) {
+  *status = PS_OK;
+  return 0;
+}
+std::int16_t take_message(void*, const MessageHeader*, PacketStatus* status) {
+  *status = PS_OK;
+  return 0;
+}
+std::int16_t take_start(void*, const PacketHeader*, const MessageHeader*, char*, std::int16_t,
+                        PacketStatus* status) {
+  *status = PS_OK;
+  return 0;
+}
+std::int16_t take_text(void*, const PacketHeader*, const MessageHeader*, char*, std::int16_t,
+                       PacketStatus* status) {
+  *status = PS_OK;
+  return 0;
+}
+
+// Messages of six shapes, `rounds` times over: with and without To and Ref
+// lines, with long and short texts, with none to three additional lines.
+std::string rounds_of_shapes(int rounds) {
+  std::string bytes = lines("3ASCII", "F", "T", "C", "", "", "");
+  const std::string long_text(40, 'l');
+  for (int round = 0; round < rounds; ++round) {
+    for (int shape = 0; shape < 6; ++shape) {
+      type3::Message m;
+      m.from = "Somebody with a long name@testnet#2:250/" + std::to_string(shape);
+      m.to = shape % 2 == 0 ? "" : long_text;
+      m.ref = shape % 3 == 0 ? long_text : "";
+      m.id = "testnet#2:250/" + std::to_string(shape) + " 0000abcd";
+      for (int line = 0; line < shape % 4; ++line)
+        m.extensions.push_back("NAME" + std::to_string(line) + " " + long_text);
+      bytes += type3::message(m);
+    }
+  }
+  return bytes;
+}
+
+// The loop keeps the room of one message header for the next: once
+// messages of every shape have passed, more of them allocate nothing.
+TEST(ReaderAllocations, MessagesLikeOnesBeforeAllocateNothing) {
+  const PacketHooks hooks{take_header, take_message, take_start, take_text, nullptr};
+  TempDir dir;
+  const auto allocations = [&](int rounds) {
+    const std::string path = dir.write("p.3kt", rounds_of_shapes(rounds));
+    PacketStatus status = PS_OK;
+    fail_allocation(std::numeric_limits<long>::max());
+    const std::int32_t count = pkt_process_with(hooks, nullptr, path.c_str(), &status);
+    const long made = allocations_while_armed();
+    fail_allocation(0);
+    EXPECT_EQ(count, rounds * 6);
+    EXPECT_STATUS(status, PS_END_OF_PKT);
+    return made;
+  };
+  const long few = allocations(3);
+  EXPECT_GT(few, 0);
+  EXPECT_EQ(allocations(30), few);
 }
 
 TEST(ReaderFaults, EveryLostAllocationIsOutOfMemory) {

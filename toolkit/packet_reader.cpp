@@ -232,8 +232,7 @@ std::int64_t store_extension(ExtensionLine& element, std::string_view line,
 // Reads the additional lines up to the empty line (or the end of the file)
 // into `list` in file order, reusing the elements it already has, then
 // those of `room`. They may hold EXTENSION_ROOM_MAX bytes, each line
-// counted with its element. The elements left over go to `room`, where it
-// has none.
+// counted with its element. The elements left over go to `room`.
 HeaderEnd read_extensions(HeaderLines& lines, std::unique_ptr<ExtensionLine>& list,
                           HeaderRoom& room) noexcept {
   std::unique_ptr<ExtensionLine>* slot = &list;
@@ -259,10 +258,13 @@ HeaderEnd read_extensions(HeaderLines& lines, std::unique_ptr<ExtensionLine>& li
     }
     slot = &(*slot)->next;
   }
-  if (!room.elements)
+  // The elements left over go in front of those the room holds.
+  if (*slot) {
+    ExtensionLine* last = slot->get();
+    while (last->next) last = last->next.get();
+    last->next = std::move(room.elements);
     room.elements = std::move(*slot);
-  else
-    slot->reset();
+  }
   return end;
 }
 
