@@ -2,7 +2,9 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 inline constexpr int DISPLAY_WIDTH = 80;
@@ -13,6 +15,39 @@ struct DisplayCut {
   std::size_t size;
   const char* next;
 };
+
+namespace display_detail {
+
+// Behind the last character in [from, end) of `start` that is a blank, if
+// `blank`, or that is none; `from` if there is no such character. Eight
+// characters are looked at in one step, with no branch for each: where
+// words are short and blanks run in varying numbers, a branch per
+// character is often mispredicted.
+inline std::size_t behind_last(const char* start, std::size_t from, std::size_t end,
+                               bool blank) noexcept {
+  constexpr std::uint64_t LOW_BITS = 0x7F7F7F7F7F7F7F7FULL;
+  constexpr std::uint64_t BLANKS = 0x2020202020202020ULL;
+  while (end - from >= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, start + end - 8, sizeof word);
+    // Each blank becomes a zero byte, then each zero byte's high bit is set
+    // (no carry runs from one byte into the next).
+    const std::uint64_t cleared = word ^ BLANKS;
+    std::uint64_t found = ~(((cleared & LOW_BITS) + LOW_BITS) | cleared | LOW_BITS);
+    if (!blank) found ^= ~LOW_BITS;
+    if (found != 0) {
+      // The last character of the eight: the highest byte in memory order.
+      const int bit = std::endian::native == std::endian::little ? 63 - std::countl_zero(found)
+                                                                 : 56 ^ std::countr_zero(found);
+      return end - 8 + static_cast<std::size_t>(bit / 8) + 1;
+    }
+    end -= 8;
+  }
+  while (end > from && (start[end - 1] == ' ') != blank) --end;
+  return end;
+}
+
+}  // namespace display_detail
 
 // The cut of a line that holds no CR among its first `limit` characters
 // (1 to DISPLAY_WIDTH), with a character or the text's NUL behind them: it
@@ -25,13 +60,11 @@ inline DisplayCut cut_at_width(const char* start, std::size_t limit) noexcept {
     return {limit, at};
   }
   // Wrap at the last blank behind the first character, dropping the blanks
-  // before it too, but never the first character. Words are short, so the
-  // scan from the end is too.
-  for (std::size_t blank = limit - 1; blank > 0; --blank) {
-    if (start[blank] != ' ') continue;
-    std::size_t end = blank;
-    while (end > 1 && start[end - 1] == ' ') --end;
-    return {end, start + blank + 1};
+  // before it too, but never the first character.
+  const std::size_t behind_blank = display_detail::behind_last(start, 1, limit, true);
+  if (behind_blank > 1) {
+    const std::size_t blank = behind_blank - 1;
+    return {display_detail::behind_last(start, 1, blank, false), start + blank + 1};
   }
   // A blank and a word too long for the line: the line takes one more
   // character, so that it shows more than the blank alone.

@@ -39,7 +39,8 @@ class Listing {
   }
   // The same for a line of at most `Reach` bytes where `Reach` bytes may be
   // read: a copy of a fixed size is quicker for such short lines than one
-  // of a variable size, and the newline and what follows cover the rest.
+  // of a variable size. The bytes copied behind the line are overwritten by
+  // its newline and what follows, or never written out.
   template <std::size_t Reach>
   void put_line_within(const char* bytes, std::size_t size) noexcept {
     static_assert(Reach < sizeof bytes_);
