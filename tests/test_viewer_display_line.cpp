@@ -84,6 +84,18 @@ TEST(DisplayLineWrap, EveryLastBlankAndRunBeforeIt) {
   }
 }
 
+// The blanks behind a line filled to the width, in runs of every length up
+// to the text's end, a CR or a word.
+TEST(DisplayLineWrap, EveryRunOfBlanksBehindAFullLine) {
+  using Lines = std::vector<std::string>;
+  for (std::size_t run = 1; run <= 40; ++run) {
+    SCOPED_TRACE(std::to_string(run) + " blanks");
+    EXPECT_EQ(cut(rep('x', 80) + rep(' ', run)), Lines{rep('x', 80)});
+    EXPECT_EQ(cut(rep('x', 80) + rep(' ', run) + "\rz"), (Lines{rep('x', 80), "", "z"}));
+    EXPECT_EQ(cut(rep('x', 80) + rep(' ', run) + "tail"), (Lines{rep('x', 80), "tail"}));
+  }
+}
+
 // The same at narrow widths, where the line is shorter than one step of
 // the scan for the blank.
 TEST(DisplayLineWrap, NarrowWidths) {
