@@ -28,16 +28,15 @@ void TextLayout::keep(const char* start, const char* stop) noexcept {
 const char* TextLayout::cut_lines(Listing& listing, const char* start, const char* last_start,
                                   const char* stop, bool text_ends) noexcept {
   const char* cursor = start;
+  const auto next_cr = [stop](const char* from) {
+    const void* found = std::memchr(from, '\r', static_cast<std::size_t>(stop - from));
+    return found != nullptr ? static_cast<const char*>(found) : stop;
+  };
   // The first CR at or behind the cursor, `stop` if none: looked for once
   // per text line, not once per display line.
-  const char* cr = stop;
-  if (const void* found = std::memchr(start, '\r', static_cast<std::size_t>(stop - start)))
-    cr = static_cast<const char*>(found);
+  const char* cr = next_cr(start);
   while (cursor < last_start) {
-    if (cr < cursor) {
-      const void* found = std::memchr(cursor, '\r', static_cast<std::size_t>(stop - cursor));
-      cr = found != nullptr ? static_cast<const char*>(found) : stop;
-    }
+    if (cr < cursor) cr = next_cr(cursor);
     const auto left = static_cast<std::size_t>(stop - cursor);
     const auto put_line = [&listing, cursor, left](std::size_t size) {
       if (left >= LINE_REACH)
