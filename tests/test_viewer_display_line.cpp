@@ -63,6 +63,58 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"TabAndLineFeedAreCharacters", "a\tb\nc", {"a\tb\nc"}}, Case{"Empty", "", {}}),
     table::CaseName());
 
+// The wrap blank and the run of blanks before it, at every place of the
+// line: a run of `run` blanks whose last is at `last`, after `last - run + 1`
+// characters, and a word too long to fit behind it.
+TEST(DisplayLineWrap, EveryLastBlankAndRunBeforeIt) {
+  for (std::size_t last = 0; last < 80; ++last) {
+    for (std::size_t run = 1; run <= last + 1 && run <= 20; ++run) {
+      const std::size_t before = last + 1 - run;
+      const std::string text = rep('a', before) + rep(' ', run) + rep('b', 100);
+      SCOPED_TRACE(std::to_string(before) + " characters, " + std::to_string(run) + " blanks");
+      if (before > 0) {  // wrapped at the last blank, the run dropped
+        EXPECT_EQ(cut(text),
+                  (std::vector<std::string>{rep('a', before), rep('b', 80), rep('b', 20)}));
+      } else if (run > 1) {  // only blanks before the wrap blank: the first stays
+        EXPECT_EQ(cut(text), (std::vector<std::string>{" ", rep('b', 80), rep('b', 20)}));
+      } else {  // a blank and a long word: one character more
+        EXPECT_EQ(cut(text), (std::vector<std::string>{" " + rep('b', 80), rep('b', 20)}));
+      }
+    }
+  }
+}
+
+// The blanks behind a line filled to the width, in runs of every length up
+// to the text's end, a CR or a word.
+TEST(DisplayLineWrap, EveryRunOfBlanksBehindAFullLine) {
+  using Lines = std::vector<std::string>;
+  for (std::size_t run = 1; run <= 40; ++run) {
+    SCOPED_TRACE(std::to_string(run) + " blanks");
+    EXPECT_EQ(cut(rep('x', 80) + rep(' ', run)), Lines{rep('x', 80)});
+    EXPECT_EQ(cut(rep('x', 80) + rep(' ', run) + "\rz"), (Lines{rep('x', 80), "", "z"}));
+    EXPECT_EQ(cut(rep('x', 80) + rep(' ', run) + "tail"), (Lines{rep('x', 80), "tail"}));
+  }
+}
+
+// The same at narrow widths, where the line is shorter than one step of
+// the scan for the blank.
+TEST(DisplayLineWrap, NarrowWidths) {
+  const auto cut_at = [](const std::string& text, int width) {
+    std::vector<std::string> lines;
+    const char* cursor = text.c_str();
+    while (*cursor != '\0') lines.emplace_back(next_display_line(&cursor, width));
+    return lines;
+  };
+  using Lines = std::vector<std::string>;
+  EXPECT_EQ(cut_at("ab cd", 1), (Lines{"a", "b", "c", "d"}));
+  EXPECT_EQ(cut_at("ab cd", 2), (Lines{"ab", "cd"}));
+  EXPECT_EQ(cut_at("ab  cdef", 3), (Lines{"ab ", "cde", "f"}));
+  EXPECT_EQ(cut_at("ab  cdef", 4), (Lines{"ab", "cdef"}));
+  EXPECT_EQ(cut_at("a  b cdefghij", 9), (Lines{"a  b", "cdefghij"}));
+  EXPECT_EQ(cut_at(" abcdefghijk", 9), (Lines{" abcdefghi", "jk"}));
+  EXPECT_EQ(cut_at("a b c d e f g h i j", 10), (Lines{"a b c d e", "f g h i j"}));
+}
+
 TEST(DisplayLineCursor, MissingCursorOrEndedTextGiveEmptyLine) {
   EXPECT_STREQ(next_display_line(nullptr, DISPLAY_WIDTH), "");
   const char* none = nullptr;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "display_line.h"
 #include "packet_files.h"
@@ -85,6 +86,148 @@ TEST(TextLayout, EveryLineAcrossTheChunksEndIsCutAsInOnePiece) {
       if (HasFailure()) return;
     }
   }
+}
+
+// Lines at the width's boundaries, each with the display lines it gives
+// by the cutting rules, listed wherever they stand: well inside the first
+// chunk, and at every place where they run across its end.
+struct BoundaryCase {
+  const char* name;
+  std::string line;
+  std::vector<std::string> shown;
+};
+
+std::string rep(char c, std::size_t n) { return std::string(n, c); }
+
+const BoundaryCase BOUNDARY_CASES[] = {
+    {"79Characters", rep('x', 79) + "\r", {rep('x', 79)}},
+    {"80Characters", rep('x', 80) + "\r", {rep('x', 80), ""}},
+    {"81Characters", rep('x', 81) + "\r", {rep('x', 80), "x"}},
+    {"80CharactersAndABlank", rep('x', 80) + " \r", {rep('x', 80), ""}},
+    {"BlankAtColumn80", rep('x', 79) + " yy\r", {rep('x', 79), "yy"}},
+    {"BlankAtColumn81", rep('x', 80) + " yy\r", {rep('x', 80), "yy"}},
+    {"CrAtColumn80", rep('x', 79) + "\rz\r", {rep('x', 79), "z"}},
+    {"CrAtColumn81", rep('x', 80) + "\rz\r", {rep('x', 80), "", "z"}},
+    {"CrAtColumn81AfterBlankAndWord",
+     " " + rep('w', 79) + "\rz\r",
+     {" " + rep('w', 79) + "\r", "z"}},
+    {"WordLongerThanTheWidth", rep('w', 100) + "\r", {rep('w', 80), rep('w', 20)}},
+    {"BlankAndLongWord", " " + rep('v', 100) + "\r", {" " + rep('v', 80), rep('v', 20)}},
+    {"TwoBlanksAndLongWord", "  " + rep('v', 100) + "\r", {" ", rep('v', 80), rep('v', 20)}},
+    {"WrapDropsTheBlanksBefore",
+     rep('a', 70) + "    " + rep('b', 20) + "\r",
+     {rep('a', 70), rep('b', 20)}},
+    {"BlanksOverTheWidth", rep('a', 60) + rep(' ', 30) + "b\r", {rep('a', 60) + rep(' ', 20), "b"}},
+    {"LongRunOfBlanksBehindAFullLine",
+     rep('x', 80) + rep(' ', 200) + "after\r",
+     {rep('x', 80), "after"}},
+    {"WordsWrapped",
+     "the store and forward mail moves from node to node and from net to net, "
+     "night after night\r",
+     {"the store and forward mail moves from node to node and from net to net, night",
+      "after night"}},
+};
+
+// Where a line of `size` characters is put: well inside the first chunk,
+// and at every place where it runs across the chunk's end.
+std::vector<std::size_t> starts_of_line(std::size_t size) {
+  std::vector<std::size_t> starts = {0, 1, 100};
+  for (std::size_t start = TEXT_CHUNK_SIZE - size - 1; start <= TEXT_CHUNK_SIZE + 1; ++start)
+    starts.push_back(start);
+  return starts;
+}
+
+TEST(TextLayout, BoundariesOfTheWidthWhereverTheLineStands) {
+  for (const BoundaryCase& c : BOUNDARY_CASES) {
+    for (const std::size_t start : starts_of_line(c.line.size())) {
+      // Empty lines up to the start, the line, the same once more, a tail.
+      std::string text = rep('\r', start) + c.line + c.line + "end";
+      std::string expected = rep('\n', start);
+      for (int twice = 0; twice < 2; ++twice)
+        for (const std::string& shown : c.shown) expected += shown + "\n";
+      expected += "end\n";
+      SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(start));
+      EXPECT_EQ(list_in_chunks(text), expected);
+      EXPECT_EQ(list_in_chunks(text, false), expected);
+      if (HasFailure()) return;
+    }
+  }
+}
+
+// Last lines of a text, with no CR behind them: the end of the text stands
+// where a line would look for the character behind the width.
+const BoundaryCase LAST_LINE_CASES[] = {
+    {"79Characters", rep('x', 79), {rep('x', 79)}},
+    {"80Characters", rep('x', 80), {rep('x', 80)}},
+    {"81Characters", rep('x', 81), {rep('x', 80), "x"}},
+    {"80CharactersWithABlank", rep('x', 40) + " " + rep('y', 39), {rep('x', 40), rep('y', 39)}},
+    {"79CharactersWithABlank",
+     rep('x', 40) + " " + rep('y', 38),
+     {rep('x', 40) + " " + rep('y', 38)}},
+    {"BlankAnd79Characters", " " + rep('w', 79), {" " + rep('w', 79)}},
+    {"BlankAnd80Characters", " " + rep('w', 80), {" " + rep('w', 80)}},
+    {"BlanksBehindAFullLine", rep('x', 80) + "   ", {rep('x', 80)}},
+    {"BlanksWithinTheWidth", rep('a', 70) + "   ", {rep('a', 70) + "   "}},
+};
+
+TEST(TextLayout, LastLinesWhereverTheyStand) {
+  for (const BoundaryCase& c : LAST_LINE_CASES) {
+    for (const std::size_t start : starts_of_line(c.line.size())) {
+      const std::string text = rep('\r', start) + c.line;
+      std::string expected = rep('\n', start);
+      for (const std::string& shown : c.shown) expected += shown + "\n";
+      SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(start));
+      EXPECT_EQ(list_in_chunks(text), expected);
+      EXPECT_EQ(list_in_chunks(text, false), expected);
+      if (HasFailure()) return;
+    }
+  }
+}
+
+// One listing takes the whole text here, far more than it gathers before
+// it writes: lines of every length from 1 to 100 characters, so that the
+// gathering fills up at every place of a line.
+TEST(TextLayout, TextLongerThanTheGatheringIsListedWholeAndInOrder) {
+  std::string text;
+  std::string expected;
+  for (std::size_t round = 0; text.size() < 100000; ++round) {
+    for (std::size_t size = 1; size <= 100; ++size) {
+      const char c = static_cast<char>('a' + (round + size) % 26);
+      text += rep(c, size) + "\r";
+      if (size < 80)
+        expected += rep(c, size) + "\n";
+      else if (size == 80)
+        expected += rep(c, 80) + "\n\n";
+      else
+        expected += rep(c, 80) + "\n" + rep(c, size - 80) + "\n";
+    }
+  }
+  EXPECT_EQ(list_in_chunks(text), expected);
+}
+
+// Display lines put into one listing, each way, far more than it gathers
+// before it writes: every line and its newline in order, whatever room
+// the gathering had left.
+TEST(ListingLines, EveryLineAndItsNewlineInOrder) {
+  std::string source;
+  for (std::size_t i = 0; i < 200; ++i) source += static_cast<char>('a' + i % 26);
+  std::string expected;
+  const TempDir dir;
+  const std::string path = dir.path() + "/out";
+  {
+    StdoutCapture captured(path.c_str());
+    Listing listing;
+    for (std::size_t n = 0; n < 5000; ++n) {
+      const std::size_t size = n * 7 % 82;
+      const char* line = source.c_str() + n % 100;
+      if (n % 3 == 0)
+        listing.put_line(line, size);
+      else
+        listing.put_line_within<81>(line, size);
+      expected.append(line, size).append("\n");
+    }
+  }
+  EXPECT_EQ(read_file(path), expected);
 }
 
 TEST(TextLayout, FullWidthLinesEndWithANewline) {

@@ -29,6 +29,27 @@ class Listing {
   void put(const std::string& text) noexcept { put(text.data(), text.size()); }
   void put(char c) noexcept { put(&c, 1); }
 
+  // A display line, far shorter than the gathering, and the newline behind
+  // it, in one piece.
+  void put_line(const char* bytes, std::size_t size) noexcept {
+    if (size_ + size + 1 > sizeof bytes_) flush();
+    std::memcpy(bytes_ + size_, bytes, size);
+    bytes_[size_ + size] = '\n';
+    size_ += size + 1;
+  }
+  // The same for a line of at most `Reach` bytes where `Reach` bytes may be
+  // read: a copy of a fixed size is quicker for such short lines than one
+  // of a variable size. The bytes copied behind the line are overwritten by
+  // its newline and what follows, or never written out.
+  template <std::size_t Reach>
+  void put_line_within(const char* bytes, std::size_t size) noexcept {
+    static_assert(Reach < sizeof bytes_);
+    if (size_ + Reach + 1 > sizeof bytes_) flush();
+    std::memcpy(bytes_ + size_, bytes, Reach);
+    bytes_[size_ + size] = '\n';
+    size_ += size + 1;
+  }
+
   // Hands what is gathered to standard output.
   void flush() noexcept {
     if (size_ > 0) std::fwrite(bytes_, 1, size_, stdout);

@@ -28,13 +28,39 @@ void TextLayout::keep(const char* start, const char* stop) noexcept {
 const char* TextLayout::cut_lines(Listing& listing, const char* start, const char* last_start,
                                   const char* stop, bool text_ends) noexcept {
   const char* cursor = start;
+  const auto next_cr = [stop](const char* from) {
+    const void* found = std::memchr(from, '\r', static_cast<std::size_t>(stop - from));
+    return found != nullptr ? static_cast<const char*>(found) : stop;
+  };
+  // The first CR at or behind the cursor, `stop` if none: looked for once
+  // per text line, not once per display line.
+  const char* cr = next_cr(start);
   while (cursor < last_start) {
+    if (cr < cursor) cr = next_cr(cursor);
     const auto left = static_cast<std::size_t>(stop - cursor);
-    // A line is known once its reach is there, or a CR that ends it.
-    if (!text_ends && left < LINE_REACH && std::memchr(cursor, '\r', left) == nullptr) break;
-    const DisplayCut cut = cut_display_line(cursor, left, DISPLAY_WIDTH);
-    listing.put(cursor, cut.size);
-    listing.put('\n');
+    const auto put_line = [&listing, cursor, left](std::size_t size) {
+      if (left >= LINE_REACH)
+        listing.put_line_within<LINE_REACH>(cursor, size);
+      else
+        listing.put_line(cursor, size);
+    };
+    // A CR within the width ends the line; it is not part of it.
+    if (cr < stop && cr - cursor < DISPLAY_WIDTH) {
+      put_line(static_cast<std::size_t>(cr - cursor));
+      cursor = cr + 1;
+      continue;
+    }
+    // Without a CR, a line is known once its reach is there.
+    if (left < LINE_REACH) {
+      if (!text_ends) break;
+      if (left < DISPLAY_WIDTH) {  // the text ends within the width
+        put_line(left);
+        cursor = stop;
+        continue;
+      }
+    }
+    const DisplayCut cut = cut_at_width(cursor, DISPLAY_WIDTH, stop);
+    put_line(cut.size);
     // A line of the full width followed by a blank: the blanks behind it
     // are dropped, and they may run on past `stop`.
     if (!text_ends && cut.next == stop && cut.size == DISPLAY_WIDTH && cursor[DISPLAY_WIDTH] == ' ')
