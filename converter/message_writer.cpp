@@ -143,8 +143,7 @@ class MessageStart {
     put_u16(fixed_, M::cost, 0);
     // The date's characters, always as many; the zero field supplies the NUL.
     static_assert(M::DATE_WIDTH == DATE2_LENGTH + 1);
-    std::memcpy(fixed_ + M::date_time, pkt_date3_to_date2(message->date->c_str(), 1),
-                DATE2_LENGTH);
+    std::memcpy(fixed_ + M::date_time, pkt_date3_to_date2(message->date->c_str(), 1), DATE2_LENGTH);
     // An ID with a leading blank names no origin: the From text's address
     // stands in front of it.
     if ((*message->id)[0] == ' ') id_origin_ = pkt_after_at(message->from->c_str());
