@@ -300,14 +300,18 @@ TEST(CommandLine, HelpAndVersion) {
 // bytes across the place where that happens (about 3,840 bytes into a
 // header).
 TEST(CrLfLineEnds, TheFirstIsNamedWhereverItStands) {
-  const std::string front = lines("A", "", "", "19900105083000", "", "i", "");
-  std::string filler;
-  for (int i = 0; i < 15; ++i) filler += lines("N" + std::string(254, 'v'));
+  // Two messages' fixed lines, 15 additional lines of 255 characters.
+  std::string front = HEADER;
+  front += GOOD;
+  front += lines("A", "", "", "19900105083000", "", "i", "");
+  for (int i = 0; i < 15; ++i) front += lines(std::string("N").append(254, 'v'));
   for (std::size_t pad = 1; pad <= 255; pad += 3) {
     SCOPED_TRACE("padding line of " + std::to_string(pad) + " characters");
-    const std::string before =
-        HEADER + GOOD + front + filler + lines("P" + std::string(pad - 1, 'p'));
-    const std::string bytes = before + "Q q\r\nR r\r\r" + "t" + NUL;
+    std::string before = front;
+    before += lines(std::string("P").append(pad - 1, 'p'));
+    std::string bytes = before;
+    bytes += "Q q\r\nR r\r\rt";
+    bytes += NUL;
     TempDir dir;
     dir.write("p.3kt", bytes);
     const ProgramRun run = run_program(LUMENO_PATH, {"p.3kt"}, {.directory = dir.path()});
