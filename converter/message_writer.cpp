@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "byte_copy.h"
 #include "conversion_context.h"
 #include "cut_field_warnings.h"
 #include "decimal_text.h"
@@ -41,36 +42,13 @@ class Counted {
 class InPlace {
  public:
   explicit InPlace(unsigned char* at) noexcept : at_(at) {}
-  // Short pieces, most of a message's, take two overlapping copies of a
-  // fixed size instead of a call.
+  // Short pieces, most of a message's, are copied without a call.
   void put(std::string_view piece) noexcept {
-    const char* from = piece.data();
-    const std::size_t size = piece.size();
-    if (size >= 16) {
-      if (size > 32)
-        std::memcpy(at_, from, size);
-      else
-        copy<16>(at_, from, size);
-    } else if (size >= 8) {
-      copy<8>(at_, from, size);
-    } else if (size >= 4) {
-      copy<4>(at_, from, size);
-    } else if (size > 0) {
-      at_[0] = static_cast<unsigned char>(from[0]);
-      at_[size / 2] = static_cast<unsigned char>(from[size / 2]);
-      at_[size - 1] = static_cast<unsigned char>(from[size - 1]);
-    }
-    at_ += size;
+    pkt_copy_bytes(at_, piece.data(), piece.size());
+    at_ += piece.size();
   }
 
  private:
-  // The first and the last `width` bytes of `size`, from width to twice it.
-  template <std::size_t width>
-  static void copy(unsigned char* to, const char* from, std::size_t size) noexcept {
-    std::memcpy(to, from, width);
-    std::memcpy(to + size - width, from + size - width, width);
-  }
-
   unsigned char* at_;
 };
 

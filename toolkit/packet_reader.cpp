@@ -192,10 +192,8 @@ bool is_dropped_name(std::string_view line) noexcept {
     if (text) give_room(text, room);
     return true;
   }
-  if (!text || line.size() > text->size()) return fill_text(text, line, room);
-  pkt_copy_bytes(text->data(), line.data(), line.size());
-  text->erase(line.size());
-  return true;
+  if (text && pkt_copy_over(*text, line)) return true;
+  return fill_text(text, line, room);
 }
 
 // How reading a header, or its additional lines, ended.
@@ -215,10 +213,7 @@ std::int64_t store_extension(ExtensionLine& element, std::string_view line,
   std::size_t value_at = space < line.size() ? space + 1 : space;
   while (value_at < line.size() && (line[value_at] == ' ' || line[value_at] == '\t')) ++value_at;
   const std::string_view value = line.substr(value_at);
-  if (name.size() <= element.name.size()) {
-    pkt_copy_bytes(element.name.data(), name.data(), name.size());
-    element.name.erase(name.size());
-  } else {
+  if (!pkt_copy_over(element.name, name)) {
     try {
       element.name.assign(name);
     } catch (const std::bad_alloc&) {

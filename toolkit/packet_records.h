@@ -70,16 +70,24 @@ Text pkt_strdup(const char* text) noexcept;
 // text absent, when memory is exhausted.
 bool pkt_store_text_copy(Text& text, std::string_view line) noexcept;
 
+// Copies `line` over `held` in place when it is no longer than what `held`
+// holds, the usual case from one message to the next: no call, no
+// allocation. False, with `held` untouched, for a longer line.
+inline bool pkt_copy_over(std::string& held, std::string_view line) noexcept {
+  if (line.size() > held.size()) return false;
+  pkt_copy_bytes(held.data(), line.data(), line.size());
+  held.erase(line.size());
+  return true;
+}
+
 // As pkt_store_text_copy. Inlined: every header line is stored through it,
-// and an empty line, or one no longer than the text it replaces (the usual
-// case from one message to the next), costs no call.
+// and an empty line, or one no longer than the text it replaces, costs no
+// call.
 inline bool pkt_store_text(Text& text, std::string_view line) noexcept {
   if (line.empty()) {
     text.reset();
     return true;
   }
-  if (!text || line.size() > text->size()) return pkt_store_text_copy(text, line);
-  pkt_copy_bytes(text->data(), line.data(), line.size());
-  text->erase(line.size());
-  return true;
+  if (text && pkt_copy_over(*text, line)) return true;
+  return pkt_store_text_copy(text, line);
 }
