@@ -6,8 +6,9 @@ Usage: bench/run_bench.py [--runs N] [--work DIR] [--build DIR]
 Builds the release preset unless --build names a build directory, generates
 the packets with make_packet, and runs each program alternately with its
 reference, N pairs. It reports the ratio of every pair and their median,
-the medians of the times, the peak resident memory of each run (and of
-tarvik and lumeno on a 1 MiB and a 256 MiB packet), tarvik's instructions
+the medians of the times (and of each program's user and system times),
+the peak resident memory of each run (and of tarvik and lumeno on a 1 MiB
+and a 256 MiB packet), tarvik's instructions
 per message on the tiny packet where valgrind is installed, and the system
 calls per message (strace -c -f) on a 1 MiB packet where strace is.
 """
@@ -25,7 +26,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
 def run_timed(command, stdout_path, written=None):
-    """Runs command with stdout to stdout_path; returns (seconds, peak RSS in KiB).
+    """Runs command with stdout to stdout_path; returns (seconds, peak RSS in
+    KiB, user seconds, system seconds).
 
     `written` names the file that the command writes (tarvik's output, or
     cat's stdout): it is removed before the clock starts, so that no run
@@ -33,18 +35,22 @@ def run_timed(command, stdout_path, written=None):
 
     The peak comes from /usr/bin/time: the rusage of a child forked from this
     script would count the script's own pages, which the child holds until
-    its exec."""
+    its exec. The user and system times come from wait4, in microseconds,
+    which /usr/bin/time prints only to hundredths; they include its own few.
+    """
     if written is not None and os.path.exists(written):
         os.remove(written)
     with tempfile.NamedTemporaryFile("r") as rss, open(stdout_path, "wb") as out:
         start = time.perf_counter()
-        code = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", rss.name] + command,
-                              stdout=out, stderr=subprocess.DEVNULL).returncode
+        child = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", rss.name] + command,
+                                 stdout=out, stderr=subprocess.DEVNULL)
+        _, status, usage = os.wait4(child.pid, 0)
         elapsed = time.perf_counter() - start
+        child.returncode = os.waitstatus_to_exitcode(status)
         peak = int(rss.read().split()[-1])
-    if code not in (0, 9):
-        sys.exit(f"{command[0]} exited with {code}")
-    return elapsed, peak
+    if child.returncode not in (0, 9):
+        sys.exit(f"{command[0]} exited with {child.returncode}")
+    return elapsed, peak, usage.ru_utime, usage.ru_stime
 
 
 def median_run(command, stdout_path, runs, written=None):
@@ -144,6 +150,8 @@ def main():
             "theirs": statistics.median(r[0] for r in theirs_runs),
             "ratio": statistics.median(ratios), "ratios": ratios,
             "rss": max(r[1] for r in ours_runs),
+            "user": statistics.median(r[2] for r in ours_runs),
+            "sys": statistics.median(r[3] for r in ours_runs),
         })
 
     compare("tarvik tiny", [tarvik, paths["tiny"], out, address], ["cat", paths["tiny"]], "cat",
@@ -162,7 +170,7 @@ def main():
     print(f"packets in {work}; {args.runs} pairs of runs, each program alternating with its "
           f"reference\n")
     print(f"{'run':<12} {'seconds':>8}  {'reference':<6} {'seconds':>8}  {'ratio':>6}  "
-          f"{'target':>6}  {'peak RSS':>9}")
+          f"{'target':>6}  {'peak RSS':>9}  {'user':>6} {'sys':>6}")
     for row in rows:
         target = row["target"]
         if target is None:
@@ -170,7 +178,8 @@ def main():
         else:
             target_text, verdict = f"{target:.2f}", "ok" if row["ratio"] <= target else "MISSED"
         print(f"{row['label']:<12} {row['ours']:8.3f}  {row['ref']:<6} {row['theirs']:8.3f}  "
-              f"{row['ratio']:6.3f}  {target_text:>6}  {row['rss']:7d} KiB  {verdict}")
+              f"{row['ratio']:6.3f}  {target_text:>6}  {row['rss']:7d} KiB  {row['user']:6.3f} "
+              f"{row['sys']:6.3f}  {verdict}")
     print("\nratio of each pair, in the order run:")
     for row in rows:
         print(f"{row['label']:<12} " + " ".join(f"{r:.3f}" for r in row["ratios"]))
