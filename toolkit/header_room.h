@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -27,3 +28,14 @@ struct HeaderRoom {
 MessageHeaderPtr pkt_read_msg_header_in(FileHandle handle, MessageHeaderPtr previous,
                                         HeaderRoom& room, PacketStatus* status,
                                         PacketDiagnostics* diagnostics) noexcept;
+
+// As pkt_read_msg_header_in, then, where a header is returned, the first
+// chunk of its text as pkt_read_text(handle, text, TEXT_CHUNK_SIZE, status)
+// gives it: in `text` (room for TEXT_CHUNK_SIZE bytes), its length in
+// *length (OUT), and the status of that read in *status (OUT). Mostly the
+// bytes that held the header hold the chunk too, and it costs no read of
+// its own.
+MessageHeaderPtr pkt_read_msg_start_in(FileHandle handle, MessageHeaderPtr previous,
+                                       HeaderRoom& room, char* text, std::int16_t* length,
+                                       PacketStatus* status,
+                                       PacketDiagnostics* diagnostics) noexcept;

@@ -34,18 +34,19 @@ bool deliver_message(const PacketHooks& hooks, void* context, FileHandle handle,
 
 // Reads and hands over the messages until the packet ends or a hook or the
 // reader stops the processing; yields the count of messages delivered.
-// `read_message_header` reads the next header as pkt_read_msg_header does.
-template <typename ReadMessageHeader>
+// `read_message_start` reads the next header as pkt_read_msg_header does
+// and, where it returns one, the first chunk of its text into `text` as
+// pkt_read_text does, with that chunk's length and status.
+template <typename ReadMessageStart>
 std::int32_t process_messages(const PacketHooks& hooks, void* context, FileHandle handle,
                               const PacketHeader* packet, char* text, PacketStatus* status,
-                              ReadMessageHeader read_message_header) noexcept {
+                              ReadMessageStart read_message_start) noexcept {
   std::int32_t count = 0;
   MessageHeaderPtr message;
   for (;;) {
-    message = read_message_header(handle, std::move(message), status);
+    std::int16_t length = 0;
+    message = read_message_start(handle, std::move(message), &length, status);
     if (*status != PS_OK || !message) return count;
-    const std::int16_t length = pkt_read_text(handle, text, TEXT_CHUNK_SIZE, status);
-    if (*status != PS_OK) return count;
     if (hooks.filter_message(context, message.get(), status) != 0) {
       *status = PS_OK;
       if (!ends_message(text, length) && pkt_skip_message(handle, status) == -1) return count;
@@ -67,10 +68,11 @@ std::int32_t process_type3(const PacketHooks& hooks, void* context, FileHandle h
   // The room that one message header leaves is kept for the next.
   HeaderRoom room;
   return process_messages(hooks, context, handle, packet.get(), text, status,
-                          [&report, &room](FileHandle file, MessageHeaderPtr previous,
-                                           PacketStatus* message_status) noexcept {
-                            return pkt_read_msg_header_in(file, std::move(previous), room,
-                                                          message_status, &report);
+                          [&report, &room, text](FileHandle file, MessageHeaderPtr previous,
+                                                 std::int16_t* length,
+                                                 PacketStatus* message_status) noexcept {
+                            return pkt_read_msg_start_in(file, std::move(previous), room, text,
+                                                         length, message_status, &report);
                           });
 }
 
@@ -81,11 +83,16 @@ std::int32_t process_type2(const PacketHooks& hooks, void* context, FileHandle h
   Type2Packet type2{&report, {}};
   const PacketHeaderPtr packet = pkt_read_type2_header(handle, &type2, status);
   if (!packet || hooks.on_packet_header(context, packet_name, packet.get(), status) != 0) return 0;
-  return process_messages(
-      hooks, context, handle, packet.get(), text, status,
-      [&type2](FileHandle file, MessageHeaderPtr previous, PacketStatus* message_status) noexcept {
-        return pkt_read_type2_msg_header(file, &type2, std::move(previous), message_status);
-      });
+  return process_messages(hooks, context, handle, packet.get(), text, status,
+                          [&type2, text](FileHandle file, MessageHeaderPtr previous,
+                                         std::int16_t* length,
+                                         PacketStatus* message_status) noexcept {
+                            MessageHeaderPtr message = pkt_read_type2_msg_header(
+                                file, &type2, std::move(previous), message_status);
+                            if (*message_status == PS_OK && message)
+                              *length = pkt_read_text(file, text, TEXT_CHUNK_SIZE, message_status);
+                            return message;
+                          });
 }
 
 }  // namespace

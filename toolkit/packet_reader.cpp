@@ -17,6 +17,12 @@ namespace {
 // Bytes looked at in one go by a header's lines: the lines of a usual
 // header, with room for one of the longest.
 constexpr std::size_t HEADER_WINDOW = 4096;
+static_assert(HEADER_WINDOW <= TEXT_CHUNK_SIZE,
+              "a text chunk taken from the window is one that pkt_read_text gives");
+
+// A line's reach is whole sixteen-byte steps, so that its scans may read
+// such steps up to the line's end without passing the reach.
+static_assert(LINE_READ_SIZE % 16 == 0);
 
 // First bytes kept to tell why a file is not a type 3 packet: a type 2
 // packet header's version lies within them.
@@ -52,7 +58,8 @@ std::size_t bytes_passed(const LineCut& cut, std::size_t read) noexcept {
 // bytes) lies in the window, it is cut out in place; near the end of the
 // file, where fewer bytes are left, pkt_read_line itself reads it. Each
 // line's offset and end are kept for the diagnostics, which are told of
-// the first line seen to end with CR LF.
+// the first line seen to end with CR LF. A line's whole reach is readable
+// from its start, whatever its length.
 class HeaderLines {
  public:
   HeaderLines(FileHandle handle, PacketDiagnostics& diagnostics) noexcept
@@ -75,6 +82,21 @@ class HeaderLines {
     return line_base_ < 0 ? -1 : line_base_ + static_cast<std::int64_t>(line_at_);
   }
   LineEnd end() const noexcept { return end_; }
+
+  // The first chunk of the message text behind the lines read, where the
+  // window holds its NUL: copied into `buffer` (room for TEXT_CHUNK_SIZE
+  // bytes) and passed over, exactly as pkt_read_text would give it. Its
+  // length, or 0 (nothing passed) where the window ends before the NUL.
+  std::size_t take_text(char* buffer) noexcept {
+    const std::size_t left = count_ - used_;
+    if (left == 0) return 0;
+    const void* nul = std::memchr(bytes_ + used_, '\0', left);
+    if (nul == nullptr) return 0;
+    const auto chunk = static_cast<std::size_t>(static_cast<const char*>(nul) - (bytes_ + used_)) + 1;
+    pkt_copy_bytes(buffer, bytes_ + used_, chunk);
+    used_ += chunk;
+    return chunk;
+  }
 
   // Moves the file's position behind the lines read so far.
   void settle() noexcept {
@@ -106,6 +128,8 @@ class HeaderLines {
       return true;
     }
     const std::int64_t start = host_tell(handle_);
+    // The bytes behind the line are part of its reach too.
+    std::memset(spare_, 0, sizeof spare_);
     if (pkt_read_line(spare_, LINE_READ_SIZE, handle_) == nullptr) return false;
     line = spare_;
     note_line_feed(line);
@@ -175,11 +199,21 @@ bool is_dropped_name(std::string_view line) noexcept {
   text.reset();
 }
 
-// Stores the non-empty `line` in `text`, an absent text taking its room
-// from `room`.
+// Stores the non-empty `line` in `text`, which is absent or holds a shorter
+// text. An absent text takes its room from `room`: the line is copied over
+// what that room still holds where it fits, and the room moved in.
 [[gnu::noinline]] bool fill_text(Text& text, std::string_view line, HeaderRoom& room) noexcept {
-  if (!text && room.text_count > 0) text.emplace(std::move(room.texts[--room.text_count]));
-  return pkt_store_text_copy(text, line);
+  if (text || room.text_count == 0) return pkt_store_text_copy(text, line);
+  std::string& held = room.texts[--room.text_count];
+  if (!pkt_copy_over(held, line)) {
+    try {
+      held.assign(line);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+  text.emplace(std::move(held));
+  return true;
 }
 
 // Stores `line` in `text` as pkt_store_text does; a text that becomes
@@ -205,9 +239,7 @@ enum class HeaderEnd { complete, no_memory, too_large, damaged };
 // exhausted.
 std::int64_t store_extension(ExtensionLine& element, std::string_view line,
                              HeaderRoom& room) noexcept {
-  // Names are a few characters: a loop is cheaper than a library scan.
-  std::size_t space = 0;
-  while (space < line.size() && line[space] != ' ') ++space;
+  const std::size_t space = pkt_first_space(line.data(), line.size());
   if (space == 0) return 0;
   const std::string_view name = line.substr(0, space);
   std::size_t value_at = space < line.size() ? space + 1 : space;
@@ -484,6 +516,14 @@ MessageHeaderPtr pkt_read_msg_header(FileHandle handle, MessageHeaderPtr previou
 MessageHeaderPtr pkt_read_msg_header_in(FileHandle handle, MessageHeaderPtr previous,
                                         HeaderRoom& room, PacketStatus* status,
                                         PacketDiagnostics* diagnostics) noexcept {
+  return pkt_read_msg_start_in(handle, std::move(previous), room, nullptr, nullptr, status,
+                               diagnostics);
+}
+
+MessageHeaderPtr pkt_read_msg_start_in(FileHandle handle, MessageHeaderPtr previous,
+                                       HeaderRoom& room, char* text, std::int16_t* length,
+                                       PacketStatus* status,
+                                       PacketDiagnostics* diagnostics) noexcept {
   PacketDiagnostics silent;
   PacketDiagnostics& report = diagnostics != nullptr ? *diagnostics : silent;
   // The previous record is reused: its texts and list elements keep their
@@ -508,6 +548,15 @@ MessageHeaderPtr pkt_read_msg_header_in(FileHandle handle, MessageHeaderPtr prev
       end = read_message_lines(lines, handle, *header, room, fault);
     if (end == HeaderEnd::complete) {
       *status = PS_OK;
+      if (text == nullptr) return header;
+      // The window mostly holds the text's NUL too: no read of its own.
+      const std::size_t chunk = lines.take_text(text);
+      if (chunk > 0) {
+        *length = static_cast<std::int16_t>(chunk);
+        return header;
+      }
+      lines.settle();
+      *length = pkt_read_text(handle, text, TEXT_CHUNK_SIZE, status);
       return header;
     }
     if (end == HeaderEnd::no_memory) {
