@@ -1,7 +1,9 @@
 // The cut of header lines: the first CR or NUL, wherever it stands in the
-// sixteen-byte steps, and the bytes behind the last whole step.
+// sixteen-byte steps, and the bytes behind the last whole step; and the end
+// of an additional line's name, its first space.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -47,6 +49,44 @@ TEST(LineStop, LooksAtNothingButCrAndNul) {
     if (c != '\r') bytes += static_cast<char>(c);
   bytes += '\r';
   EXPECT_EQ(pkt_line_stop(bytes.data(), bytes.size()), bytes.size() - 1);
+}
+
+// A line's reach: the line, then bytes up to a multiple of sixteen, which
+// are looked at but never counted.
+std::vector<char> reach(std::size_t count, char fill, char behind) {
+  std::vector<char> bytes((count + 15) / 16 * 16, behind);
+  std::fill(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count), fill);
+  return bytes;
+}
+
+TEST(FirstSpace, FindsTheFirstSpaceAtEveryOffset) {
+  for (const std::size_t count : {std::size_t{1}, std::size_t{5}, std::size_t{15}, std::size_t{16},
+                                  std::size_t{17}, std::size_t{40}, std::size_t{256}}) {
+    for (std::size_t at = 0; at < count; ++at) {
+      std::vector<char> bytes = reach(count, 'N', ' ');
+      bytes[at] = ' ';
+      if (at + 1 < count) bytes[count - 1] = ' ';
+      EXPECT_EQ(pkt_first_space(bytes.data(), count), at) << count << " " << at;
+      EXPECT_EQ(pkt_first_space_bytewise(bytes.data(), count), at) << count << " " << at;
+    }
+  }
+}
+
+TEST(FirstSpace, NoneInTheLineGivesItsLengthWhateverStandsBehind) {
+  for (std::size_t count = 0; count <= 70; ++count) {
+    const std::vector<char> bytes = reach(count, 'N', ' ');
+    EXPECT_EQ(pkt_first_space(bytes.data(), count), count) << count;
+    EXPECT_EQ(pkt_first_space_bytewise(bytes.data(), count), count) << count;
+  }
+}
+
+TEST(FirstSpace, TabsAndOtherBytesAreNoSpace) {
+  std::string bytes;
+  for (int c = 0; c < 256; ++c)
+    if (c != ' ') bytes += static_cast<char>(c);
+  bytes += ' ';
+  bytes.resize((bytes.size() + 15) / 16 * 16, 'x');
+  EXPECT_EQ(pkt_first_space(bytes.data(), 256), 255U);
 }
 
 }  // namespace

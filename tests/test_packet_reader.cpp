@@ -1,6 +1,7 @@
 // The type 3 packet reader and the processing loop, on small packet files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -391,6 +392,69 @@ TEST_F(PacketFile, KeptRoomGivesTheRecordsOfHeadersReadAlone) {
     EXPECT_EQ(record->id, alone.id);
     EXPECT_EQ(record->ref, alone.ref);
     EXPECT_EQ(list_of(record->extensions.get()), list_of(alone.extensions.get()));
+  }
+}
+
+// The first chunk of a text read with its header is the chunk that
+// pkt_read_text gives behind the header read alone: for texts whose NUL
+// lies within the bytes that held the header, behind them, beyond a whole
+// chunk, and for a last message whose NUL the file lacks.
+TEST_F(PacketFile, FirstChunkReadWithTheHeaderIsTheOneReadAfterIt) {
+  std::string bytes;
+  for (const std::size_t length : {std::size_t{0}, std::size_t{5}, std::size_t{3700},
+                                   std::size_t{3900}, std::size_t{4095}, std::size_t{4096},
+                                   std::size_t{9000}, std::size_t{17}})
+    bytes += message(std::string(length, 't'));
+  bytes += message("no NUL behind this one");
+  bytes.pop_back();
+  // Each message's chunks, the status and the position behind each.
+  struct Chunk {
+    std::string bytes;
+    PacketStatus status;
+    std::int64_t position;
+    bool operator==(const Chunk&) const = default;
+  };
+  const auto read_all = [&](bool with_header) {
+    open(bytes);
+    HeaderRoom room;
+    MessageHeaderPtr record;
+    std::vector<std::vector<Chunk>> read;
+    char buffer[TEXT_CHUNK_SIZE + 1];
+    for (;;) {
+      PacketStatus status = PS_OK;
+      std::int16_t length = 0;
+      record = with_header ? pkt_read_msg_start_in(handle_, std::move(record), room, buffer,
+                                                   &length, &status, nullptr)
+                           : pkt_read_msg_header_in(handle_, std::move(record), room, &status,
+                                                    nullptr);
+      if (!record) break;
+      if (!with_header) length = pkt_read_text(handle_, buffer, TEXT_CHUNK_SIZE, &status);
+      std::vector<Chunk> chunks;
+      chunks.push_back({std::string(buffer, static_cast<std::size_t>(std::max<std::int16_t>(length, 0))),
+                        status, position()});
+      while (length == TEXT_CHUNK_SIZE && buffer[length - 1] != '\0') {
+        length = pkt_read_text(handle_, buffer, TEXT_CHUNK_SIZE, &status);
+        chunks.push_back({std::string(buffer, static_cast<std::size_t>(std::max<std::int16_t>(length, 0))),
+                          status, position()});
+      }
+      read.push_back(chunks);
+    }
+    handle_ = pkt_close(handle_);
+    return read;
+  };
+  const std::vector<std::vector<Chunk>> alone = read_all(false);
+  ASSERT_EQ(alone.size(), 9U);
+  EXPECT_EQ(alone[6].size(), 3U);  // 9000 bytes: two whole chunks and the rest
+  EXPECT_EQ(alone[8].back().bytes, "no NUL behind this one");
+  const std::vector<std::vector<Chunk>> together = read_all(true);
+  ASSERT_EQ(together.size(), alone.size());
+  for (std::size_t i = 0; i < alone.size(); ++i) {
+    ASSERT_EQ(together[i].size(), alone[i].size()) << i;
+    for (std::size_t j = 0; j < alone[i].size(); ++j) {
+      EXPECT_EQ(together[i][j].bytes, alone[i][j].bytes) << i << " " << j;
+      EXPECT_EQ(together[i][j].status, alone[i][j].status) << i << " " << j;
+      EXPECT_EQ(together[i][j].position, alone[i][j].position) << i << " " << j;
+    }
   }
 }
 
