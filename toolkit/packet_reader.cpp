@@ -109,13 +109,19 @@ class HeaderLines {
   // The line at the window's position, which holds a line's reach.
   [[gnu::always_inline]] void take_line(std::string_view& line) noexcept {
     const char* start = bytes_ + used_;
-    const LineCut cut = cut_line(start, LINE_READ_SIZE);
-    line = std::string_view(start, cut.length);
-    note_line_feed(line);
-    line_base_ = base_;
+    const std::size_t stop = pkt_line_stop(start, LINE_READ_SIZE);
+    line = std::string_view(start, stop);
+    note_line_feed(start);
     line_at_ = used_;
-    end_ = cut.end;
-    used_ += bytes_passed(cut, LINE_READ_SIZE);
+    if (stop < static_cast<std::size_t>(LINE_READ_SIZE) && start[stop] == '\r') {
+      end_ = LineEnd::cr;
+      used_ += stop + 1;
+    } else {
+      // Cut short: the file goes on behind the whole reach, as behind
+      // pkt_read_line's read.
+      end_ = stop < static_cast<std::size_t>(LINE_READ_SIZE) ? LineEnd::nul : LineEnd::length;
+      used_ += static_cast<std::size_t>(LINE_READ_SIZE);
+    }
   }
 
   // The next line where the window holds less than a line's reach: a new
@@ -125,6 +131,9 @@ class HeaderLines {
     if (count < 0) return false;
     if (count >= LINE_READ_SIZE) {
       take_line(line);
+      // The window's first line: the lines behind it are found in the same
+      // window, with the same base.
+      line_base_ = base_;
       return true;
     }
     const std::int64_t start = host_tell(handle_);
@@ -132,7 +141,7 @@ class HeaderLines {
     std::memset(spare_, 0, sizeof spare_);
     if (pkt_read_line(spare_, LINE_READ_SIZE, handle_) == nullptr) return false;
     line = spare_;
-    note_line_feed(line);
+    note_line_feed(spare_);
     line_base_ = start;
     line_at_ = 0;
     end_ = spare_end(line.size());
@@ -167,11 +176,11 @@ class HeaderLines {
   }
 
   // An LF at the start of a line behind a CR: that line ended with CR LF.
-  // Called before the new line's offset and end are kept, while offset()
-  // and end_ still tell of the line before it.
-  void note_line_feed(std::string_view line) noexcept {
-    if (!line.empty() && line[0] == '\n' && end_ == LineEnd::cr)
-      diagnostics_.crlf_line_end(offset());
+  // Called with the line's first byte, which its reach holds even for an
+  // empty line, before the new line's offset and end are kept, while
+  // offset() and end_ still tell of the line before it.
+  void note_line_feed(const char* line) noexcept {
+    if (line[0] == '\n' && end_ == LineEnd::cr) diagnostics_.crlf_line_end(offset());
   }
 
   FileHandle handle_;
