@@ -291,6 +291,20 @@ FileHandle host_open_standard_input() noexcept {
   return adopt_input(fd);
 }
 
+namespace {
+
+// host_peek where the window holds fewer than the `wanted` bytes: a fill,
+// which may move the window.
+[[gnu::noinline]] std::int64_t peek_filling(HostFile& file, std::size_t wanted,
+                                            const char** bytes) noexcept {
+  const std::int64_t available = fill_window(file, wanted);
+  if (available < 0) return read_failed(file);
+  *bytes = reinterpret_cast<const char*>(file.buffer + (file.position - file.window_start));
+  return available;
+}
+
+}  // namespace
+
 std::int64_t host_peek(FileHandle handle, std::size_t count, const char** bytes) noexcept {
   HostFile* file = file_of(handle);
   if (file == nullptr) return -1;
@@ -301,14 +315,11 @@ std::int64_t host_peek(FileHandle handle, std::size_t count, const char** bytes)
   }
   const std::size_t wanted = std::min(count, BUFFER_SIZE);
   const auto offset = static_cast<std::size_t>(file->position - file->window_start);
-  // Mostly the window holds the bytes already: no call to fill it.
-  const std::int64_t available = file->window_size - offset >= wanted
-                                     ? static_cast<std::int64_t>(wanted)
-                                     : fill_window(*file, wanted);
-  if (available < 0) return read_failed(*file);
-  // A fill may have moved the window.
-  *bytes = reinterpret_cast<const char*>(file->buffer + (file->position - file->window_start));
-  return available;
+  // Mostly the window holds the bytes already: no call to fill it, and so
+  // no registers to save for one.
+  if (file->window_size - offset < wanted) return peek_filling(*file, wanted, bytes);
+  *bytes = reinterpret_cast<const char*>(file->buffer + offset);
+  return static_cast<std::int64_t>(wanted);
 }
 
 void host_consume(FileHandle handle, std::size_t count) noexcept {
