@@ -458,6 +458,70 @@ TEST_F(PacketFile, FirstChunkReadWithTheHeaderIsTheOneReadAfterIt) {
   }
 }
 
+// Additional lines like the ones the room's elements held before, and
+// ones that differ from them by a byte, a blank or a tab, read through one
+// room, give each header the lines it gives read alone.
+TEST_F(PacketFile, LinesLikeTheElementsHeldBeforeGiveTheirOwnRecords) {
+  const std::vector<std::vector<std::string>> lists = {
+      {"TZUTC 0100"},
+      {"TZUTC 0100"},
+      {"TZUTC  0100", "PRIV", "FLAGS DIR"},
+      {"TZUTC 0101", "PRIV ", "FLAGS DIR"},
+      {"TZUTCX 0100", "PRIV x", "FLAGS\tDIR"},
+      {"TZUTC", "PRIV x", "FLAGS DIR IMM"},
+      {"TZUTC 0100", "X-PRIV x", "FLAGS DIR"},
+      {"TZUTC 0100 1", "FLAGS DI"},
+      {"TZUTC 0100"},
+      {"TZUTC\t0100", "PRIV x", "FLAGS DIR"},
+      {"TZUTC 0100", " FLAGS DIR", "PRIV x"},
+      {"T 0", "TZUTC 0100", "FLAGS DIR"},
+  };
+  std::vector<type3::Message> messages;
+  for (const std::vector<std::string>& list : lists) {
+    type3::Message m;
+    m.from = "A@testnet#2:250/1";
+    m.id = "testnet#2:250/1 0000abcd";
+    m.extensions = list;
+    messages.push_back(m);
+  }
+  std::vector<MessageHeaderPtr> expected;
+  for (const type3::Message& m : messages) {
+    PacketStatus status = PS_OK;
+    open(type3::message(m));
+    expected.push_back(pkt_read_msg_header(handle_, nullptr, &status));
+    ASSERT_TRUE(expected.back());
+    handle_ = pkt_close(handle_);
+  }
+  std::string bytes;
+  for (const type3::Message& m : messages) bytes += type3::message(m);
+  open(bytes);
+  HeaderRoom room;
+  MessageHeaderPtr record;
+  char buffer[TEXT_CHUNK_SIZE + 1];
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    SCOPED_TRACE("message " + std::to_string(i + 1));
+    PacketStatus status = PS_OK;
+    std::int16_t length = 0;
+    record = pkt_read_msg_start_in(handle_, std::move(record), room, buffer, &length, &status,
+                                   nullptr);
+    ASSERT_TRUE(record);
+    ASSERT_GT(length, 0);
+    EXPECT_EQ(list_of(record->extensions.get()), list_of(expected[i]->extensions.get()));
+  }
+  // The lines as read alone, worked out from the lines themselves.
+  EXPECT_EQ(list_of(expected[2]->extensions.get()),
+            (std::vector<std::pair<std::string, Text>>{
+                {"TZUTC", "0100"}, {"PRIV", std::nullopt}, {"FLAGS", "DIR"}}));
+  EXPECT_EQ(list_of(expected[4]->extensions.get()),
+            (std::vector<std::pair<std::string, Text>>{
+                {"TZUTCX", "0100"}, {"PRIV", "x"}, {"FLAGS\tDIR", std::nullopt}}));
+  EXPECT_EQ(list_of(expected[9]->extensions.get()),
+            (std::vector<std::pair<std::string, Text>>{
+                {"TZUTC\t0100", std::nullopt}, {"PRIV", "x"}, {"FLAGS", "DIR"}}));
+  EXPECT_EQ(list_of(expected[10]->extensions.get()),
+            (std::vector<std::pair<std::string, Text>>{{"TZUTC", "0100"}}));
+}
+
 std::string damaged(int count) {
   std::string bytes;
   for (int i = 0; i < count; ++i) bytes += message("damaged " + std::to_string(i), "");

@@ -197,8 +197,11 @@ class HeaderLines {
   char spare_[LINE_READ_SIZE + 1];
 };
 
+// An additional line named X-... or x-..., which is dropped. The line's
+// reach holds its second byte: behind a one-byte line that is the CR or NUL
+// that ended it, never a '-'.
 bool is_dropped_name(std::string_view line) noexcept {
-  return line.size() >= 2 && (line[0] == 'X' || line[0] == 'x') && line[1] == '-';
+  return line.data()[1] == '-' && (line[0] == 'X' || line[0] == 'x');
 }
 
 // A text that an empty line leaves absent: its heap room goes to `room`.
@@ -248,6 +251,15 @@ enum class HeaderEnd { complete, no_memory, too_large, damaged };
 // exhausted.
 std::int64_t store_extension(ExtensionLine& element, std::string_view line,
                              HeaderRoom& room) noexcept {
+  // Mostly the element holds this very line already, from the message
+  // before: its name (never empty, without a blank), one blank, its value
+  // (never empty, not starting with a blank or tab). Such a line splits
+  // into that name and value again, so nothing is to be stored.
+  const std::size_t held_name = element.name.size();
+  if (element.value && held_name > 0 && line.size() == held_name + 1 + element.value->size() &&
+      line[held_name] == ' ' && pkt_same_bytes(line.data(), element.name.data(), held_name) &&
+      pkt_same_bytes(line.data() + held_name + 1, element.value->data(), line.size() - held_name - 1))
+    return static_cast<std::int64_t>(sizeof element + line.size() - 1);
   const std::size_t space = pkt_first_space(line.data(), line.size());
   if (space == 0) return 0;
   const std::string_view name = line.substr(0, space);
