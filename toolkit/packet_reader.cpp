@@ -252,14 +252,18 @@ enum class HeaderEnd { complete, no_memory, too_large, damaged };
 std::int64_t store_extension(ExtensionLine& element, std::string_view line,
                              HeaderRoom& room) noexcept {
   // Mostly the element holds this very line already, from the message
-  // before: its name (never empty, without a blank), one blank, its value
-  // (never empty, not starting with a blank or tab). Such a line splits
-  // into that name and value again, so nothing is to be stored.
+  // before: its name (never empty, without a blank), then one blank and its
+  // value (never empty, not starting with a blank or tab), or no value and
+  // nothing behind the name. Such a line splits into that name and value
+  // again, so nothing is to be stored.
   const std::size_t held_name = element.name.size();
   if (element.value && held_name > 0 && line.size() == held_name + 1 + element.value->size() &&
       line[held_name] == ' ' && pkt_same_bytes(line.data(), element.name.data(), held_name) &&
       pkt_same_bytes(line.data() + held_name + 1, element.value->data(), line.size() - held_name - 1))
     return static_cast<std::int64_t>(sizeof element + line.size() - 1);
+  if (!element.value && held_name > 0 && line.size() == held_name &&
+      pkt_same_bytes(line.data(), element.name.data(), held_name))
+    return static_cast<std::int64_t>(sizeof element + line.size());
   const std::size_t space = pkt_first_space(line.data(), line.size());
   if (space == 0) return 0;
   const std::string_view name = line.substr(0, space);
