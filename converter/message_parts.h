@@ -1,6 +1,7 @@
 // Pieces of a message that several converter writers look at alike.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "node_address.h"
@@ -26,6 +27,21 @@ inline bool is_conference_mail(const PacketHeader* packet, const MessageHeader* 
   return packet->area || message->area;
 }
 
+// A From or To text split at its first "@": the user name in front of it
+// and the address behind it; a text without one is all address. The reader's
+// texts hold no NUL, so this is the split that pkt_after_at makes.
+struct AddressedText {
+  std::string_view name;     // empty where there is none
+  std::string_view address;  // the text's NUL follows it
+};
+
+inline AddressedText split_at_at(const std::string& text) noexcept {
+  const std::string_view whole(text);
+  const std::size_t at = whole.find('@');
+  if (at == std::string_view::npos) return AddressedText{std::string_view(), whole};
+  return AddressedText{whole.substr(0, at), whole.substr(at + 1)};
+}
+
 // A message's own origin and destination, as its From and To texts give them.
 struct MessageAddresses {
   NodeAddress origin;
@@ -34,12 +50,14 @@ struct MessageAddresses {
   bool destination_parsed;
 };
 
-inline MessageAddresses parse_message_addresses(const MessageHeader* message) noexcept {
-  MessageAddresses addresses{};
-  addresses.origin_parsed = pkt_parse_address(text_or_null(message->from), &addresses.origin) == 0;
-  addresses.destination_parsed =
-      pkt_parse_address(text_or_null(message->to), &addresses.destination) == 0;
-  return addresses;
+// Parses the address of a split From or To text (nullptr for an absent one)
+// into *address, which is cleared first; true when it is valid.
+inline bool parse_own_address(const AddressedText* text, NodeAddress* address) noexcept {
+  if (text == nullptr) {
+    *address = NodeAddress{};
+    return false;
+  }
+  return pkt_parse_address_part(text->address.data(), text->address.size(), address) == 0;
 }
 
 // The origin and destination that a message's record names: its own where

@@ -26,19 +26,10 @@ constexpr std::uint16_t ATTR_PRIVATE = 0x0001;
 
 namespace PackedMessage = type2_layout::PackedMessage;
 
-// Where a message's first bytes go. One writer feeds them all: Counted adds
-// up their size, InPlace puts them into the buffer's room when that holds
-// them all (nearly always), Streamed hands them over piece by piece where it
-// does not, so that the buffer is written out in between.
-class Counted {
- public:
-  void put(std::string_view piece) noexcept { size_ += piece.size(); }
-  std::size_t size() const noexcept { return size_; }
-
- private:
-  std::size_t size_ = 0;
-};
-
+// Where a message's first bytes go. One writer feeds them both: InPlace puts
+// them into the buffer's room when that holds them all (nearly always),
+// Streamed hands them over piece by piece where it does not, so that the
+// buffer is written out in between.
 class InPlace {
  public:
   explicit InPlace(unsigned char* at) noexcept : at_(at) {}
@@ -66,23 +57,12 @@ class Streamed {
 
 constexpr std::string_view NUL("\0", 1);
 
-// The name in front of the "@" of a From or To text, at most USER_NAME_MAX
-// characters; `fallback` when the text has no name (absent, an address
-// alone, or beginning with "@").
-// Inlined: the call cost as much as the search.
-[[gnu::always_inline]] inline std::string_view user_name(const Text& text,
-                                                         std::string_view fallback) noexcept {
-  if (!text) return fallback;
-  const std::string_view whole(*text);
-  const std::size_t at = whole.find('@');
-  if (at == 0 || at == std::string_view::npos) return fallback;
-  return std::string_view(whole.data(), std::min(at, USER_NAME_MAX));
-}
-
-bool is_private(const MessageHeader* message) noexcept {
-  for (const ExtensionLine* line = message->extensions.get(); line; line = line->next.get())
-    if (equal_ignoring_case(line->name, "PRIV")) return true;
-  return false;
+// The name of a From or To text, at most USER_NAME_MAX characters;
+// `fallback` when the text has none (absent, an address alone, or beginning
+// with "@").
+std::string_view user_name(const AddressedText& text, std::string_view fallback) noexcept {
+  if (text.name.empty()) return fallback;
+  return text.name.substr(0, USER_NAME_MAX);
 }
 
 // The chunk's text: its bytes less the NUL of a chunk that ends the message.
@@ -92,17 +72,23 @@ std::string_view chunk_text(const char* text, std::int16_t length) noexcept {
   return std::string_view(text, size);
 }
 
+// The constant parts of the leading lines, their sizes counted below.
+constexpr std::string_view AREA_OPEN("AREA: ");
+constexpr std::string_view MSGID_OPEN("\x01MSGID: ");
+constexpr std::string_view REPLY_OPEN("\x01REPLY: ");
+
 // A message's record, leading lines and first chunk, each part worked out
-// once for both the count and the writing.
+// once, and their size, added up from the parts' sizes.
 class MessageStart {
  public:
   MessageStart(const ConversionContext* context, const PacketHeader* packet,
-               const MessageHeader* message, const char* text, std::int16_t length) noexcept
+               const MessageHeader* message, const AddressedText& from, const AddressedText& to,
+               const char* text, std::int16_t length) noexcept
       : message_(message),
         // The packet's area wins over the message's own.
         area_(packet->area ? packet->area : message->area),
-        to_name_(user_name(message->to, "All")),
-        from_name_(user_name(message->from, "Sysop")),
+        to_name_(user_name(to, "All")),
+        from_name_(user_name(from, "Sysop")),
         subject_(message->subject
                      ? std::string_view(message->subject->data(),
                                         std::min(message->subject->size(), SUBJECT_MAX))
@@ -112,29 +98,49 @@ class MessageStart {
     const NodeAddress& origin = record_origin(context->message_addresses, context->orig_addr);
     const NodeAddress& destination =
         record_destination(context->message_addresses, context->pkt_dest_addr);
+    // One control line per additional line: "\x01", the name, a separator
+    // of one character and the value where there is one, a CR. A PRIV line
+    // makes the message private.
+    bool is_private = false;
+    std::size_t extensions_size = 0;
+    for (const ExtensionLine* line = message->extensions.get(); line; line = line->next.get()) {
+      is_private = is_private || equal_ignoring_case(line->name, "PRIV");
+      extensions_size += 2 + line->name.size() + (line->value ? 1 + line->value->size() : 0);
+    }
     put_u16(fixed_, M::msg_type, 2);
     put_u16(fixed_, M::orig_node, origin.node);
     put_u16(fixed_, M::dest_node, destination.node);
     put_u16(fixed_, M::orig_net, origin.net);
     put_u16(fixed_, M::dest_net, destination.net);
-    put_u16(fixed_, M::attribute, is_private(message) ? ATTR_PRIVATE : 0);
+    put_u16(fixed_, M::attribute, is_private ? ATTR_PRIVATE : 0);
     put_u16(fixed_, M::cost, 0);
     // The date's characters, always as many; the zero field supplies the NUL.
     static_assert(M::DATE_WIDTH == DATE2_LENGTH + 1);
-    std::memcpy(fixed_ + M::date_time, pkt_date3_to_date2(message->date->c_str(), 1), DATE2_LENGTH);
+    pkt_date3_to_date2_at(message->date->data(), message->date->size(), 1,
+                          reinterpret_cast<char*>(fixed_ + M::date_time));
     // An ID with a leading blank names no origin: the From text's address
     // stands in front of it.
-    if ((*message->id)[0] == ' ') id_origin_ = pkt_after_at(message->from->c_str());
+    if ((*message->id)[0] == ' ') id_origin_ = from.address;
     if (!area_)
       netmail_lines_ =
           format_netmail_lines(origin, destination, message->extensions.get(), netmail_buffer_);
+    size_ = sizeof fixed_ + to_name_.size() + from_name_.size() + subject_.size() + 3 * NUL.size() +
+            MSGID_OPEN.size() + id_origin_.size() + message->id->size() + 1 +
+            netmail_lines_.size() + extensions_size + text_.size();
+    if (area_) size_ += AREA_OPEN.size() + area_->size() + 1;
+    if (message->ref) size_ += REPLY_OPEN.size() + message->ref->size() + 1;
   }
+
+  // The bytes that write() hands over.
+  std::size_t size() const noexcept { return size_; }
 
   // The packed record; then the AREA line of conference mail, the MSGID and
   // REPLY lines, the INTL, FMPT and TOPT lines of netmail, and one control
   // line per additional header line; then the chunk.
+  // Inlined into its caller, where the writer's place can be held in a
+  // register: not so, every byte stored might be the place itself.
   template <typename Sink>
-  void write(Sink& sink) const noexcept {
+  [[gnu::always_inline]] void write(Sink& sink) const noexcept {
     sink.put(std::string_view(reinterpret_cast<const char*>(fixed_), sizeof fixed_));
     sink.put(to_name_);
     sink.put(NUL);
@@ -143,16 +149,16 @@ class MessageStart {
     sink.put(subject_);
     sink.put(NUL);
     if (area_) {
-      sink.put("AREA: ");
+      sink.put(AREA_OPEN);
       sink.put(*area_);
       sink.put("\r");
     }
-    sink.put("\x01MSGID: ");
+    sink.put(MSGID_OPEN);
     if (!id_origin_.empty()) sink.put(id_origin_);
     sink.put(*message_->id);
     sink.put("\r");
     if (message_->ref) {
-      sink.put("\x01REPLY: ");
+      sink.put(REPLY_OPEN);
       sink.put(*message_->ref);
       sink.put("\r");
     }
@@ -180,17 +186,16 @@ class MessageStart {
   char netmail_buffer_[NETMAIL_LINES_MAX];
   std::string_view netmail_lines_ = "";
   std::string_view text_;
+  std::size_t size_;
 };
 
 // Writes the message's start into the buffer's room, or through out_write
 // where it does not fit. False when a write failed.
 bool write_start(ConversionContext* context, const MessageStart& start) noexcept {
-  Counted counted;
-  start.write(counted);
-  if (unsigned char* room = out_room(context, counted.size())) {
+  if (unsigned char* room = out_room(context, start.size())) {
     InPlace in_place(room);
     start.write(in_place);
-    out_commit(context, counted.size());
+    out_commit(context, start.size());
     return true;
   }
   Streamed streamed(context);
@@ -231,8 +236,14 @@ std::int16_t begin_message(ConversionContext* context, const PacketHeader* packe
   *status = PS_OK;
   warn_cut_message_fields(context, message);
 
-  context->message_addresses = parse_message_addresses(message);
-  const MessageStart start(context, packet, message, text, length);
+  // The From and To texts are split once, for the names, the addresses and
+  // the origin of an ID that names none.
+  const AddressedText from = split_at_at(*message->from);
+  const AddressedText to = message->to ? split_at_at(*message->to) : AddressedText{};
+  MessageAddresses& addresses = context->message_addresses;
+  addresses.origin_parsed = parse_own_address(&from, &addresses.origin);
+  addresses.destination_parsed = parse_own_address(message->to ? &to : nullptr, &addresses.destination);
+  const MessageStart start(context, packet, message, from, to, text, length);
   out_begin_message(context);
   context->message_cut = false;
   if (!write_start(context, start)) return stop_with_output_failure(context, status);

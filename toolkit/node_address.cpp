@@ -1,6 +1,7 @@
 // Parsing of node address texts into NodeAddress records.
 #include "node_address.h"
 
+#include <bit>
 #include <cstring>
 
 #include "number_reader.h"
@@ -39,30 +40,63 @@ const char* find(const char* p, char c) noexcept {
 
 bool ends_domain(char c) noexcept { return c == '\0' || c == '#' || c == '.'; }
 
-}  // namespace
-
-std::int16_t pkt_parse_address(const char* text, NodeAddress* address) noexcept {
-  if (address == nullptr) return -1;
-  *address = NodeAddress{};
-  if (text == nullptr || *text == '\0') return -1;
-
-  // A user name before the first "@" is not part of the address.
-  const char* p = pkt_after_at(text);
-
-  // A dotted domain keeps its first label only; the record is cleared, so
-  // nothing of the dropped part is left in the field. The loop is unrolled
-  // over the 8 characters a domain may have, which leaves a letter one
-  // compare.
+// A dotted domain keeps its first label only; the record is cleared, so
+// nothing of the dropped part is left in the field. Copies the domain at `p`
+// and yields its length. The loop is unrolled over the 8 characters a domain
+// may have, which leaves a letter one compare.
+int copy_domain(const char* p, char* domain) noexcept {
   int length = 0;
 #pragma GCC unroll 8
   for (; length < DOMAIN_SIZE - 1; ++length) {
     if (ends_domain(p[length])) break;
-    address->domain[length] = p[length];
+    domain[length] = p[length];
   }
-  if (length == 0) return -1;
+  return length;
+}
 
+constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101u;
+
+// The 8 characters at `p` in one number, the first in its lowest byte, so
+// that the byte arithmetic below does not depend on the machine's byte
+// order; one plain load where the machine keeps its numbers so.
+std::uint64_t load_eight(const char* p) noexcept {
+  std::uint64_t word = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&word, p, sizeof word);
+  } else {
+    for (int i = 0; i < 8; ++i) word |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+  }
+  return word;
+}
+
+// The top bit of each byte of `word` that is 0. Only the lowest one set is
+// sure to be right: the borrow out of a 0 byte may mark the bytes above it,
+// but no byte below the first 0 borrows.
+std::uint64_t zero_bytes(std::uint64_t word) noexcept {
+  return (word - EVERY_BYTE) & ~word & (0x80 * EVERY_BYTE);
+}
+
+// As copy_domain, for the 8 characters at `p` read at once: the first NUL,
+// "#" or "." among them ends the domain.
+int copy_domain_at_once(const char* p, char* domain) noexcept {
+  const std::uint64_t word = load_eight(p);
+  const std::uint64_t stops = zero_bytes(word) | zero_bytes(word ^ ('#' * EVERY_BYTE)) |
+                              zero_bytes(word ^ ('.' * EVERY_BYTE));
+  const int length = stops == 0 ? DOMAIN_SIZE - 1 : std::countr_zero(stops) / 8;
+  // The bytes behind the domain are kept at 0.
+  const std::uint64_t kept = stops == 0 ? word : word & ((std::uint64_t{1} << (8 * length)) - 1);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(domain, &kept, sizeof kept);
+  } else {
+    for (int i = 0; i < 8; ++i) domain[i] = static_cast<char>(kept >> (8 * i));
+  }
+  return length;
+}
+
+// The rest of the parse, from the first character behind the domain on.
+std::int16_t parse_behind_domain(const char* rest, NodeAddress* address) noexcept {
   // After an over-long or dotted domain, its rest is skipped up to the "#".
-  const char* hash = find(p + length, '#');
+  const char* hash = find(rest, '#');
   if (hash == nullptr) return -1;
   const char* stop = read_part(hash + 1, &address->zone);
 
@@ -79,4 +113,31 @@ std::int16_t pkt_parse_address(const char* text, NodeAddress* address) noexcept 
   if (const char* dot = find(stop, '.')) read_part(dot + 1, &address->point);
 
   return address->zone != 0 && address->net != 0 ? 0 : -1;
+}
+
+}  // namespace
+
+std::int16_t pkt_parse_address(const char* text, NodeAddress* address) noexcept {
+  if (address == nullptr) return -1;
+  *address = NodeAddress{};
+  if (text == nullptr || *text == '\0') return -1;
+
+  // A user name before the first "@" is not part of the address.
+  const char* p = pkt_after_at(text);
+  const int length = copy_domain(p, address->domain);
+  if (length == 0) return -1;
+  return parse_behind_domain(p + length, address);
+}
+
+std::int16_t pkt_parse_address_part(const char* text, std::size_t length,
+                                    NodeAddress* address) noexcept {
+  if (address == nullptr) return -1;
+  *address = NodeAddress{};
+  if (text == nullptr || length == 0) return -1;
+
+  // The NUL behind the text may be the 8th character read at once.
+  const int domain_length = length >= DOMAIN_SIZE - 2 ? copy_domain_at_once(text, address->domain)
+                                                      : copy_domain(text, address->domain);
+  if (domain_length == 0) return -1;
+  return parse_behind_domain(text + domain_length, address);
 }

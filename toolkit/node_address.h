@@ -1,6 +1,7 @@
 // Node addresses of the form [user@]Domain#Zone:Net/Node[.Point].
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -24,3 +25,10 @@ inline const char* pkt_after_at(const char* text) noexcept {
 // Parses `text` (nullptr for absent) into *address (OUT), which is cleared
 // first. 0 when the text is a valid address, -1 when it is not.
 std::int16_t pkt_parse_address(const char* text, NodeAddress* address) noexcept;
+
+// As pkt_parse_address for the address part of a text, the part that
+// pkt_after_at yields: the `length` characters at `text`, which a NUL
+// follows (a std::string's, say). The known length lets the domain be read
+// at once instead of character by character; the result is the same.
+std::int16_t pkt_parse_address_part(const char* text, std::size_t length,
+                                    NodeAddress* address) noexcept;

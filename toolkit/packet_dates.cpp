@@ -2,6 +2,7 @@
 // calendar arithmetic behind them.
 #include "packet_dates.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -9,7 +10,7 @@
 
 #include "number_reader.h"
 
-const std::array<const char*, 12> MONTH_NAMES = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+constexpr std::array<const char*, 12> MONTH_NAMES = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 namespace {
@@ -233,19 +234,58 @@ std::uint64_t time_beyond_range(std::uint64_t time_pairs) noexcept {
   return (time_pairs + RAISE) & 0x8000800080000000u;
 }
 
-// Writes the type 2 text of a type 3 text of exactly 14 digits with every
-// field within its range, from year 1 on: its fields need no carrying, and
-// the type 2 text takes their digits as they stand; only the weekday has to
-// be worked out. False, with nothing written, for any other text.
-bool write_plain_date3(const char* text, std::int16_t weekday_form) noexcept {
+// The three letters of a name in one number, the first in its lowest byte.
+constexpr std::uint64_t letters(const char* name) noexcept {
+  return std::uint64_t{static_cast<unsigned char>(name[0])} |
+         std::uint64_t{static_cast<unsigned char>(name[1])} << 8 |
+         std::uint64_t{static_cast<unsigned char>(name[2])} << 16;
+}
+
+template <std::size_t N>
+constexpr std::array<std::uint64_t, N> letters_of(const std::array<const char*, N>& names) noexcept {
+  std::array<std::uint64_t, N> all{};
+  for (std::size_t i = 0; i < N; ++i) all[i] = letters(names[i]);
+  return all;
+}
+
+constexpr std::array<std::uint64_t, 7> WEEKDAY_LETTERS = letters_of(WEEKDAY_NAMES);
+constexpr std::array<std::uint64_t, 12> MONTH_LETTERS = letters_of(MONTH_NAMES);
+
+// Stores the 8 bytes of `word` at `out`, the lowest first: one plain store
+// where the machine keeps its numbers so.
+void store_eight(char* out, std::uint64_t word) noexcept {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, &word, sizeof word);
+  } else {
+    for (int i = 0; i < 8; ++i) out[i] = static_cast<char>(word >> (8 * i));
+  }
+}
+
+// The two characters at offset `at` of 8 characters loaded at once, at
+// offset `to` of a word.
+std::uint64_t two(std::uint64_t word, int at, int to) noexcept {
+  return (word >> (8 * at) & 0xFFFFu) << (8 * to);
+}
+
+// A character at offset `to` of a word.
+constexpr std::uint64_t at(char c, int to) noexcept {
+  return std::uint64_t{static_cast<unsigned char>(c)} << (8 * to);
+}
+
+// Writes the DATE2_LENGTH characters of the type 2 text of a type 3 text of
+// 14 digits (`text` holds at least 14 characters) with every field within
+// its range, from year 1 on: its fields need no carrying, and the type 2
+// text takes their digits as they stand; only the weekday has to be worked
+// out. False, with nothing written, for any other text. The type 2 text is
+// put together in three words of 8 characters, the third overlapping the
+// second, from the two words that the 14 characters are read in.
+bool write_plain_date3(const char* text, std::int16_t weekday_form, char* out) noexcept {
   static constexpr unsigned DAYS_IN_MONTH[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  // The length is found first, so that the 14 characters can be read at
-  // once without reading behind the text's end. Anything behind them, even
-  // a 15th digit of the second, is left to the carrying path.
-  if (strnlen(text, 15) != 14) return false;
   // YYYYMMDD and DDhhmmss, the day in both.
-  const std::uint64_t date = digit_values(load_eight(text));
-  const std::uint64_t time = digit_values(load_eight(text + 6));
+  const std::uint64_t date_text = load_eight(text);
+  const std::uint64_t time_text = load_eight(text + 6);
+  const std::uint64_t date = digit_values(date_text);
+  const std::uint64_t time = digit_values(time_text);
   if ((above_nine(date) | above_nine(time)) != 0) return false;
   const std::uint64_t date_pairs = pair_values(date);
   const unsigned year = pair(date_pairs, 0) * 100 + pair(date_pairs, 1);
@@ -256,8 +296,7 @@ bool write_plain_date3(const char* text, std::int16_t weekday_form) noexcept {
   if (day > DAYS_IN_MONTH[month - 1] && !(month == 2 && day == 29 && is_leap_year(year)))
     return false;
 
-  char* out = date2_buffer;
-  const char* month_name = MONTH_NAMES[month - 1];
+  const std::uint64_t month_name = MONTH_LETTERS[month - 1];
   if (weekday_form != 0) {
     // January and February count with the year before, so that the leap day
     // of a year moves the weekdays from 1 March on. MONTH_SHIFT holds, modulo
@@ -266,35 +305,23 @@ bool write_plain_date3(const char* text, std::int16_t weekday_form) noexcept {
     static constexpr unsigned MONTH_SHIFT[12] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
     const unsigned y = month < 3 ? year - 1 : year;
     const unsigned weekday = (y + y / 4 - y / 100 + y / 400 + MONTH_SHIFT[month - 1] + day) % 7;
-    // "Fri  5 Jan 90 08:30"
-    std::memcpy(out, WEEKDAY_NAMES[weekday], 3);
-    out[3] = ' ';
-    out[4] = text[6] == '0' ? ' ' : text[6];
-    out[5] = text[7];
-    out[6] = ' ';
-    std::memcpy(out + 7, month_name, 3);
-    out[10] = ' ';
-    std::memcpy(out + 11, text + 2, 2);
-    out[13] = ' ';
-    std::memcpy(out + 14, text + 8, 2);
-    out[16] = ':';
-    std::memcpy(out + 17, text + 10, 2);
+    // "Fri  5 Jan 90 08:30": the tens digit of the day blanked when it is 0.
+    constexpr std::uint64_t ZERO_TO_BLANK = std::uint64_t{'0' - ' '} << 32;
+    const std::uint64_t day_digits =
+        two(time_text, 0, 4) - ((time_text & 0xFFu) == '0' ? ZERO_TO_BLANK : 0);
+    store_eight(out, WEEKDAY_LETTERS[weekday] | at(' ', 3) | day_digits | at(' ', 6) |
+                         (month_name & 0xFFu) << 56);
+    store_eight(out + 8, month_name >> 8 | at(' ', 2));
+    store_eight(out + 11, two(date_text, 2, 0) | at(' ', 2) | two(time_text, 2, 3) | at(':', 5) |
+                              two(time_text, 4, 6));
   } else {
     // "05 Jan 90  08:30:00"
-    std::memcpy(out, text + 6, 2);
-    out[2] = ' ';
-    std::memcpy(out + 3, month_name, 3);
-    out[6] = ' ';
-    std::memcpy(out + 7, text + 2, 2);
-    out[9] = ' ';
-    out[10] = ' ';
-    std::memcpy(out + 11, text + 8, 2);
-    out[13] = ':';
-    std::memcpy(out + 14, text + 10, 2);
-    out[16] = ':';
-    std::memcpy(out + 17, text + 12, 2);
+    store_eight(out, two(time_text, 0, 0) | at(' ', 2) | month_name << 24 | at(' ', 6) |
+                         (date_text >> 16 & 0xFFu) << 56);
+    store_eight(out + 8, (date_text >> 24 & 0xFFu) | at(' ', 1) | at(' ', 2));
+    store_eight(out + 11, two(time_text, 2, 0) | at(':', 2) | two(time_text, 4, 3) | at(':', 5) |
+                              two(time_text, 6, 6));
   }
-  out[DATE2_LENGTH] = '\0';
   return true;
 }
 
@@ -437,6 +464,21 @@ const char* write_date3(const BrokenTime& time) noexcept {
   return date3_buffer;
 }
 
+// The type 2 text of a type 3 text that is no plain date, by its time; in
+// pkt_format_date2's buffer.
+const char* write_carried_date3(const char* text, std::int16_t weekday_form) noexcept {
+  // A date outside the range of the time value is still shown when its year
+  // has four digits at most: messages may well be dated after 2038. For a
+  // date in the range this is the text of its time value.
+  if (text != nullptr) {
+    const BrokenTime time = break_seconds(record_seconds(read_date3(text)));
+    if (time.year >= 1 && time.year <= 9999) return write_date2(time, weekday_form);
+  }
+  for (int i = 0; i < DATE2_LENGTH; ++i) date2_buffer[i] = ' ';
+  date2_buffer[DATE2_LENGTH] = '\0';
+  return date2_buffer;
+}
+
 }  // namespace
 
 PacketTime pkt_parse_date3(const char* text) noexcept {
@@ -449,17 +491,23 @@ const char* pkt_format_date2(PacketTime time, std::int16_t weekday_form) noexcep
 }
 
 const char* pkt_date3_to_date2(const char* text, std::int16_t weekday_form) noexcept {
-  // A date outside the range of the time value is still shown when its year
-  // has four digits at most: messages may well be dated after 2038. For a
-  // date in the range this is the text of its time value.
-  if (text != nullptr) {
-    if (write_plain_date3(text, weekday_form)) return date2_buffer;
-    const BrokenTime time = break_seconds(record_seconds(read_date3(text)));
-    if (time.year >= 1 && time.year <= 9999) return write_date2(time, weekday_form);
+  // The length is found first, so that the 14 characters can be read at
+  // once without reading behind the text's end. Anything behind them, even
+  // a 15th digit of the second, is left to the carrying path.
+  if (text != nullptr && strnlen(text, 15) == 14 &&
+      write_plain_date3(text, weekday_form, date2_buffer)) {
+    date2_buffer[DATE2_LENGTH] = '\0';
+    return date2_buffer;
   }
-  for (int i = 0; i < DATE2_LENGTH; ++i) date2_buffer[i] = ' ';
-  date2_buffer[DATE2_LENGTH] = '\0';
-  return date2_buffer;
+  return write_carried_date3(text, weekday_form);
+}
+
+void pkt_date3_to_date2_at(const char* text, std::size_t length, std::int16_t weekday_form,
+                           char* out) noexcept {
+  // A NUL among the 14 characters is no digit: the plain path refuses it as
+  // it refuses any other text that is not 14 digits.
+  if (text != nullptr && length == 14 && write_plain_date3(text, weekday_form, out)) return;
+  std::memcpy(out, write_carried_date3(text, weekday_form), DATE2_LENGTH);
 }
 
 PacketTime pkt_parse_date2(const char* text) noexcept {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 inline constexpr int DATE_BUF_SIZE = 21;
@@ -29,6 +30,13 @@ const char* pkt_format_date2(PacketTime time, std::int16_t weekday_form) noexcep
 // characters: DATE2_LENGTH blanks when the date cannot be shown. The text
 // lives in pkt_format_date2's buffer.
 const char* pkt_date3_to_date2(const char* text, std::int16_t weekday_form) noexcept;
+
+// As pkt_date3_to_date2, for the `length` characters at `text`, which a NUL
+// follows (a std::string's, say): the DATE2_LENGTH characters are written at
+// `out`, without a NUL. The known length spares the search for the end of
+// the text.
+void pkt_date3_to_date2_at(const char* text, std::size_t length, std::int16_t weekday_form,
+                           char* out) noexcept;
 
 // The time of a type 2 date text in either form (or dd-mm-yy hh:mm:ss), or
 // -1 when it reads as no date or as one outside the time value's range. A
