@@ -191,7 +191,8 @@ class MessageStart {
 
 // Writes the message's start into the buffer's room, or through out_write
 // where it does not fit. False when a write failed.
-bool write_start(ConversionContext* context, const MessageStart& start) noexcept {
+[[gnu::always_inline]] inline bool write_start(ConversionContext* context,
+                                              const MessageStart& start) noexcept {
   if (unsigned char* room = out_room(context, start.size())) {
     InPlace in_place(room);
     start.write(in_place);

@@ -15,44 +15,34 @@ namespace {
 // "\rSEEN-BY:", five items of at most 12 bytes (" 65535/65535"), "\r".
 constexpr std::size_t SEEN_BY_MAX = 9 + 5 * 12 + 1;
 
-// The items of the line, in the order they are written, at `text`, which
-// has room for SEEN_BY_MAX bytes. At most five are added (two origins,
-// three destinations), so the line always fits.
-class SeenByLine {
- public:
-  // Tossers know the line only with its colon.
-  explicit SeenByLine(char* text) noexcept : text_(text), end_(text) { append("\rSEEN-BY:"); }
+// The line is written item by item at a place that each step hands on, so
+// that the place stays in a register: held in an object, it would be read
+// back after every byte stored, any of which might be the place itself.
+// "\rSEEN-BY:", then the items; at most five are added (two origins, three
+// destinations), so the line always fits SEEN_BY_MAX bytes. Tossers know the
+// line only with its colon.
+constexpr std::string_view LINE_OPEN("\rSEEN-BY:");
 
-  // The item's whole array is copied, the size of the copy fixed, and the
-  // line grows by its bytes: the line has room for five items at their
-  // longest.
-  void add(const SeenByItem& item) noexcept {
-    std::memcpy(end_, item.text, sizeof item.text);
-    end_ += item.size;
-  }
-  // Formatted straight into the line: the message's own addresses differ
-  // from message to message.
-  void add(const NodeAddress& address) noexcept {
-    *end_++ = ' ';
-    end_ += pkt_write_decimal(address.net, end_);
-    *end_++ = '/';
-    end_ += pkt_write_decimal(address.node, end_);
-  }
-  void finish() noexcept { append("\r"); }
+char* put(char* at, std::string_view piece) noexcept {
+  std::memcpy(at, piece.data(), piece.size());
+  return at + piece.size();
+}
 
-  std::string_view text() const noexcept {
-    return std::string_view(text_, static_cast<std::size_t>(end_ - text_));
-  }
+// The item's whole array is copied, the size of the copy fixed, and the line
+// grows by its bytes: the line has room for five items at their longest.
+char* put(char* at, const SeenByItem& item) noexcept {
+  std::memcpy(at, item.text, sizeof item.text);
+  return at + item.size;
+}
 
- private:
-  void append(std::string_view piece) noexcept {
-    std::memcpy(end_, piece.data(), piece.size());
-    end_ += piece.size();
-  }
-
-  char* text_;
-  char* end_;
-};
+// Formatted straight into the line: the message's own addresses differ from
+// message to message.
+char* put(char* at, const NodeAddress& address) noexcept {
+  *at++ = ' ';
+  at += pkt_write_decimal(address.net, at);
+  *at++ = '/';
+  return at + pkt_write_decimal(address.node, at);
+}
 
 // Only net and node count; zone, point and domain are not compared.
 bool same_pair(const NodeAddress& a, const NodeAddress& b) noexcept {
@@ -71,37 +61,38 @@ const SeenByItems& packet_items(ConversionContext* context) noexcept {
   return items;
 }
 
-void add_origins(SeenByLine& line, const ConversionContext* context,
-                 const SeenByItems& items) noexcept {
-  if (!context->message_addresses.origin_parsed) {
-    line.add(items.packet_origin);
-    return;
-  }
+char* put_origins(char* at, const ConversionContext* context, const SeenByItems& items) noexcept {
+  if (!context->message_addresses.origin_parsed) return put(at, items.packet_origin);
   const NodeAddress& origin = context->message_addresses.origin;
-  line.add(origin);
-  if (!same_pair(context->orig_addr, origin)) line.add(items.packet_origin);
+  at = put(at, origin);
+  if (!same_pair(context->orig_addr, origin)) at = put(at, items.packet_origin);
+  return at;
 }
 
-void add_destinations(SeenByLine& line, const ConversionContext* context,
-                      const SeenByItems& items) noexcept {
+char* put_destinations(char* at, const ConversionContext* context,
+                       const SeenByItems& items) noexcept {
   const NodeAddress& destination = context->message_addresses.destination;
   if (!context->message_addresses.destination_parsed) {
-    line.add(items.packet_destination);
-    if (items.command_line_apart) line.add(items.command_line);
-    return;
+    at = put(at, items.packet_destination);
+    if (items.command_line_apart) at = put(at, items.command_line);
+    return at;
   }
-  line.add(destination);
-  if (!same_pair(context->pkt_dest_addr, destination)) line.add(items.packet_destination);
+  at = put(at, destination);
+  if (!same_pair(context->pkt_dest_addr, destination)) at = put(at, items.packet_destination);
   if (items.command_line_apart && !same_pair(context->dest_addr, destination))
-    line.add(items.command_line);
+    at = put(at, items.command_line);
+  return at;
 }
 
-// The message's addresses as begin_message parsed them.
-void write_line(SeenByLine& line, ConversionContext* context) noexcept {
+// Writes the line at `text`, which has room for SEEN_BY_MAX bytes, with the
+// message's addresses as begin_message parsed them; yields its size.
+std::size_t write_line(char* text, ConversionContext* context) noexcept {
   const SeenByItems& items = packet_items(context);
-  add_origins(line, context, items);
-  add_destinations(line, context, items);
-  line.finish();
+  char* at = put(text, LINE_OPEN);
+  at = put_origins(at, context, items);
+  at = put_destinations(at, context, items);
+  *at++ = '\r';
+  return static_cast<std::size_t>(at - text);
 }
 
 }  // namespace
@@ -113,14 +104,10 @@ void end_message(ConversionContext* context, const PacketHeader* packet,
   if (is_conference_mail(packet, message)) {
     // Straight into the buffer where its room holds the longest line.
     if (unsigned char* room = out_room(context, SEEN_BY_MAX)) {
-      SeenByLine line(reinterpret_cast<char*>(room));
-      write_line(line, context);
-      out_commit(context, line.text().size());
+      out_commit(context, write_line(reinterpret_cast<char*>(room), context));
     } else {
       char text[SEEN_BY_MAX];
-      SeenByLine line(text);
-      write_line(line, context);
-      if (!out_text(context, line.text())) return;
+      if (!out_text(context, std::string_view(text, write_line(text, context)))) return;
     }
   }
   // A failure is kept for begin_message, which stops at the next message.
