@@ -77,16 +77,27 @@ constexpr std::string_view AREA_OPEN("AREA: ");
 constexpr std::string_view MSGID_OPEN("\x01MSGID: ");
 constexpr std::string_view REPLY_OPEN("\x01REPLY: ");
 
+// The bytes of a message's start that are put together before they are
+// written: the fixed part of the record and the netmail lines.
+struct StartBytes {
+  unsigned char fixed[PackedMessage::FIXED_SIZE] = {};
+  char netmail[NETMAIL_LINES_MAX];
+};
+
 // A message's record, leading lines and first chunk, each part worked out
-// once, and their size, added up from the parts' sizes.
+// once, and their size, added up from the parts' sizes. It holds views
+// only: the bytes put together live in a StartBytes, so that nothing of it
+// is handed to a call and its views can stay in registers while the bytes
+// are stored.
 class MessageStart {
  public:
   MessageStart(const ConversionContext* context, const PacketHeader* packet,
                const MessageHeader* message, const AddressedText& from, const AddressedText& to,
-               const char* text, std::int16_t length) noexcept
+               const char* text, std::int16_t length, StartBytes& bytes) noexcept
       : message_(message),
         // The packet's area wins over the message's own.
         area_(packet->area ? packet->area : message->area),
+        fixed_(bytes.fixed),
         to_name_(user_name(to, "All")),
         from_name_(user_name(from, "Sysop")),
         subject_(message->subject
@@ -107,24 +118,25 @@ class MessageStart {
       is_private = is_private || equal_ignoring_case(line->name, "PRIV");
       extensions_size += 2 + line->name.size() + (line->value ? 1 + line->value->size() : 0);
     }
-    put_u16(fixed_, M::msg_type, 2);
-    put_u16(fixed_, M::orig_node, origin.node);
-    put_u16(fixed_, M::dest_node, destination.node);
-    put_u16(fixed_, M::orig_net, origin.net);
-    put_u16(fixed_, M::dest_net, destination.net);
-    put_u16(fixed_, M::attribute, is_private ? ATTR_PRIVATE : 0);
-    put_u16(fixed_, M::cost, 0);
+    unsigned char* const fixed = bytes.fixed;
+    put_u16(fixed, M::msg_type, 2);
+    put_u16(fixed, M::orig_node, origin.node);
+    put_u16(fixed, M::dest_node, destination.node);
+    put_u16(fixed, M::orig_net, origin.net);
+    put_u16(fixed, M::dest_net, destination.net);
+    put_u16(fixed, M::attribute, is_private ? ATTR_PRIVATE : 0);
+    put_u16(fixed, M::cost, 0);
     // The date's characters, always as many; the zero field supplies the NUL.
     static_assert(M::DATE_WIDTH == DATE2_LENGTH + 1);
     pkt_date3_to_date2_at(message->date->data(), message->date->size(), 1,
-                          reinterpret_cast<char*>(fixed_ + M::date_time));
+                          reinterpret_cast<char*>(fixed + M::date_time));
     // An ID with a leading blank names no origin: the From text's address
     // stands in front of it.
     if ((*message->id)[0] == ' ') id_origin_ = from.address;
     if (!area_)
       netmail_lines_ =
-          format_netmail_lines(origin, destination, message->extensions.get(), netmail_buffer_);
-    size_ = sizeof fixed_ + to_name_.size() + from_name_.size() + subject_.size() + 3 * NUL.size() +
+          format_netmail_lines(origin, destination, message->extensions.get(), bytes.netmail);
+    size_ = M::FIXED_SIZE + to_name_.size() + from_name_.size() + subject_.size() + 3 * NUL.size() +
             MSGID_OPEN.size() + id_origin_.size() + message->id->size() + 1 +
             netmail_lines_.size() + extensions_size + text_.size();
     if (area_) size_ += AREA_OPEN.size() + area_->size() + 1;
@@ -141,7 +153,7 @@ class MessageStart {
   // register: not so, every byte stored might be the place itself.
   template <typename Sink>
   [[gnu::always_inline]] void write(Sink& sink) const noexcept {
-    sink.put(std::string_view(reinterpret_cast<const char*>(fixed_), sizeof fixed_));
+    sink.put(std::string_view(reinterpret_cast<const char*>(fixed_), PackedMessage::FIXED_SIZE));
     sink.put(to_name_);
     sink.put(NUL);
     sink.put(from_name_);
@@ -178,12 +190,11 @@ class MessageStart {
  private:
   const MessageHeader* message_;
   const Text& area_;
-  unsigned char fixed_[PackedMessage::FIXED_SIZE] = {};
+  const unsigned char* fixed_;
   std::string_view to_name_;
   std::string_view from_name_;
   std::string_view subject_;
   std::string_view id_origin_ = "";
-  char netmail_buffer_[NETMAIL_LINES_MAX];
   std::string_view netmail_lines_ = "";
   std::string_view text_;
   std::size_t size_;
@@ -244,7 +255,8 @@ std::int16_t begin_message(ConversionContext* context, const PacketHeader* packe
   MessageAddresses& addresses = context->message_addresses;
   addresses.origin_parsed = parse_own_address(&from, &addresses.origin);
   addresses.destination_parsed = parse_own_address(message->to ? &to : nullptr, &addresses.destination);
-  const MessageStart start(context, packet, message, from, to, text, length);
+  StartBytes bytes;
+  const MessageStart start(context, packet, message, from, to, text, length, bytes);
   out_begin_message(context);
   context->message_cut = false;
   if (!write_start(context, start)) return stop_with_output_failure(context, status);

@@ -185,10 +185,6 @@ CalendarRecord read_date3(const char* text) noexcept {
 
 // --- type 3 to type 2, the common case -----------------------------------
 
-bool is_leap_year(unsigned year) noexcept {
-  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-}
-
 constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101u;
 
 // The 8 characters at `p` in one number, the first in its lowest byte, so
@@ -272,6 +268,52 @@ constexpr std::uint64_t at(char c, int to) noexcept {
   return std::uint64_t{static_cast<unsigned char>(c)} << (8 * to);
 }
 
+constexpr bool is_leap(unsigned year) noexcept {
+  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+constexpr unsigned days_in_month(unsigned year, unsigned month) noexcept {
+  constexpr unsigned DAYS[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && is_leap(year) ? 29 : DAYS[month - 1];
+}
+
+// The weekday (0 is Sunday) of a date of the proleptic Gregorian calendar
+// from year 1 on. January and February count with the year before, so that
+// the leap day of a year moves the weekdays from 1 March on. MONTH_SHIFT
+// holds, modulo 7, the days of a common year before each month, less one
+// from March on, where the year itself is counted instead of the one
+// before.
+constexpr unsigned weekday_of(unsigned year, unsigned month, unsigned day) noexcept {
+  constexpr unsigned MONTH_SHIFT[12] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+  const unsigned y = month < 3 ? year - 1 : year;
+  return (y + y / 4 - y / 100 + y / 400 + MONTH_SHIFT[month - 1] + day) % 7;
+}
+
+// The months of the years that messages are mostly dated in, looked up
+// instead of worked out: for each, the weekday of its first day in the low 3
+// bits and its number of days above them.
+constexpr unsigned MONTHS_FIRST_YEAR = 1900;
+constexpr unsigned MONTHS_YEARS = 200;
+constexpr auto MONTHS = [] {
+  std::array<std::uint8_t, MONTHS_YEARS * 12> months{};
+  for (unsigned i = 0; i < months.size(); ++i) {
+    const unsigned year = MONTHS_FIRST_YEAR + i / 12;
+    const unsigned month = i % 12 + 1;
+    months[i] =
+        static_cast<std::uint8_t>(weekday_of(year, month, 1) | days_in_month(year, month) << 3);
+  }
+  return months;
+}();
+
+// The letters of the weekday that lies `offset` days after a Sunday, for
+// the offsets of the first weekday of a month (0 to 6) and a day of it less
+// one (0 to 30).
+constexpr auto WEEKDAY_LETTERS_AT = [] {
+  std::array<std::uint64_t, 37> letters{};
+  for (std::size_t i = 0; i < letters.size(); ++i) letters[i] = WEEKDAY_LETTERS[i % 7];
+  return letters;
+}();
+
 // Writes the DATE2_LENGTH characters of the type 2 text of a type 3 text of
 // 14 digits (`text` holds at least 14 characters) with every field within
 // its range, from year 1 on: its fields need no carrying, and the type 2
@@ -280,7 +322,6 @@ constexpr std::uint64_t at(char c, int to) noexcept {
 // put together in three words of 8 characters, the third overlapping the
 // second, from the two words that the 14 characters are read in.
 bool write_plain_date3(const char* text, std::int16_t weekday_form, char* out) noexcept {
-  static constexpr unsigned DAYS_IN_MONTH[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   // YYYYMMDD and DDhhmmss, the day in both.
   const std::uint64_t date_text = load_eight(text);
   const std::uint64_t time_text = load_eight(text + 6);
@@ -293,23 +334,25 @@ bool write_plain_date3(const char* text, std::int16_t weekday_form, char* out) n
   const unsigned day = pair(date_pairs, 3);
   if (year == 0 || month - 1 >= 12 || day == 0 || time_beyond_range(pair_values(time)) != 0)
     return false;
-  if (day > DAYS_IN_MONTH[month - 1] && !(month == 2 && day == 29 && is_leap_year(year)))
-    return false;
+  // The weekday as an offset from a Sunday, 0 to 36.
+  unsigned weekday = 0;
+  if (const unsigned at_month = (year - MONTHS_FIRST_YEAR) * 12 + month - 1;
+      at_month < MONTHS.size()) {
+    const unsigned entry = MONTHS[at_month];
+    if (day > entry >> 3) return false;
+    weekday = (entry & 7u) + day - 1;
+  } else {
+    if (day > days_in_month(year, month)) return false;
+    weekday = weekday_of(year, month, day);
+  }
 
   const std::uint64_t month_name = MONTH_LETTERS[month - 1];
   if (weekday_form != 0) {
-    // January and February count with the year before, so that the leap day
-    // of a year moves the weekdays from 1 March on. MONTH_SHIFT holds, modulo
-    // 7, the days of a common year before each month, less one from March
-    // on, where the year itself is counted instead of the one before.
-    static constexpr unsigned MONTH_SHIFT[12] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
-    const unsigned y = month < 3 ? year - 1 : year;
-    const unsigned weekday = (y + y / 4 - y / 100 + y / 400 + MONTH_SHIFT[month - 1] + day) % 7;
     // "Fri  5 Jan 90 08:30": the tens digit of the day blanked when it is 0.
     constexpr std::uint64_t ZERO_TO_BLANK = std::uint64_t{'0' - ' '} << 32;
     const std::uint64_t day_digits =
         two(time_text, 0, 4) - ((time_text & 0xFFu) == '0' ? ZERO_TO_BLANK : 0);
-    store_eight(out, WEEKDAY_LETTERS[weekday] | at(' ', 3) | day_digits | at(' ', 6) |
+    store_eight(out, WEEKDAY_LETTERS_AT[weekday] | at(' ', 3) | day_digits | at(' ', 6) |
                          (month_name & 0xFFu) << 56);
     store_eight(out + 8, month_name >> 8 | at(' ', 2));
     store_eight(out + 11, two(date_text, 2, 0) | at(' ', 2) | two(time_text, 2, 3) | at(':', 5) |
@@ -466,7 +509,8 @@ const char* write_date3(const BrokenTime& time) noexcept {
 
 // The type 2 text of a type 3 text that is no plain date, by its time; in
 // pkt_format_date2's buffer.
-const char* write_carried_date3(const char* text, std::int16_t weekday_form) noexcept {
+[[gnu::noinline]] const char* write_carried_date3(const char* text,
+                                                  std::int16_t weekday_form) noexcept {
   // A date outside the range of the time value is still shown when its year
   // has four digits at most: messages may well be dated after 2038. For a
   // date in the range this is the text of its time value.
