@@ -22,7 +22,8 @@ class LineBuilder {
     text(name);
     text(" ");
   }
-  void number(std::uint16_t value) noexcept { end_ += pkt_write_decimal(value, end_); }
+  // The buffer holds every number at its longest, five digits.
+  void number(std::uint16_t value) noexcept { end_ += pkt_write_address_number(value, end_); }
   // zone:net/node, the point left to FMPT and TOPT.
   void address(const NodeAddress& address) noexcept {
     number(address.zone);

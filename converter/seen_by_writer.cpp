@@ -36,12 +36,14 @@ char* put(char* at, const SeenByItem& item) noexcept {
 }
 
 // Formatted straight into the line: the message's own addresses differ from
-// message to message.
+// message to message. Each number has the room of its longest, five digits,
+// in the line's size.
 char* put(char* at, const NodeAddress& address) noexcept {
+  static_assert(ADDRESS_NUMBER_ROOM == 5);
   *at++ = ' ';
-  at += pkt_write_decimal(address.net, at);
+  at += pkt_write_address_number(address.net, at);
   *at++ = '/';
-  return at + pkt_write_decimal(address.node, at);
+  return at + pkt_write_address_number(address.node, at);
 }
 
 // Only net and node count; zone, point and domain are not compared.

@@ -2,6 +2,8 @@
 // formatted-output machinery of the standard library.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -72,4 +74,46 @@ inline std::size_t pkt_write_decimal(std::uint64_t value, char* out) noexcept {
     digit[-1] = static_cast<char>('0' + value);
   }
   return count;
+}
+
+// The most bytes that pkt_write_address_number writes at its place: those of
+// 65535.
+inline constexpr std::size_t ADDRESS_NUMBER_ROOM = 5;
+
+namespace decimal_text {
+
+// The numbers below 1000, the ones of most addresses, as four bytes: their
+// digits from the lowest byte up and their count in the highest.
+inline constexpr std::size_t SHORT_NUMBERS = 1000;
+inline constexpr auto SHORT_DIGITS = [] {
+  std::array<std::uint32_t, SHORT_NUMBERS> all{};
+  for (std::uint32_t value = 0; value < SHORT_NUMBERS; ++value) {
+    char digits[4] = {};
+    const std::size_t count = value < 10 ? 1 : value < 100 ? 2 : 3;
+    for (std::size_t i = count, rest = value; i > 0; --i, rest /= 10)
+      digits[i - 1] = static_cast<char>('0' + rest % 10);
+    std::uint32_t bytes = static_cast<std::uint32_t>(count) << 24;
+    for (std::size_t i = 0; i < 3; ++i)
+      bytes |= std::uint32_t{static_cast<unsigned char>(digits[i])} << (8 * i);
+    all[value] = bytes;
+  }
+  return all;
+}();
+
+}  // namespace decimal_text
+
+// Writes a number of an address (a zone, net, node or point) in decimal,
+// without leading zeros, at `out`, which has room for ADDRESS_NUMBER_ROOM
+// bytes; yields the number of digits. The bytes of that room behind the
+// digits may be overwritten: a number below 1000 is stored as the four
+// bytes of its table entry at once, which costs a load and a store.
+inline std::size_t pkt_write_address_number(std::uint16_t value, char* out) noexcept {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (value < decimal_text::SHORT_NUMBERS) {
+      const std::uint32_t bytes = decimal_text::SHORT_DIGITS[value];
+      std::memcpy(out, &bytes, sizeof bytes);
+      return bytes >> 24;
+    }
+  }
+  return pkt_write_decimal(value, out);
 }
