@@ -78,10 +78,22 @@ std::uint64_t zero_bytes(std::uint64_t word) noexcept {
 
 // As copy_domain, for the 8 characters at `p` read at once: the first NUL,
 // "#" or "." among them ends the domain.
+//
+// The three end a domain below "/", where a letter or digit never stands:
+// the first byte below it, mostly the "#", is looked at alone, and only
+// where it is some other one are the three looked for one by one.
 int copy_domain_at_once(const char* p, char* domain) noexcept {
+  constexpr std::uint64_t ENDS = std::uint64_t{1} << '\0' | std::uint64_t{1} << '#' |
+                                 std::uint64_t{1} << '.';
   const std::uint64_t word = load_eight(p);
-  const std::uint64_t stops = zero_bytes(word) | zero_bytes(word ^ ('#' * EVERY_BYTE)) |
-                              zero_bytes(word ^ ('.' * EVERY_BYTE));
+  const std::uint64_t below = (word - '/' * EVERY_BYTE) & ~word & (0x80 * EVERY_BYTE);
+  std::uint64_t stops = below;
+  if (below != 0) {
+    const int first = std::countr_zero(below) / 8;
+    if ((ENDS >> (word >> (8 * first) & 0xFFu) & 1u) == 0)
+      stops = zero_bytes(word) | zero_bytes(word ^ ('#' * EVERY_BYTE)) |
+              zero_bytes(word ^ ('.' * EVERY_BYTE));
+  }
   const int length = stops == 0 ? DOMAIN_SIZE - 1 : std::countr_zero(stops) / 8;
   // The bytes behind the domain are kept at 0.
   const std::uint64_t kept = stops == 0 ? word : word & ((std::uint64_t{1} << (8 * length)) - 1);
