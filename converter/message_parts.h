@@ -1,6 +1,10 @@
 // Pieces of a message that several converter writers look at alike.
 #pragma once
 
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -35,9 +39,38 @@ struct AddressedText {
   std::string_view address;  // the text's NUL follows it
 };
 
+namespace message_parts {
+
+// The offset of the first "@" of `text`, or npos. The names in front of it
+// are mostly short: where the text has 16 characters, its first 16 are
+// looked at in two words of 8, which costs less than the call of a search.
+inline std::size_t find_at_sign(std::string_view text) noexcept {
+  constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101u;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (text.size() >= 16) {
+      std::uint64_t words[2];
+      std::memcpy(words, text.data(), sizeof words);
+      // The top bit of each byte that is an "@"; the borrow out of one may
+      // mark the bytes above it, never one below, so the lowest is right.
+      const auto at_signs = [](std::uint64_t word) {
+        const std::uint64_t x = word ^ ('@' * EVERY_BYTE);
+        return (x - EVERY_BYTE) & ~x & (0x80 * EVERY_BYTE);
+      };
+      if (const std::uint64_t first = at_signs(words[0]); first != 0)
+        return static_cast<std::size_t>(std::countr_zero(first)) / 8;
+      if (const std::uint64_t second = at_signs(words[1]); second != 0)
+        return 8 + static_cast<std::size_t>(std::countr_zero(second)) / 8;
+      return text.find('@', 16);
+    }
+  }
+  return text.find('@');
+}
+
+}  // namespace message_parts
+
 inline AddressedText split_at_at(const std::string& text) noexcept {
   const std::string_view whole(text);
-  const std::size_t at = whole.find('@');
+  const std::size_t at = message_parts::find_at_sign(whole);
   if (at == std::string_view::npos) return AddressedText{std::string_view(), whole};
   return AddressedText{whole.substr(0, at), whole.substr(at + 1)};
 }
