@@ -58,6 +58,8 @@ int tarvik_convert(int argc, char** argv) noexcept {
   context.diagnostics = &diagnostics;
   PacketStatus status = PS_OK;
   const std::int32_t count = pkt_process(&context, command_line.input, &status, &diagnostics);
+  // The progress still queued goes ahead of everything printed after it.
+  context.progress.show(stdout);
   // Closed before the report, so that a failed close is reported as well.
   out_close(&context);
   // A lost write outweighs whatever the reading ended with.

@@ -262,14 +262,13 @@ std::int16_t begin_message(ConversionContext* context, const PacketHeader* packe
   if (!write_start(context, start)) return stop_with_output_failure(context, status);
 
   // The count and a CR, over the count before it; a count held at its
-  // largest value is shown as it stands.
+  // largest value is shown as it stands. The counts are queued and handed
+  // to the stream a few thousand bytes at a time, and at the end of the
+  // conversion.
   const std::int32_t before = context->messages_written;
   pkt_count_message(context->messages_written);
-  const std::string_view shown =
-      context->messages_written != before ? context->progress.raise() : context->progress.text();
-  // A character at a time: into the stream's buffer without a call.
-  std::FILE* const progress = stdout;
-  for (const char c : shown) putc_unlocked(c, progress);
+  if (context->messages_written != before) context->progress.raise();
+  if (!context->progress.queue()) context->progress.show(stdout);
   return 0;
 }
 

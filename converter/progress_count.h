@@ -1,9 +1,12 @@
-// The progress count as the digits it is shown with, raised in place: it is
-// shown after every message, and writing the number anew each time costs
-// more than the message's own record.
+// The progress count as the digits it is shown with, raised in place, and
+// the counts queued to be shown: it is shown after every message, and
+// writing the number anew each time, or handing it to the stream a
+// character at a time, costs more than the message's own record.
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "decimal_text.h"
@@ -29,9 +32,39 @@ class ProgressCount {
   // The count as it stands, with its CR.
   std::string_view text() const noexcept { return std::string_view(text_ + first_, SIZE - first_); }
 
+  // Queues the count as it stands, with its CR, to be shown; false when the
+  // queue is due to be shown, which `show` does. Its bytes are copied as one
+  // piece of COPY_SIZE bytes, what lies behind them is written over by the
+  // next count.
+  bool queue() noexcept {
+    const std::size_t size = SIZE - first_;
+    if (size <= COPY_SIZE) {
+      std::memcpy(queued_ + queued_size_, text_ + first_, COPY_SIZE);
+    } else {
+      std::memcpy(queued_ + queued_size_, text_ + first_, size);
+    }
+    queued_size_ += size;
+    return queued_size_ <= QUEUE_SIZE - QUEUE_ROOM;
+  }
+
+  // Writes the queued counts to `stream`, in the order they were queued.
+  void show(std::FILE* stream) noexcept {
+    if (queued_size_ > 0) std::fwrite(queued_, 1, queued_size_, stream);
+    queued_size_ = 0;
+  }
+
  private:
   static constexpr std::size_t SIZE = DECIMAL_DIGITS_MAX + 1;  // the digits and the CR
-  char text_[SIZE] = {'\0', '\0', '\0', '\0', '\0', '\0', '\0', '\0', '\0', '\0', '\0',
-                      '\0', '\0', '\0', '\0', '\0', '\0', '\0', '\0', '\0', '\r'};
+  static constexpr std::size_t COPY_SIZE = 16;
+  // The queue is shown before a count could find less room than its longest
+  // copy in it.
+  static constexpr std::size_t QUEUE_SIZE = 4096;
+  static constexpr std::size_t QUEUE_ROOM = SIZE + COPY_SIZE;
+  // The digits stand at the end, in front of the CR; COPY_SIZE bytes behind
+  // them are always there to be copied.
+  char text_[SIZE + COPY_SIZE] = {'\0', '\0', '\0', '\0', '\0', '\0', '\0', '\0', '\0', '\0', '\0',
+                                  '\0', '\0', '\0', '\0', '\0', '\0', '\0', '\0', '\0', '\r'};
   std::size_t first_ = SIZE - 1;  // where the digits begin; none yet
+  char queued_[QUEUE_SIZE];
+  std::size_t queued_size_ = 0;
 };
