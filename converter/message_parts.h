@@ -72,7 +72,8 @@ inline AddressedText split_at_at(const std::string& text) noexcept {
   const std::string_view whole(text);
   const std::size_t at = message_parts::find_at_sign(whole);
   if (at == std::string_view::npos) return AddressedText{std::string_view(), whole};
-  return AddressedText{whole.substr(0, at), whole.substr(at + 1)};
+  return AddressedText{std::string_view(whole.data(), at),
+                       std::string_view(whole.data() + at + 1, whole.size() - at - 1)};
 }
 
 // A message's own origin and destination, as its From and To texts give them.

@@ -62,7 +62,7 @@ constexpr std::string_view NUL("\0", 1);
 // with "@").
 std::string_view user_name(const AddressedText& text, std::string_view fallback) noexcept {
   if (text.name.empty()) return fallback;
-  return text.name.substr(0, USER_NAME_MAX);
+  return std::string_view(text.name.data(), std::min(text.name.size(), USER_NAME_MAX));
 }
 
 // The chunk's text: its bytes less the NUL of a chunk that ends the message.
