@@ -16,14 +16,19 @@ inline const char* text_or_null(const Text& text) noexcept {
   return text ? text->c_str() : nullptr;
 }
 
-// Letter case of A to Z only, whatever the locale.
-inline bool equal_ignoring_case(std::string_view a, std::string_view b) noexcept {
-  const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
+// True when `name` is the four letters `letters` (A to Z, in upper case)
+// in any letter case, whatever the locale. The four characters are compared
+// at once, with the bit that tells the case of a letter set on both sides:
+// a character then matches a letter where it is that letter in either case,
+// and nowhere else.
+inline bool is_four_letter_name(std::string_view name, const char (&letters)[5]) noexcept {
+  constexpr std::uint32_t CASE_BITS = 0x20202020u;
+  if (name.size() != 4) return false;
+  std::uint32_t characters = 0;
+  std::uint32_t wanted = 0;
+  std::memcpy(&characters, name.data(), sizeof characters);
+  std::memcpy(&wanted, letters, sizeof wanted);
+  return (characters | CASE_BITS) == (wanted | CASE_BITS);
 }
 
 // Conference mail has an area, its own or the packet's; netmail has none.

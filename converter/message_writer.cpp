@@ -115,7 +115,7 @@ class MessageStart {
     bool is_private = false;
     std::size_t extensions_size = 0;
     for (const ExtensionLine* line = message->extensions.get(); line; line = line->next.get()) {
-      is_private = is_private || equal_ignoring_case(line->name, "PRIV");
+      is_private = is_private || is_four_letter_name(line->name, "PRIV");
       extensions_size += 2 + line->name.size() + (line->value ? 1 + line->value->size() : 0);
     }
     unsigned char* const fixed = bytes.fixed;

@@ -50,9 +50,9 @@ OwnLines own_lines(const ExtensionLine* extensions) noexcept {
   OwnLines own;
   for (const ExtensionLine* line = extensions; line; line = line->next.get()) {
     if (!is_netmail_address_name(line->name)) continue;
-    own.intl = own.intl || equal_ignoring_case(line->name, "INTL");
-    own.fmpt = own.fmpt || equal_ignoring_case(line->name, "FMPT");
-    own.topt = own.topt || equal_ignoring_case(line->name, "TOPT");
+    own.intl = own.intl || is_four_letter_name(line->name, "INTL");
+    own.fmpt = own.fmpt || is_four_letter_name(line->name, "FMPT");
+    own.topt = own.topt || is_four_letter_name(line->name, "TOPT");
   }
   return own;
 }
