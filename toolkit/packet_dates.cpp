@@ -307,11 +307,27 @@ constexpr auto MONTHS = [] {
 
 // The letters of the weekday that lies `offset` days after a Sunday, for
 // the offsets of the first weekday of a month (0 to 6) and a day of it less
-// one (0 to 30).
+// one (0 to 30), with the blanks behind them and behind the day of the
+// weekday form.
 constexpr auto WEEKDAY_LETTERS_AT = [] {
   std::array<std::uint64_t, 37> letters{};
-  for (std::size_t i = 0; i < letters.size(); ++i) letters[i] = WEEKDAY_LETTERS[i % 7];
+  for (std::size_t i = 0; i < letters.size(); ++i)
+    letters[i] = WEEKDAY_LETTERS[i % 7] | std::uint64_t{' '} << 24 | std::uint64_t{' '} << 48;
   return letters;
+}();
+
+// The month's name in the weekday form: its first letter at the end of the
+// first word, the other two and a blank at the start of the second.
+struct MonthWords {
+  std::uint64_t head;
+  std::uint64_t tail;
+};
+constexpr auto MONTH_WORDS = [] {
+  std::array<MonthWords, 12> words{};
+  for (std::size_t i = 0; i < words.size(); ++i)
+    words[i] = MonthWords{(MONTH_LETTERS[i] & 0xFFu) << 56,
+                          MONTH_LETTERS[i] >> 8 | std::uint64_t{' '} << 16};
+  return words;
 }();
 
 // Writes the DATE2_LENGTH characters of the type 2 text of a type 3 text of
@@ -346,19 +362,19 @@ bool write_plain_date3(const char* text, std::int16_t weekday_form, char* out) n
     weekday = weekday_of(year, month, day);
   }
 
-  const std::uint64_t month_name = MONTH_LETTERS[month - 1];
   if (weekday_form != 0) {
     // "Fri  5 Jan 90 08:30": the tens digit of the day blanked when it is 0.
     constexpr std::uint64_t ZERO_TO_BLANK = std::uint64_t{'0' - ' '} << 32;
     const std::uint64_t day_digits =
         two(time_text, 0, 4) - ((time_text & 0xFFu) == '0' ? ZERO_TO_BLANK : 0);
-    store_eight(out, WEEKDAY_LETTERS_AT[weekday] | at(' ', 3) | day_digits | at(' ', 6) |
-                         (month_name & 0xFFu) << 56);
-    store_eight(out + 8, month_name >> 8 | at(' ', 2));
+    const MonthWords& month_words = MONTH_WORDS[month - 1];
+    store_eight(out, WEEKDAY_LETTERS_AT[weekday] | day_digits | month_words.head);
+    store_eight(out + 8, month_words.tail);
     store_eight(out + 11, two(date_text, 2, 0) | at(' ', 2) | two(time_text, 2, 3) | at(':', 5) |
                               two(time_text, 4, 6));
   } else {
     // "05 Jan 90  08:30:00"
+    const std::uint64_t month_name = MONTH_LETTERS[month - 1];
     store_eight(out, two(time_text, 0, 0) | at(' ', 2) | month_name << 24 | at(' ', 6) |
                          (date_text >> 16 & 0xFFu) << 56);
     store_eight(out + 8, (date_text >> 24 & 0xFFu) | at(' ', 1) | at(' ', 2));
