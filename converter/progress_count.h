@@ -15,6 +15,11 @@ class ProgressCount {
  public:
   // The count raised by one, as its digits and a CR.
   std::string_view raise() noexcept {
+    // Mostly only the last digit goes up.
+    if (char& last = text_[SIZE - 2]; first_ < SIZE - 1 && last != '9') {
+      ++last;
+      return text();
+    }
     for (std::size_t at = SIZE - 1;;) {
       if (at == first_) {
         text_[--first_] = '1';
