@@ -18,13 +18,17 @@ std::uint32_t digit_of(char c) noexcept {
 // digits mostly come at once and are read here, without a call, modulo 2^32
 // as the reader takes them; blanks, a sign or no digit at all are left to
 // the reader itself.
+// The number reader's part of read_part, out of line: the common path then
+// needs no room on the stack.
+[[gnu::noinline]] const char* read_part_by_reader(const char* text, std::uint16_t* part) noexcept {
+  const char* stop = nullptr;
+  *part = static_cast<std::uint16_t>(pkt_read_number(text, nullptr, &stop) & 0xFFFFu);
+  return stop;
+}
+
 inline const char* read_part(const char* text, std::uint16_t* part) noexcept {
   std::uint32_t value = digit_of(*text);
-  if (value > 9) {
-    const char* stop = nullptr;
-    *part = static_cast<std::uint16_t>(pkt_read_number(text, nullptr, &stop) & 0xFFFFu);
-    return stop;
-  }
+  if (value > 9) return read_part_by_reader(text, part);
   const char* p = text + 1;
   for (std::uint32_t digit = 0; (digit = digit_of(*p)) <= 9; ++p) value = value * 10u + digit;
   *part = static_cast<std::uint16_t>(value & 0xFFFFu);
