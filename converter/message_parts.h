@@ -8,13 +8,12 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "node_address.h"
 #include "packet_records.h"
-
-// The text, or nullptr when it is absent.
-inline const char* text_or_null(const Text& text) noexcept {
-  return text ? text->c_str() : nullptr;
-}
 
 // True when `name` is the four letters `letters` (A to Z, in upper case)
 // in any letter case, whatever the locale. The four characters are compared
@@ -48,25 +47,19 @@ namespace message_parts {
 
 // The offset of the first "@" of `text`, or npos. The names in front of it
 // are mostly short: where the text has 16 characters, its first 16 are
-// looked at in two words of 8, which costs less than the call of a search.
+// looked at at once, which costs less than the call of a search.
 inline std::size_t find_at_sign(std::string_view text) noexcept {
-  constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101u;
-  if constexpr (std::endian::native == std::endian::little) {
-    if (text.size() >= 16) {
-      std::uint64_t words[2];
-      std::memcpy(words, text.data(), sizeof words);
-      // The top bit of each byte that is an "@"; the borrow out of one may
-      // mark the bytes above it, never one below, so the lowest is right.
-      const auto at_signs = [](std::uint64_t word) {
-        const std::uint64_t x = word ^ ('@' * EVERY_BYTE);
-        return (x - EVERY_BYTE) & ~x & (0x80 * EVERY_BYTE);
-      };
-      if (const std::uint64_t first = at_signs(words[0]); first != 0)
-        return static_cast<std::size_t>(std::countr_zero(first)) / 8;
-      if (const std::uint64_t second = at_signs(words[1]); second != 0)
-        return 8 + static_cast<std::size_t>(std::countr_zero(second)) / 8;
-      return text.find('@', 16);
-    }
+  if (text.size() >= 16) {
+#if defined(__SSE2__)
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data()));
+    const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('@')));
+    if (found != 0) return static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(found)));
+#else
+    // Byte by byte where the machine has no such compare.
+    for (std::size_t at = 0; at < 16; ++at)
+      if (text[at] == '@') return at;
+#endif
+    return text.find('@', 16);
   }
   return text.find('@');
 }
