@@ -70,6 +70,6 @@ class ProgressCount {
   char text_[SIZE + COPY_SIZE] = {'\0', '\0', '\0', '\0', '\0', '\0', '\0', '\0', '\0', '\0', '\0',
                                   '\0', '\0', '\0', '\0', '\0', '\0', '\0', '\0', '\0', '\r'};
   std::size_t first_ = SIZE - 1;  // where the digits begin; none yet
-  char queued_[QUEUE_SIZE];
+  char queued_[QUEUE_SIZE] = {};
   std::size_t queued_size_ = 0;
 };

@@ -1,6 +1,9 @@
-// Fuzz target: pkt_parse_date3 and pkt_date3_to_date2 in both forms,
+// Fuzz target: pkt_parse_date3 and pkt_date3_to_date2 in both forms (also
+// written at a place from a text of known length),
 // compared with the fields taken from their places and carried by hand, and the conversions
 // checked to agree with one another.
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "fuzz_support.h"
@@ -53,6 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK_EQUAL(converted,
                      shown ? fuzz::type2_text(broken, weekday_form != 0) : std::string(19, ' '));
     if (time != -1) FUZZ_CHECK_EQUAL(converted, std::string(pkt_format_date2(time, weekday_form)));
+    // Written at a place from a copy of exactly the text's bytes and NUL:
+    // the same characters, nothing behind them.
+    const std::unique_ptr<char[]> exact(new char[text.size() + 1]);
+    std::memcpy(exact.get(), text.c_str(), text.size() + 1);
+    std::string at_a_place(20, '#');
+    pkt_date3_to_date2_at(exact.get(), text.size(), weekday_form, at_a_place.data());
+    FUZZ_CHECK_EQUAL(at_a_place, converted + "#");
   }
 
   if (time != -1) {

@@ -1,6 +1,9 @@
 // Fuzz target: pkt_parse_address, compared with the parse written out step
-// by step, and the record's promises checked.
+// by step, and the record's promises checked; pkt_parse_address_part
+// compared with it.
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "fuzz_support.h"
 #include "node_address.h"
@@ -78,6 +81,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(address.domain[0] != '\0');
     FUZZ_CHECK(std::strpbrk(address.domain, "#.") == nullptr);
   }
+
+  // The address part given with its length, from a copy of exactly its
+  // bytes and NUL, parses as the whole text does.
+  const std::string part = pkt_after_at(text.c_str());
+  const std::unique_ptr<char[]> exact(new char[part.size() + 1]);
+  std::memcpy(exact.get(), part.c_str(), part.size() + 1);
+  NodeAddress from_part;
+  std::memset(&from_part, 0xA5, sizeof from_part);
+  FUZZ_CHECK_EQUAL(pkt_parse_address_part(exact.get(), part.size(), &from_part), result);
+  FUZZ_CHECK(same(from_part, address));
 
   // No text at all fails and leaves the record all zero.
   NodeAddress none;

@@ -1,4 +1,5 @@
-// Decimal digits written by hand: every length, both ends of each pair step.
+// Decimal digits written by hand: every length, both ends of each pair step,
+// and every address number from its table.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -37,5 +38,16 @@ INSTANTIATE_TEST_SUITE_P(
                       DecimalCase{4294967295u, "4294967295"},
                       DecimalCase{10000000000000000000u, "10000000000000000000"},
                       DecimalCase{18446744073709551615u, "18446744073709551615"}));
+
+// Every 16-bit number: the digits that pkt_write_decimal writes, and nothing
+// written behind the room of five digits.
+TEST(AddressNumber, EveryValueIsWrittenWithinItsRoom) {
+  for (std::uint32_t value = 0; value <= 65535; ++value) {
+    std::string out(ADDRESS_NUMBER_ROOM + 3, '#');
+    const std::size_t count = pkt_write_address_number(static_cast<std::uint16_t>(value), out.data());
+    ASSERT_EQ(out.substr(0, count), std::to_string(value));
+    ASSERT_EQ(out.substr(ADDRESS_NUMBER_ROOM), "###") << value;
+  }
+}
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "node_address.h"
@@ -128,6 +129,13 @@ const AddressCase ADDRESS_CASES[] = {
     {"testnet#\n1:2/3", -1, {0, 2, 3, 0, "testnet"}},  // a line feed is no blank
     {"testnet#1:2/3@host", -1, {0, 0, 0, 0, "host"}},
     {"", -1, {0, 0, 0, 0, ""}},
+    // Characters below "/" in the domain that do not end it: the "#", "."
+    // or NUL behind them does.
+    {"net-2#1:2/3", 0, {1, 2, 3, 0, "net-2"}},
+    {"a b$c#1:2/3", 0, {1, 2, 3, 0, "a b$c"}},
+    {"ab!.cd#1:2/3", 0, {1, 2, 3, 0, "ab!"}},
+    {"a-bcdefgh#1:2/3", 0, {1, 2, 3, 0, "a-bcdefg"}},
+    {"a-b", -1, {0, 0, 0, 0, "a-b"}},
 };
 
 void expect_address(const NodeAddress& actual, const NodeAddress& expected) {
@@ -153,6 +161,29 @@ TEST(NodeAddress, ParsesTheTable) {
     EXPECT_EQ(pkt_parse_address(c.text, &address), c.result);
     expect_address(address, c.address);
   }
+}
+
+// The address part of each text of the table, given with its length from a
+// heap copy of exactly its bytes and NUL, so that the address sanitizer
+// catches any read behind them: the same result and record as the whole
+// text gives.
+TEST(NodeAddress, AddressPartWithItsLengthParsesAsTheWholeText) {
+  for (const AddressCase& c : ADDRESS_CASES) {
+    SCOPED_TRACE(std::string("text \"") + c.text + "\"");
+    const std::string part = pkt_after_at(c.text);
+    const std::unique_ptr<char[]> exact(new char[part.size() + 1]);
+    std::memcpy(exact.get(), part.c_str(), part.size() + 1);
+    NodeAddress address = dirty_address();
+    EXPECT_EQ(pkt_parse_address_part(exact.get(), part.size(), &address), c.result);
+    expect_address(address, c.address);
+  }
+}
+
+TEST(NodeAddress, AddressPartWithoutTextOrRecordFails) {
+  NodeAddress address = dirty_address();
+  EXPECT_EQ(pkt_parse_address_part(nullptr, 0, &address), -1);
+  expect_address(address, NodeAddress{});
+  EXPECT_EQ(pkt_parse_address_part("testnet#1:2/3", 13, nullptr), -1);
 }
 
 TEST(NodeAddress, NoTextFailsWithAClearedRecord) {

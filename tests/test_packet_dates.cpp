@@ -147,6 +147,57 @@ TEST(Date3ToDate2, PlainDatesAndTheirEdges) {
   }
 }
 
+// The characters written at a place from a text of a known length: exactly
+// DATE2_LENGTH of them, nothing behind, as pkt_date3_to_date2 gives them.
+std::string written_at_a_place(const ExactText& text, std::size_t length, std::int16_t form) {
+  std::string out(DATE2_LENGTH + 4, '#');
+  pkt_date3_to_date2_at(text.get(), length, form, out.data());
+  EXPECT_EQ(out.substr(DATE2_LENGTH), "####") << "written behind the date";
+  return out.substr(0, DATE2_LENGTH);
+}
+
+TEST(Date3ToDate2, WrittenAtAPlaceFromATextOfKnownLength) {
+  const auto check = [](const Date3To2Case& c) {
+    SCOPED_TRACE("text \"" + c.text + "\"");
+    const ExactText text(c.text);
+    EXPECT_EQ(written_at_a_place(text, c.text.size(), 1), c.weekday_form);
+    EXPECT_EQ(written_at_a_place(text, c.text.size(), 0), c.seconds_form);
+  };
+  for (const Date3To2Case& c : DATE3_TO_DATE2_CASES) check(c);
+  for (const Date3To2Case& c : PLAIN_DATE_EDGE_CASES) check(c);
+  std::string out(DATE2_LENGTH, '#');
+  pkt_date3_to_date2_at(nullptr, 0, 1, out.data());
+  EXPECT_EQ(out, BLANKS);
+}
+
+// The weekdays and month lengths that plain dates look up, around the years
+// they are looked up for and in them, against the carrying path: a 15th
+// digit, a third one of the second (000 is still 0), sends the same date
+// there.
+TEST(Date3ToDate2, PlainDatesAsTheCarryingPathGivesThem) {
+  constexpr int LAST_DAYS[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const auto digits = [](int value, int width) {
+    std::string text = std::to_string(value);
+    return std::string(static_cast<std::size_t>(width) - text.size(), '0') + text;
+  };
+  for (const int year : {1, 1583, 1898, 1899, 1900, 1901, 1904, 1970, 1999, 2000, 2024, 2038, 2098,
+                         2099, 2100, 2101, 2400, 9999}) {
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    for (int month = 1; month <= 12; ++month) {
+      const int last = LAST_DAYS[month - 1] + (month == 2 && leap ? 1 : 0);
+      for (const int day : {1, 15, last, last + 1}) {
+        const std::string plain = digits(year, 4) + digits(month, 2) + digits(day, 2) + "235900";
+        SCOPED_TRACE("text \"" + plain + "\"");
+        for (const std::int16_t form : {std::int16_t{1}, std::int16_t{0}}) {
+          const std::string carried = pkt_date3_to_date2((plain + "0").c_str(), form);
+          EXPECT_EQ(written_at_a_place(ExactText(plain), plain.size(), form), carried);
+          EXPECT_EQ(std::string(pkt_date3_to_date2(ExactText(plain).get(), form)), carried);
+        }
+      }
+    }
+  }
+}
+
 TEST(Date3ToDate2, NoTextGivesBlanks) {
   EXPECT_STREQ(pkt_date3_to_date2(nullptr, 1), BLANKS.c_str());
 }
