@@ -203,7 +203,7 @@ class MessageStart {
 // Writes the message's start into the buffer's room, or through out_write
 // where it does not fit. False when a write failed.
 [[gnu::always_inline]] inline bool write_start(ConversionContext* context,
-                                              const MessageStart& start) noexcept {
+                                               const MessageStart& start) noexcept {
   if (unsigned char* room = out_room(context, start.size())) {
     InPlace in_place(room);
     start.write(in_place);
@@ -254,7 +254,8 @@ std::int16_t begin_message(ConversionContext* context, const PacketHeader* packe
   const AddressedText to = message->to ? split_at_at(*message->to) : AddressedText{};
   MessageAddresses& addresses = context->message_addresses;
   addresses.origin_parsed = parse_own_address(&from, &addresses.origin);
-  addresses.destination_parsed = parse_own_address(message->to ? &to : nullptr, &addresses.destination);
+  addresses.destination_parsed =
+      parse_own_address(message->to ? &to : nullptr, &addresses.destination);
   StartBytes bytes;
   const MessageStart start(context, packet, message, from, to, text, length, bytes);
   out_begin_message(context);

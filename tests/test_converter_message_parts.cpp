@@ -51,8 +51,8 @@ struct NameCase {
 };
 
 const NameCase PRIV_CASES[] = {
-    {"PRIV", true},    {"priv", true},  {"PrIv", true},   {"pRIV", true},   {"PRIVATE", false},
-    {"PRI", false},    {"", false},     {"PRIU", false},  {"0RIV", false},  {"\xD0RIV", false},
+    {"PRIV", true},     {"priv", true},     {"PrIv", true},  {"pRIV", true},  {"PRIVATE", false},
+    {"PRI", false},     {"", false},        {"PRIU", false}, {"0RIV", false}, {"\xD0RIV", false},
     {"P\x12IV", false}, {"PRI\x16", false}, {"INTL", false},
 };
 

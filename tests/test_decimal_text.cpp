@@ -44,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AddressNumber, EveryValueIsWrittenWithinItsRoom) {
   for (std::uint32_t value = 0; value <= 65535; ++value) {
     std::string out(ADDRESS_NUMBER_ROOM + 3, '#');
-    const std::size_t count = pkt_write_address_number(static_cast<std::uint16_t>(value), out.data());
+    const std::size_t count =
+        pkt_write_address_number(static_cast<std::uint16_t>(value), out.data());
     ASSERT_EQ(out.substr(0, count), std::to_string(value));
     ASSERT_EQ(out.substr(ADDRESS_NUMBER_ROOM), "###") << value;
   }

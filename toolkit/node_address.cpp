@@ -87,8 +87,8 @@ std::uint64_t zero_bytes(std::uint64_t word) noexcept {
 // the first byte below it, mostly the "#", is looked at alone, and only
 // where it is some other one are the three looked for one by one.
 int copy_domain_at_once(const char* p, char* domain) noexcept {
-  constexpr std::uint64_t ENDS = std::uint64_t{1} << '\0' | std::uint64_t{1} << '#' |
-                                 std::uint64_t{1} << '.';
+  constexpr std::uint64_t ENDS =
+      std::uint64_t{1} << '\0' | std::uint64_t{1} << '#' | std::uint64_t{1} << '.';
   const std::uint64_t word = load_eight(p);
   const std::uint64_t below = (word - '/' * EVERY_BYTE) & ~word & (0x80 * EVERY_BYTE);
   std::uint64_t stops = below;

@@ -11,7 +11,7 @@
 #include "number_reader.h"
 
 constexpr std::array<const char*, 12> MONTH_NAMES = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+                                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 namespace {
 
@@ -238,7 +238,8 @@ constexpr std::uint64_t letters(const char* name) noexcept {
 }
 
 template <std::size_t N>
-constexpr std::array<std::uint64_t, N> letters_of(const std::array<const char*, N>& names) noexcept {
+constexpr std::array<std::uint64_t, N> letters_of(
+    const std::array<const char*, N>& names) noexcept {
   std::array<std::uint64_t, N> all{};
   for (std::size_t i = 0; i < N; ++i) all[i] = letters(names[i]);
   return all;
