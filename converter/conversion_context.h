@@ -5,6 +5,7 @@
 #include <ctime>
 #include <optional>
 
+#include "address_cache.h"
 #include "command_line.h"
 #include "host_file.h"
 #include "message_parts.h"
@@ -31,7 +32,8 @@ struct ConversionContext {
   // The addresses of the message being written, parsed once by
   // on_message_start for its record and again used by its SEEN-BY line.
   MessageAddresses message_addresses;
-  SeenByItems seen_by_items;  // the packet's own items of SEEN-BY lines
+  AddressCache address_cache;  // the From and To addresses parsed so far
+  SeenByItems seen_by_items;   // the packet's own items of SEEN-BY lines
   // The message being written was cut short by an interruption: it is left
   // out of the packet.
   bool message_cut;

@@ -82,16 +82,6 @@ struct MessageAddresses {
   bool destination_parsed;
 };
 
-// Parses the address of a split From or To text (nullptr for an absent one)
-// into *address, which is cleared first; true when it is valid.
-inline bool parse_own_address(const AddressedText* text, NodeAddress* address) noexcept {
-  if (text == nullptr) {
-    *address = NodeAddress{};
-    return false;
-  }
-  return pkt_parse_address_part(text->address.data(), text->address.size(), address) == 0;
-}
-
 // The origin and destination that a message's record names: its own where
 // they parse, else the packet's.
 inline const NodeAddress& record_origin(const MessageAddresses& own,

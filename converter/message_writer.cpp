@@ -253,9 +253,13 @@ std::int16_t begin_message(ConversionContext* context, const PacketHeader* packe
   const AddressedText from = split_at_at(*message->from);
   const AddressedText to = message->to ? split_at_at(*message->to) : AddressedText{};
   MessageAddresses& addresses = context->message_addresses;
-  addresses.origin_parsed = parse_own_address(&from, &addresses.origin);
-  addresses.destination_parsed =
-      parse_own_address(message->to ? &to : nullptr, &addresses.destination);
+  addresses.origin_parsed = context->address_cache.parse(from.address, &addresses.origin);
+  if (message->to) {
+    addresses.destination_parsed = context->address_cache.parse(to.address, &addresses.destination);
+  } else {
+    addresses.destination = NodeAddress{};
+    addresses.destination_parsed = false;
+  }
   StartBytes bytes;
   const MessageStart start(context, packet, message, from, to, text, length, bytes);
   out_begin_message(context);

@@ -1,0 +1,69 @@
+// The addresses of From and To texts parsed before, kept by their text: a
+// packet names the same few nodes again and again, and a look-up costs a
+// fraction of a parse.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "node_address.h"
+
+class AddressCache {
+ public:
+  // As pkt_parse_address_part(text.data(), text.size(), address) == 0, for
+  // an address part that a NUL follows. The result and *address are the
+  // parse's own, taken from an earlier parse of the same bytes where one is
+  // kept.
+  bool parse(std::string_view text, NodeAddress* address) noexcept {
+    const std::size_t length = text.size();
+    if (length < WORD_SIZE || length > KEY_MAX)
+      return pkt_parse_address_part(text.data(), length, address) == 0;
+    // Three words, overlapping where the text is shorter, hold every byte
+    // of it: for a given length they are the text.
+    const std::uint64_t first = load_word(text.data());
+    const std::uint64_t middle = length > 2 * WORD_SIZE ? load_word(text.data() + WORD_SIZE) : 0;
+    const std::uint64_t last = load_word(text.data() + length - WORD_SIZE);
+    Entry& entry = entries_[slot_of(last, length)];
+    if (entry.length == length && entry.words[0] == first && entry.words[1] == middle &&
+        entry.words[2] == last) {
+      *address = entry.address;
+      return entry.valid;
+    }
+    entry.valid = pkt_parse_address_part(text.data(), length, address) == 0;
+    entry.address = *address;
+    entry.words = {first, middle, last};
+    entry.length = static_cast<std::uint32_t>(length);
+    return entry.valid;
+  }
+
+ private:
+  static constexpr std::size_t WORD_SIZE = sizeof(std::uint64_t);
+  // Longer texts, addresses with long numbers or junk behind them, are
+  // parsed every time.
+  static constexpr std::size_t KEY_MAX = 3 * WORD_SIZE;
+  static constexpr int SLOT_BITS = 10;
+
+  struct Entry {
+    std::array<std::uint64_t, 3> words;
+    std::uint32_t length;  // 0 while the entry holds nothing
+    bool valid;
+    NodeAddress address;
+  };
+
+  static std::uint64_t load_word(const char* p) noexcept {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+  }
+
+  // The last characters, the node's number, tell addresses apart best.
+  static std::size_t slot_of(std::uint64_t last, std::size_t length) noexcept {
+    constexpr std::uint64_t SPREAD = 0x9E3779B97F4A7C15u;
+    return static_cast<std::size_t>(((last ^ length) * SPREAD) >> (64 - SLOT_BITS));
+  }
+
+  std::array<Entry, std::size_t{1} << SLOT_BITS> entries_{};
+};
