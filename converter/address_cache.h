@@ -22,13 +22,15 @@ class AddressCache {
     if (length < WORD_SIZE || length > KEY_MAX)
       return pkt_parse_address_part(text.data(), length, address) == 0;
     // Three words, overlapping where the text is shorter, hold every byte
-    // of it: for a given length they are the text.
+    // of it: for a given length they are the text. The middle one starts
+    // halfway between the others, so that no gap is left up to KEY_MAX.
     const std::uint64_t first = load_word(text.data());
-    const std::uint64_t middle = length > 2 * WORD_SIZE ? load_word(text.data() + WORD_SIZE) : 0;
+    const std::uint64_t middle = load_word(text.data() + (length - WORD_SIZE) / 2);
     const std::uint64_t last = load_word(text.data() + length - WORD_SIZE);
     Entry& entry = entries_[slot_of(last, length)];
-    if (entry.length == length && entry.words[0] == first && entry.words[1] == middle &&
-        entry.words[2] == last) {
+    // One test of all four, most of which match.
+    if (((entry.words[0] ^ first) | (entry.words[1] ^ middle) | (entry.words[2] ^ last) |
+         (entry.length ^ length)) == 0) {
       *address = entry.address;
       return entry.valid;
     }
