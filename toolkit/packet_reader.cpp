@@ -77,6 +77,19 @@ class HeaderLines {
     return true;
   }
 
+  // As next, where the line is mostly the empty one that ends a header:
+  // such a line, ended by its CR, costs no scan. (Its first byte is no LF,
+  // so it tells nothing of CR LF ends.)
+  [[gnu::always_inline]] bool next_or_empty(std::string_view& line) noexcept {
+    if (count_ - used_ < static_cast<std::size_t>(LINE_READ_SIZE) || bytes_[used_] != '\r')
+      return next(line);
+    line = std::string_view();
+    line_at_ = used_;
+    end_ = LineEnd::cr;
+    ++used_;
+    return true;
+  }
+
   // Offset of the line read last, and how it ended.
   std::int64_t offset() const noexcept {
     return line_base_ < 0 ? -1 : line_base_ + static_cast<std::int64_t>(line_at_);
@@ -291,7 +304,7 @@ HeaderEnd read_extensions(HeaderLines& lines, std::unique_ptr<ExtensionLine>& li
   std::string_view line;
   std::int64_t held_in_all = 0;
   HeaderEnd end = HeaderEnd::complete;
-  while (lines.next(line) && !line.empty()) {
+  while (lines.next_or_empty(line) && !line.empty()) {
     if (is_dropped_name(line)) continue;
     if (!*slot && room.elements) {
       *slot = std::move(room.elements);
