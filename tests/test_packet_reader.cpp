@@ -401,9 +401,9 @@ TEST_F(PacketFile, KeptRoomGivesTheRecordsOfHeadersReadAlone) {
 // chunk, and for a last message whose NUL the file lacks.
 TEST_F(PacketFile, FirstChunkReadWithTheHeaderIsTheOneReadAfterIt) {
   std::string bytes;
-  for (const std::size_t length : {std::size_t{0}, std::size_t{5}, std::size_t{3700},
-                                   std::size_t{3900}, std::size_t{4095}, std::size_t{4096},
-                                   std::size_t{9000}, std::size_t{17}})
+  for (const std::size_t length :
+       {std::size_t{0}, std::size_t{5}, std::size_t{3700}, std::size_t{3900}, std::size_t{4095},
+        std::size_t{4096}, std::size_t{9000}, std::size_t{17}})
     bytes += message(std::string(length, 't'));
   bytes += message("no NUL behind this one");
   bytes.pop_back();
@@ -423,19 +423,21 @@ TEST_F(PacketFile, FirstChunkReadWithTheHeaderIsTheOneReadAfterIt) {
     for (;;) {
       PacketStatus status = PS_OK;
       std::int16_t length = 0;
-      record = with_header ? pkt_read_msg_start_in(handle_, std::move(record), room, buffer,
-                                                   &length, &status, nullptr)
-                           : pkt_read_msg_header_in(handle_, std::move(record), room, &status,
-                                                    nullptr);
+      record = with_header
+                   ? pkt_read_msg_start_in(handle_, std::move(record), room, buffer, &length,
+                                           &status, nullptr)
+                   : pkt_read_msg_header_in(handle_, std::move(record), room, &status, nullptr);
       if (!record) break;
       if (!with_header) length = pkt_read_text(handle_, buffer, TEXT_CHUNK_SIZE, &status);
       std::vector<Chunk> chunks;
-      chunks.push_back({std::string(buffer, static_cast<std::size_t>(std::max<std::int16_t>(length, 0))),
-                        status, position()});
+      chunks.push_back(
+          {std::string(buffer, static_cast<std::size_t>(std::max<std::int16_t>(length, 0))), status,
+           position()});
       while (length == TEXT_CHUNK_SIZE && buffer[length - 1] != '\0') {
         length = pkt_read_text(handle_, buffer, TEXT_CHUNK_SIZE, &status);
-        chunks.push_back({std::string(buffer, static_cast<std::size_t>(std::max<std::int16_t>(length, 0))),
-                          status, position()});
+        chunks.push_back(
+            {std::string(buffer, static_cast<std::size_t>(std::max<std::int16_t>(length, 0))),
+             status, position()});
       }
       read.push_back(chunks);
     }
@@ -502,8 +504,8 @@ TEST_F(PacketFile, LinesLikeTheElementsHeldBeforeGiveTheirOwnRecords) {
     SCOPED_TRACE("message " + std::to_string(i + 1));
     PacketStatus status = PS_OK;
     std::int16_t length = 0;
-    record = pkt_read_msg_start_in(handle_, std::move(record), room, buffer, &length, &status,
-                                   nullptr);
+    record =
+        pkt_read_msg_start_in(handle_, std::move(record), room, buffer, &length, &status, nullptr);
     ASSERT_TRUE(record);
     ASSERT_GT(length, 0);
     EXPECT_EQ(list_of(record->extensions.get()), list_of(expected[i]->extensions.get()));

@@ -57,7 +57,8 @@ inline std::size_t pkt_first_space(const char* bytes, std::size_t count) noexcep
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
     const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(block, space));
     if (found != 0) {
-      const std::size_t stop = at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
+      const std::size_t stop =
+          at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
       return stop < count ? stop : count;
     }
   }

@@ -67,13 +67,13 @@ std::int32_t process_type3(const PacketHooks& hooks, void* context, FileHandle h
   if (!packet || hooks.on_packet_header(context, packet_name, packet.get(), status) != 0) return 0;
   // The room that one message header leaves is kept for the next.
   HeaderRoom room;
-  return process_messages(hooks, context, handle, packet.get(), text, status,
-                          [&report, &room, text](FileHandle file, MessageHeaderPtr previous,
-                                                 std::int16_t* length,
-                                                 PacketStatus* message_status) noexcept {
-                            return pkt_read_msg_start_in(file, std::move(previous), room, text,
-                                                         length, message_status, &report);
-                          });
+  return process_messages(
+      hooks, context, handle, packet.get(), text, status,
+      [&report, &room, text](FileHandle file, MessageHeaderPtr previous, std::int16_t* length,
+                             PacketStatus* message_status) noexcept {
+        return pkt_read_msg_start_in(file, std::move(previous), room, text, length, message_status,
+                                     &report);
+      });
 }
 
 // The header and messages of a type 2 packet, through the same hooks.
@@ -83,16 +83,16 @@ std::int32_t process_type2(const PacketHooks& hooks, void* context, FileHandle h
   Type2Packet type2{&report, {}};
   const PacketHeaderPtr packet = pkt_read_type2_header(handle, &type2, status);
   if (!packet || hooks.on_packet_header(context, packet_name, packet.get(), status) != 0) return 0;
-  return process_messages(hooks, context, handle, packet.get(), text, status,
-                          [&type2, text](FileHandle file, MessageHeaderPtr previous,
-                                         std::int16_t* length,
-                                         PacketStatus* message_status) noexcept {
-                            MessageHeaderPtr message = pkt_read_type2_msg_header(
-                                file, &type2, std::move(previous), message_status);
-                            if (*message_status == PS_OK && message)
-                              *length = pkt_read_text(file, text, TEXT_CHUNK_SIZE, message_status);
-                            return message;
-                          });
+  return process_messages(
+      hooks, context, handle, packet.get(), text, status,
+      [&type2, text](FileHandle file, MessageHeaderPtr previous, std::int16_t* length,
+                     PacketStatus* message_status) noexcept {
+        MessageHeaderPtr message =
+            pkt_read_type2_msg_header(file, &type2, std::move(previous), message_status);
+        if (*message_status == PS_OK && message)
+          *length = pkt_read_text(file, text, TEXT_CHUNK_SIZE, message_status);
+        return message;
+      });
 }
 
 }  // namespace

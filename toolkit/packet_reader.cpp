@@ -105,7 +105,8 @@ class HeaderLines {
     if (left == 0) return 0;
     const void* nul = std::memchr(bytes_ + used_, '\0', left);
     if (nul == nullptr) return 0;
-    const auto chunk = static_cast<std::size_t>(static_cast<const char*>(nul) - (bytes_ + used_)) + 1;
+    const auto chunk =
+        static_cast<std::size_t>(static_cast<const char*>(nul) - (bytes_ + used_)) + 1;
     pkt_copy_bytes(buffer, bytes_ + used_, chunk);
     used_ += chunk;
     return chunk;
@@ -272,7 +273,8 @@ std::int64_t store_extension(ExtensionLine& element, std::string_view line,
   const std::size_t held_name = element.name.size();
   if (element.value && held_name > 0 && line.size() == held_name + 1 + element.value->size() &&
       line[held_name] == ' ' && pkt_same_bytes(line.data(), element.name.data(), held_name) &&
-      pkt_same_bytes(line.data() + held_name + 1, element.value->data(), line.size() - held_name - 1))
+      pkt_same_bytes(line.data() + held_name + 1, element.value->data(),
+                     line.size() - held_name - 1))
     return static_cast<std::int64_t>(sizeof element + line.size() - 1);
   if (!element.value && held_name > 0 && line.size() == held_name &&
       pkt_same_bytes(line.data(), element.name.data(), held_name))
