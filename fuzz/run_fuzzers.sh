@@ -4,6 +4,9 @@
 #
 #   fuzz/run_fuzzers.sh <build-dir> [seconds-per-target] [target...]
 #
+# A target is named as its program, with or without the fuzz_ in front;
+# an unknown name ends the run with status 2 before anything is fuzzed.
+#
 # Needs clang++ (or clang++-14) and clang's runtime libraries (Debian:
 # clang, libclang-rt-14-dev). New inputs found go to <build-dir>/fuzz-work;
 # the seed corpus in fuzz/corpus is only read. Findings are left in
@@ -11,7 +14,7 @@
 set -euo pipefail
 
 if [ $# -lt 1 ]; then
-  sed -n '4,10p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '4,13p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 fi
 build_dir=$1
@@ -45,9 +48,19 @@ cmake -S "$source_dir" -B "$build_dir" \
   -DPACKET_TOOLS_WERROR=ON >/dev/null
 cmake --build "$build_dir" --target fuzzers -j "$(nproc)"
 
-targets=("$@")
+all_targets=(lumeno_packet tarvik_packet type2_packet node_address date3 date2 display_line split_id)
+targets=()
+for name in "$@"; do
+  # A target is named as its program is, with or without the fuzz_ in front.
+  name=${name#fuzz_}
+  if [ ! -x "$build_dir/fuzz/fuzz_$name" ]; then
+    echo "run_fuzzers.sh: no fuzz target $name; the targets are: ${all_targets[*]}" >&2
+    exit 2
+  fi
+  targets+=("$name")
+done
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(lumeno_packet tarvik_packet type2_packet node_address date3 date2 display_line split_id)
+  targets=("${all_targets[@]}")
 fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
