@@ -41,6 +41,24 @@ class PacketFile : public ::testing::Test {
     return handle_;
   }
   std::int64_t position() const { return host_tell(handle_); }
+  // The records of `messages`, each read alone from a packet of its own
+  // into a new record; then all of them are opened as one packet, to be
+  // read one after another.
+  std::vector<MessageHeaderPtr> read_alone_then_open_all(
+      const std::vector<type3::Message>& messages) {
+    std::vector<MessageHeaderPtr> alone;
+    for (const type3::Message& m : messages) {
+      PacketStatus status = PS_OK;
+      open(type3::message(m));
+      alone.push_back(pkt_read_msg_header(handle_, nullptr, &status));
+      EXPECT_TRUE(alone.back());
+      handle_ = pkt_close(handle_);
+    }
+    std::string bytes;
+    for (const type3::Message& m : messages) bytes += type3::message(m);
+    open(bytes);
+    return alone;
+  }
   void TearDown() override { handle_ = pkt_close(handle_); }
 
   TempDir dir_;
@@ -362,18 +380,9 @@ TEST_F(PacketFile, KeptRoomGivesTheRecordsOfHeadersReadAlone) {
       m.extensions.push_back("NAME" + std::to_string(j) + (j % 2 == 0 ? " " + long_text : ""));
     messages.push_back(m);
   }
-  // Each message alone, into a new record; one input is open at a time.
-  std::vector<MessageHeaderPtr> expected;
-  for (const type3::Message& m : messages) {
-    PacketStatus status = PS_OK;
-    open(type3::message(m));
-    expected.push_back(pkt_read_msg_header(handle_, nullptr, &status));
-    ASSERT_TRUE(expected.back());
-    handle_ = pkt_close(handle_);
-  }
-  std::string bytes;
-  for (const type3::Message& m : messages) bytes += type3::message(m);
-  open(bytes);
+  // One input is open at a time.
+  const std::vector<MessageHeaderPtr> expected = read_alone_then_open_all(messages);
+  ASSERT_FALSE(HasFailure());
   HeaderRoom room;
   MessageHeaderPtr record;
   char buffer[TEXT_CHUNK_SIZE + 1];
@@ -486,17 +495,8 @@ TEST_F(PacketFile, LinesLikeTheElementsHeldBeforeGiveTheirOwnRecords) {
     m.extensions = list;
     messages.push_back(m);
   }
-  std::vector<MessageHeaderPtr> expected;
-  for (const type3::Message& m : messages) {
-    PacketStatus status = PS_OK;
-    open(type3::message(m));
-    expected.push_back(pkt_read_msg_header(handle_, nullptr, &status));
-    ASSERT_TRUE(expected.back());
-    handle_ = pkt_close(handle_);
-  }
-  std::string bytes;
-  for (const type3::Message& m : messages) bytes += type3::message(m);
-  open(bytes);
+  const std::vector<MessageHeaderPtr> expected = read_alone_then_open_all(messages);
+  ASSERT_FALSE(HasFailure());
   HeaderRoom room;
   MessageHeaderPtr record;
   char buffer[TEXT_CHUNK_SIZE + 1];
