@@ -3,6 +3,7 @@
 #include "message_writer.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -38,6 +39,8 @@ class InPlace {
     pkt_copy_bytes(at_, piece.data(), piece.size());
     at_ += piece.size();
   }
+  // Behind the last byte put.
+  const unsigned char* end() const noexcept { return at_; }
 
  private:
   unsigned char* at_;
@@ -207,6 +210,9 @@ class MessageStart {
   if (unsigned char* room = out_room(context, start.size())) {
     InPlace in_place(room);
     start.write(in_place);
+    // The size is added up apart from the writing: the debug builds check
+    // that the two agree, so that the room taken is the bytes written.
+    assert(in_place.end() == room + start.size());
     out_commit(context, start.size());
     return true;
   }
