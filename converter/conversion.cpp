@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "command_line.h"
 #include "conversion_context.h"
+#include "host_file.h"
+#include "output_directory.h"
 #include "interruption.h"
 #include "output_packet.h"
 #include "packet_diagnostics.h"
@@ -42,8 +45,10 @@ int tarvik_convert(int argc, char** argv) noexcept {
                  command_line.address);
     return COMMAND_LINE_FAILURE;
   }
-  // Only the type 2+ header names a time.
-  if (context.header_layout == PacketHeaderLayout::TYPE_2PLUS) {
+  // Only the type 2+ header names a time, and a packet's name in a
+  // directory is taken from one.
+  const bool into_directory = host_is_directory(command_line.output);
+  if (context.header_layout == PacketHeaderLayout::TYPE_2PLUS || into_directory) {
     const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
     if (!read_source_date_epoch(epoch, &context.source_date_epoch)) {
       std::fprintf(stderr, "tarvik: SOURCE_DATE_EPOCH: not a count of seconds since 1970: %s\n",
@@ -52,7 +57,13 @@ int tarvik_convert(int argc, char** argv) noexcept {
     }
   }
 
-  std::printf("\ntarvik packet converter\n%s -=> %s\n", command_line.input, command_line.output);
+  if (into_directory) {
+    reserve_packet_name(&context.directory, command_line.output,
+                        context.source_date_epoch.value_or(std::time(nullptr)));
+    if (context.directory.reserved != NO_FILE) context.out_name = context.directory.path;
+  }
+
+  std::printf("\ntarvik packet converter\n%s -=> %s\n", command_line.input, context.out_name);
   const DiagnosticSink sink{"tarvik", stderr, command_line.quiet};
   PacketDiagnostics diagnostics(sink, command_line.input);
   context.diagnostics = &diagnostics;
@@ -61,7 +72,7 @@ int tarvik_convert(int argc, char** argv) noexcept {
   // The progress still queued goes ahead of everything printed after it.
   context.progress.show(stdout);
   // Closed before the report, so that a failed close is reported as well.
-  out_close(&context);
+  out_close(&context, (status == PS_OK || status == PS_END_OF_PKT) && interruption_signal() == 0);
   // A lost write outweighs whatever the reading ended with.
   if (context.output_failure != PS_OK) {
     status = context.output_failure;
@@ -72,8 +83,12 @@ int tarvik_convert(int argc, char** argv) noexcept {
   std::printf("\n\n ** Converted %ld msgs\n", static_cast<long>(count));
   if (const int signal_number = interruption_signal(); signal_number != 0) {
     std::fflush(stdout);
-    std::fprintf(stderr, "tarvik: %s: %s; the packet holds the messages converted before it\n",
-                 command_line.output, strsignal(signal_number));
+    if (context.directory.chosen && !context.directory.named)
+      std::fprintf(stderr, "tarvik: %s: %s; no packet was left in the directory\n",
+                   command_line.output, strsignal(signal_number));
+    else
+      std::fprintf(stderr, "tarvik: %s: %s; the packet holds the messages converted before it\n",
+                   context.out_name, strsignal(signal_number));
     end_by_signal(signal_number);
   }
   if (status != PS_OK && status != PS_END_OF_PKT) {

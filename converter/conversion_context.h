@@ -10,6 +10,7 @@
 #include "host_file.h"
 #include "message_parts.h"
 #include "node_address.h"
+#include "output_directory.h"
 #include "output_state.h"
 #include "packet_diagnostics.h"
 #include "packet_status.h"
@@ -18,7 +19,9 @@
 
 struct ConversionContext {
   FileHandle out_handle;      // the open output packet; NO_FILE while none is open
-  const char* out_name;       // the output's name, borrowed from the command line
+  // The output's name, borrowed from the command line, or the path of the
+  // packet in the output's directory.
+  const char* out_name;
   NodeAddress dest_addr;      // the destination given on the command line
   NodeAddress orig_addr;      // the packet's origin: the packet header's From
   NodeAddress pkt_dest_addr;  // the packet's destination: its To, or dest_addr
@@ -38,6 +41,8 @@ struct ConversionContext {
   // out of the packet.
   bool message_cut;
   OutputState output;  // the write-back buffer and the packet on disk
+  // Where the output is a directory: the packet's name in it.
+  OutputDirectory directory;
   // The 2.2 header unless --2plus asks for the type 2+ one.
   PacketHeaderLayout header_layout;
   // The time a type 2+ header names, where SOURCE_DATE_EPOCH fixes it.

@@ -137,6 +137,12 @@ PacketStatus out_prepare(ConversionContext* context) noexcept {
   OutputState& out = context->output;
   out.buffer.reset(new (std::nothrow) unsigned char[BUFFER_SIZE + MARKER_SIZE]);
   if (!out.buffer) return PS_NO_MEMORY;
+  // A packet in a directory has its own file already, under a hidden name;
+  // nothing stands in its way.
+  if (const OutputDirectory& directory = context->directory; directory.chosen) {
+    if (directory.reserved != NO_FILE) return PS_OK;
+    return refuse(context, std::strerror(directory.reserve_error), directory.reserve_error);
+  }
   OutputTarget target = OutputTarget::nothing;
   if (host_inspect_output(context->out_name, &target) != 0) {
     const int error = errno;
@@ -169,8 +175,11 @@ PacketStatus out_prepare(ConversionContext* context) noexcept {
 PacketStatus out_create(ConversionContext* context,
                         const unsigned char (&header)[PACKET_HEADER_SIZE]) noexcept {
   OutputState& out = context->output;
-  const FileHandle handle =
-      out.take_over ? host_reuse(context->out_name) : host_create(context->out_name);
+  OutputDirectory& directory = context->directory;
+  const FileHandle handle = directory.chosen ? directory.reserved
+                            : out.take_over  ? host_reuse(context->out_name)
+                                             : host_create(context->out_name);
+  directory.reserved = NO_FILE;
   if (handle == NO_FILE) {
     const int error = errno;
     return refuse(
@@ -192,7 +201,8 @@ PacketStatus out_create(ConversionContext* context,
     errno = context->output_errno;
     return PS_WRITE_ERROR;
   }
-  if (host_publish(handle, context->out_name) != 0) {
+  // A packet in a directory gets its name only at the close, once whole.
+  if (!directory.chosen && host_publish(handle, context->out_name) != 0) {
     const int error = errno;
     host_discard(handle, context->out_name);
     return refuse(
@@ -238,7 +248,40 @@ bool out_end_message(ConversionContext* context) noexcept {
   return out.size < FLUSH_SIZE || flush(context);
 }
 
-void out_close(ConversionContext* context) noexcept {
+namespace {
+
+// Gives the whole packet in a directory its name, or leaves none: false
+// once the output has failed.
+bool name_packet(ConversionContext* context) noexcept {
+  OutputDirectory& directory = context->directory;
+  const std::uint32_t reserved = directory.number;
+  if (host_name_packet(context->out_handle, &directory.number) != 0)
+    return record_failure(context, PS_WRITE_ERROR);
+  directory.named = true;
+  if (directory.number == reserved) return true;
+  // Something that keeps no reservation took the name that the banner
+  // named.
+  char taken[sizeof directory.path];
+  std::memcpy(taken, directory.path, sizeof taken);
+  set_packet_path(&directory);
+  if (context->diagnostics != nullptr)
+    context->diagnostics->file_failure(taken, "taken meanwhile; the packet is %s", directory.path);
+  return true;
+}
+
+void release_output(ConversionContext* context) noexcept {
+  context->out_handle = NO_FILE;
+  context->output.buffer.reset();
+  context->output.size = context->output.room = 0;
+}
+
+}  // namespace
+
+void out_close(ConversionContext* context, bool whole) noexcept {
+  OutputDirectory& directory = context->directory;
+  // A reservation that the run did not come to use.
+  if (directory.reserved != NO_FILE) host_discard(directory.reserved, "");
+  directory.reserved = NO_FILE;
   if (context->out_handle == NO_FILE) return;
   OutputState& out = context->output;
   if (out.message_start >= 0) {
@@ -254,10 +297,18 @@ void out_close(ConversionContext* context) noexcept {
   }
   if (flush(context) && out.disk_end > linked_length(out) && cut_behind_end_marker(context) != 0)
     record_failure(context, PS_WRITE_ERROR);
+  if (directory.chosen && (!whole || out_failed(context) || !name_packet(context))) {
+    // A run that did not end whole leaves no name in the directory.
+    host_discard(context->out_handle, "");
+    release_output(context);
+    return;
+  }
   // Data that the system had accepted may still be lost at the close: a
-  // failed close is a failed write.
-  if (host_close(context->out_handle) != 0) record_failure(context, PS_WRITE_ERROR);
-  context->out_handle = NO_FILE;
-  out.buffer.reset();
-  out.size = out.room = 0;
+  // failed close is a failed write, and a packet in a directory loses its
+  // name again.
+  if (host_close(context->out_handle) != 0) {
+    record_failure(context, PS_WRITE_ERROR);
+    if (directory.named && host_delete(directory.path) == 0) directory.named = false;
+  }
+  release_output(context);
 }

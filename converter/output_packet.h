@@ -5,7 +5,8 @@
 //
 // The file on disk is a complete type 2 packet at every instant, whenever
 // the process dies: the header and its end marker are there from the
-// moment the name appears, and a message reaches a reader only once all of
+// moment the name appears (a packet in a directory gets its name only when
+// it is whole, at the close), and a message reaches a reader only once all of
 // it is on disk. The buffer is written behind the end marker a reader
 // stops at, with the first byte of every message not yet complete there
 // kept at 0 (the low byte of its message type, 2). Then one byte, 2 over
@@ -34,10 +35,12 @@
 // Makes way for the output of `context->out_name`: deletes what stands at
 // the name, unless it must not be destroyed. The input packet (by whatever
 // name or hard link), a directory, a device, a FIFO or a socket are left as
-// they are, and so is anything when the name cannot be looked at; a
-// symbolic link is deleted, not followed. PS_OK; PS_OPEN_ERROR, with the
-// reason on the run's diagnostics; PS_NO_MEMORY when there is no room for
-// the write-back buffer (nothing touched).
+// they are, and so is a link to one of the last four, and anything when the
+// name cannot be looked at; any other symbolic link is deleted, not
+// followed. A packet in a directory (context->directory) has its reserved
+// file, or is refused as the reservation was. PS_OK; PS_OPEN_ERROR, with
+// the reason on the run's diagnostics; PS_NO_MEMORY when there is no room
+// for the write-back buffer (nothing touched).
 PacketStatus out_prepare(ConversionContext* context) noexcept;
 
 // Creates the output, after out_prepare, holding the packet header and its
@@ -91,5 +94,7 @@ bool out_end_message(ConversionContext* context) noexcept;
 // Closes the output if it is open: brings the disk up to date with every
 // complete message and drops a message that was not ended (a run that was
 // interrupted in the middle of one). A failed write or close counts as a
-// failed write.
-void out_close(ConversionContext* context) noexcept;
+// failed write. A packet in a directory is given its name here, unless the
+// run did not end `whole` (it failed or was interrupted) or the output
+// failed: then it is removed, and the directory holds no name of it.
+void out_close(ConversionContext* context, bool whole = true) noexcept;

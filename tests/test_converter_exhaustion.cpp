@@ -340,6 +340,9 @@ class ConverterExhaustion : public ::testing::TestWithParam<FaultPacket> {
           expect_reference(outcome);
         }
         break;
+      case HostOperation::sync:
+        ADD_FAILURE() << "an output that is no directory is never synced";
+        break;
       case HostOperation::tell:
       case HostOperation::read:
       case HostOperation::eof:

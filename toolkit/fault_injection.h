@@ -21,7 +21,8 @@ enum class HostOperation {
   create,
   write,
   truncate,
-  close
+  close,
+  sync  // fsync(2) of an output or of its directory
 };
 
 #ifdef PACKET_FAULT_INJECTION

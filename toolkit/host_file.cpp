@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "fault_injection.h"
 
@@ -33,6 +34,14 @@ constexpr std::size_t BUFFER_SIZE = std::size_t{64} * 1024;
 
 constexpr int MAX_OPEN_FILES = 8;
 
+// ".XXXXXXXX.tarvik" and "XXXXXXXX.pkt", with their NULs.
+constexpr std::size_t HIDDEN_NAME_SIZE = 17;
+constexpr std::size_t PACKET_NAME_SIZE = 13;
+
+// How many numbers a reservation tries before it gives up (EEXIST): a
+// directory holding this many packets in a row is not waiting for more.
+constexpr std::uint32_t MOST_NUMBERS_TRIED = 65536;
+
 // The bytes of one input's read-ahead window: the bytes kept of the last
 // one, and a whole read behind them.
 constexpr std::size_t WINDOW_BYTES = 2 * BUFFER_SIZE;
@@ -54,6 +63,10 @@ struct HostFile {
   ino_t inode = 0;
   // An output made without a name, which host_publish has yet to give it.
   bool unnamed = false;
+  // An output written under a hidden name, in the directory open here
+  // (see host_reserve_packet); an empty name for every other file.
+  int directory_fd = -1;
+  char hidden_name[HIDDEN_NAME_SIZE] = {};
   // Input: the bytes read ahead, from file offset window_start. The input
   // is read front to back, never positioned, so that pipes work: the
   // descriptor's own offset is always the window's end.
@@ -114,6 +127,8 @@ void release(HostFile& file) noexcept {
   file.device = 0;
   file.inode = 0;
   file.unnamed = false;
+  file.directory_fd = -1;
+  file.hidden_name[0] = '\0';
   open_buffer(file);
   file.buffer = nullptr;
 }
@@ -264,12 +279,105 @@ bool directory_of(const char* name, char* directory, std::size_t size) noexcept 
   return true;
 }
 
-// A file without a name in the directory of `name`; -1 where the file
-// system or the name does not allow one.
-int create_unnamed(const char* name) noexcept {
-  char directory[PATH_MAX];
-  if (!directory_of(name, directory, sizeof directory)) return -1;
+// A file without a name in `directory`; -1 where the file system does not
+// allow one.
+int create_unnamed(const char* directory) noexcept {
   return ::open(directory, O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+}
+
+// The name of an open descriptor under /proc, through which an unnamed file
+// is linked to its name.
+void self_name(int fd, char* name, std::size_t size) noexcept {
+  std::snprintf(name, size, "/proc/self/fd/%d", fd);
+}
+
+// Whether the unnamed file `fd` can be given a name: /proc shows it.
+bool linkable(int fd) noexcept {
+  char self[64];
+  self_name(fd, self, sizeof self);
+  struct stat shown {};
+  struct stat opened {};
+  return ::stat(self, &shown) == 0 && ::fstat(fd, &opened) == 0 && shown.st_dev == opened.st_dev &&
+         shown.st_ino == opened.st_ino;
+}
+
+void hidden_name_of(std::uint32_t number, char (&name)[HIDDEN_NAME_SIZE]) noexcept {
+  std::snprintf(name, sizeof name, ".%08x.tarvik", static_cast<unsigned>(number));
+}
+
+void packet_name_of(std::uint32_t number, char (&name)[PACKET_NAME_SIZE]) noexcept {
+  std::snprintf(name, sizeof name, "%08x.pkt", static_cast<unsigned>(number));
+}
+
+// Takes the hidden name of `*number` or of the first free number after it
+// in `directory_fd`, for a new file (`from` empty: *fd OUT is its
+// descriptor) or as a second name of the hidden file `from`. With
+// `packet_free`, a number whose packet name names something is passed
+// over as well. 0, or -1.
+int take_hidden_name(int directory_fd, const char* from, bool packet_free, std::uint32_t* number,
+                     char (&hidden)[HIDDEN_NAME_SIZE], int* fd) noexcept {
+  for (std::uint32_t tried = 0; tried < MOST_NUMBERS_TRIED; ++tried, ++*number) {
+    hidden_name_of(*number, hidden);
+    int opened = -1;
+    const bool taken =
+        *from == '\0'
+            ? (opened = ::openat(directory_fd, hidden,
+                                 O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666)) >= 0
+            : ::linkat(directory_fd, from, directory_fd, hidden, 0) == 0;
+    if (!taken && errno == EEXIST) continue;
+    if (!taken) return -1;
+    char packet[PACKET_NAME_SIZE];
+    packet_name_of(*number, packet);
+    struct stat info {};
+    if (packet_free && ::fstatat(directory_fd, packet, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+      ::unlinkat(directory_fd, hidden, 0);
+      if (opened >= 0) ::close(opened);
+      continue;
+    }
+    if (packet_free && errno != ENOENT) {
+      const int error = errno;
+      ::unlinkat(directory_fd, hidden, 0);
+      if (opened >= 0) ::close(opened);
+      errno = error;
+      return -1;
+    }
+    *fd = opened;
+    return 0;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// A new file under a hidden name in `directory`, for a packet (`packet`:
+// its name is reserved too) or for the output `name` where /proc is
+// missing; the file of `handle` then holds the directory and the name.
+FileHandle create_hidden(const char* directory, bool packet, std::uint32_t* number) noexcept {
+  const int directory_fd = ::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory_fd < 0) return NO_FILE;
+  char hidden[HIDDEN_NAME_SIZE];
+  int fd = -1;
+  if (take_hidden_name(directory_fd, "", packet, number, hidden, &fd) != 0)
+    return abandon(directory_fd);
+  const FileHandle handle = adopt(fd, true, 0);
+  if (handle == NO_FILE) {
+    const int error = errno;
+    ::unlinkat(directory_fd, hidden, 0);
+    ::close(directory_fd);
+    errno = error;
+    return NO_FILE;
+  }
+  open_files[handle].directory_fd = directory_fd;
+  std::memcpy(open_files[handle].hidden_name, hidden, sizeof hidden);
+  return handle;
+}
+
+// Drops the hidden name of `file` and the directory it stands in.
+void drop_hidden_name(HostFile& file) noexcept {
+  if (file.directory_fd < 0) return;
+  if (file.hidden_name[0] != '\0') ::unlinkat(file.directory_fd, file.hidden_name, 0);
+  ::close(file.directory_fd);
+  file.directory_fd = -1;
+  file.hidden_name[0] = '\0';
 }
 
 }  // namespace
@@ -392,6 +500,7 @@ int host_close(FileHandle handle) noexcept {
   const bool injected = failed(HostOperation::close);
   // An injected failure still releases the descriptor.
   const bool closed = ::close(file->fd) == 0 && !injected;
+  if (file->directory_fd >= 0) ::close(file->directory_fd);
   release(*file);
   return closed ? 0 : -1;
 }
@@ -404,6 +513,12 @@ int host_inspect_output(const char* name, OutputTarget* target) noexcept {
     *target = OutputTarget::nothing;
     return 0;
   }
+  // A link is deleted, not followed; but one to something that is never
+  // deleted (a device, even one reached through /proc/self/fd) is refused
+  // as that thing would be, and one to a directory is that directory.
+  struct stat pointed {};
+  if (S_ISLNK(info.st_mode) && ::stat(name, &pointed) == 0 && !S_ISREG(pointed.st_mode))
+    info = pointed;
   if (S_ISLNK(info.st_mode))
     *target = OutputTarget::symbolic_link;
   else if (S_ISDIR(info.st_mode))
@@ -417,6 +532,11 @@ int host_inspect_output(const char* name, OutputTarget* target) noexcept {
   return 0;
 }
 
+bool host_is_directory(const char* name) noexcept {
+  struct stat info {};
+  return ::stat(name, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 int host_delete(const char* name) noexcept {
   if (failed(HostOperation::unlink)) return -1;
   return ::unlink(name) == 0 ? 0 : -1;
@@ -424,7 +544,15 @@ int host_delete(const char* name) noexcept {
 
 FileHandle host_create(const char* name) noexcept {
   if (failed(HostOperation::create)) return NO_FILE;
-  int fd = create_unnamed(name);
+  char directory[PATH_MAX];
+  int fd = directory_of(name, directory, sizeof directory) ? create_unnamed(directory) : -1;
+  if (fd >= 0 && !linkable(fd)) {
+    // No /proc (a chroot, a bare container): the file is written under a
+    // hidden name instead, which host_publish links to `name`.
+    ::close(fd);
+    auto number = static_cast<std::uint32_t>(std::time(nullptr));
+    return create_hidden(directory, false, &number);
+  }
   const bool unnamed = fd >= 0;
   // Elsewhere (an older file system) the file has its name, and is empty,
   // from the start.
@@ -437,12 +565,77 @@ FileHandle host_create(const char* name) noexcept {
 int host_publish(FileHandle handle, const char* name) noexcept {
   HostFile* file = file_of(handle);
   if (file == nullptr || failed(HostOperation::create)) return -1;
+  if (file->hidden_name[0] != '\0') {
+    // linkat fails with EEXIST on anything at the name, a link included.
+    if (::linkat(file->directory_fd, file->hidden_name, AT_FDCWD, name, 0) != 0) return -1;
+    if (failed(HostOperation::unlink) || ::unlinkat(file->directory_fd, file->hidden_name, 0) != 0) {
+      const int error = errno;
+      ::unlink(name);
+      errno = error;
+      return -1;
+    }
+    file->hidden_name[0] = '\0';
+    return 0;
+  }
   if (!file->unnamed) return 0;
   char self[64];
-  std::snprintf(self, sizeof self, "/proc/self/fd/%d", file->fd);
-  // linkat fails with EEXIST on anything at the name, a link included.
+  self_name(file->fd, self, sizeof self);
   if (::linkat(AT_FDCWD, self, AT_FDCWD, name, AT_SYMLINK_FOLLOW) != 0) return -1;
   file->unnamed = false;
+  return 0;
+}
+
+FileHandle host_reserve_packet(const char* directory, std::uint32_t* number) noexcept {
+  if (failed(HostOperation::create)) return NO_FILE;
+  return create_hidden(directory, true, number);
+}
+
+namespace {
+
+// fsync(2), through the fault seam.
+bool synced(int fd) noexcept { return !failed(HostOperation::sync) && ::fsync(fd) == 0; }
+
+// Undoes a packet name given by host_name_packet, keeping the errno of the
+// failure; -1.
+int unname(const HostFile& file, const char* packet) noexcept {
+  const int error = errno;
+  ::unlinkat(file.directory_fd, packet, 0);
+  errno = error;
+  return -1;
+}
+
+}  // namespace
+
+int host_name_packet(FileHandle handle, std::uint32_t* number) noexcept {
+  HostFile* file = file_of(handle);
+  if (file == nullptr) return -1;
+  if (file->hidden_name[0] == '\0') {
+    errno = EBADF;
+    return -1;
+  }
+  if (!synced(file->fd)) return -1;
+  char packet[PACKET_NAME_SIZE];
+  for (;;) {
+    packet_name_of(*number, packet);
+    if (failed(HostOperation::create)) return -1;
+    if (::linkat(file->directory_fd, file->hidden_name, file->directory_fd, packet, 0) == 0) break;
+    if (errno != EEXIST) return -1;
+    // Something that keeps no reservation took the name: the packet takes
+    // the next free number's hidden name as a second one, and then its
+    // packet name.
+    char next[HIDDEN_NAME_SIZE];
+    int unused = -1;
+    ++*number;
+    if (take_hidden_name(file->directory_fd, file->hidden_name, true, number, next, &unused) != 0)
+      return -1;
+    ::unlinkat(file->directory_fd, file->hidden_name, 0);
+    std::memcpy(file->hidden_name, next, sizeof next);
+  }
+  if (failed(HostOperation::unlink) || ::unlinkat(file->directory_fd, file->hidden_name, 0) != 0)
+    return unname(*file, packet);
+  file->hidden_name[0] = '\0';
+  // The name itself is on disk only once its directory is.
+  if (!synced(file->directory_fd)) return unname(*file, packet);
   return 0;
 }
 
@@ -463,7 +656,8 @@ void host_discard(FileHandle handle, const char* name) noexcept {
   HostFile* file = file_of(handle);
   if (file == nullptr) return;
   const int error = errno;
-  if (!file->unnamed) ::unlink(name);
+  if (!file->unnamed && file->directory_fd < 0) ::unlink(name);
+  drop_hidden_name(*file);
   ::close(file->fd);
   release(*file);
   errno = error;

@@ -57,20 +57,26 @@ int host_close(FileHandle handle) noexcept;
 // when (see converter/output_packet.h).
 
 // What stands at a name given as an output, looked at without following a
-// symbolic link in its last place.
+// symbolic link in its last place; a link is looked through only to tell
+// what it must not be deleted for.
 enum class OutputTarget {
   nothing,        // no file of that name
   regular_file,   // a regular file that this process does not read
-  symbolic_link,  // a link, whatever it points to
+  symbolic_link,  // a link that points to nothing or to a regular file
   open_input,     // a file this process has open for reading: the same
                   // device and inode, by whatever name or hard link
-  directory,
-  other_kind,  // a device, FIFO or socket
+  directory,      // a directory, or a link to one
+  other_kind,     // a device, FIFO or socket, or a link to one
 };
 
 // Looks at `name`: *target (OUT) says what is there. 0, or -1 when the name
 // cannot be looked at (errno says why).
 int host_inspect_output(const char* name, OutputTarget* target) noexcept;
+
+// Whether `name` stands for a directory, through symbolic links. A look
+// that changes nothing: where it fails, the name is taken as a file's, whose
+// inspection then reports why.
+bool host_is_directory(const char* name) noexcept;
 
 // Deletes the file of that name; 0, or -1 when it could not be deleted.
 int host_delete(const char* name) noexcept;
@@ -85,7 +91,10 @@ int host_delete(const char* name) noexcept;
 FileHandle host_create(const char* name) noexcept;
 
 // Gives the file that host_create made its name `name`; nothing to do for
-// one created under its name. 0, or -1.
+// one created under its name. Where /proc is missing, host_create made the
+// file under a hidden name in the directory instead (see
+// host_reserve_packet): it is linked to `name`, never over a file, and the
+// hidden name removed. 0, or -1.
 int host_publish(FileHandle handle, const char* name) noexcept;
 
 // Takes over the existing regular file of that name, which could not be
@@ -94,9 +103,31 @@ int host_publish(FileHandle handle, const char* name) noexcept;
 // on failure: EEXIST for anything but such a file.
 FileHandle host_reuse(const char* name) noexcept;
 
-// Closes a file of host_create that is not to be kept: one without a name
-// is gone with it, one created under `name` is deleted.
+// Closes a file of host_create or host_reserve_packet that is not to be
+// kept: one without a name is gone with it, a hidden name is removed, one
+// created under `name` is deleted.
 void host_discard(FileHandle handle, const char* name) noexcept;
+
+// A packet in a directory gets its name only once it is whole, so that a
+// reader who takes whatever *.pkt it finds never takes one being written.
+// It is written under the hidden name ".XXXXXXXX.tarvik" (XXXXXXXX eight
+// lower-case hex digits), which also reserves the name "XXXXXXXX.pkt"
+// against other runs; only a killed run leaves a hidden name behind.
+
+// Creates a new file under the hidden name of `*number` (IN, OUT) in
+// `directory`, or of the first number after it (from ffffffff on to 0)
+// whose hidden name is free and whose packet name names nothing; *number
+// is then that number. The hidden name is taken before the packet name is
+// looked at, so that two runs never take one number. NO_FILE on failure.
+FileHandle host_reserve_packet(const char* directory, std::uint32_t* number) noexcept;
+
+// Gives the complete packet of host_reserve_packet its name: syncs the file
+// to disk, links it to its packet name, removes the hidden name and syncs
+// the directory. A packet name that something took meanwhile is never
+// replaced: the packet goes to the next free number, in *number (OUT). 0,
+// or -1, and then the packet name is gone again and host_discard removes
+// the hidden one.
+int host_name_packet(FileHandle handle, std::uint32_t* number) noexcept;
 
 // Writes all `count` bytes at `offset`, whatever the position, going on
 // after a short write and an interrupted call. 0, or -1 when a call failed

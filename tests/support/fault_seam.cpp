@@ -32,7 +32,7 @@ void release(void* block) noexcept {
   std::free(block);
 }
 
-constexpr int OPERATION_KINDS = static_cast<int>(HostOperation::close) + 1;
+constexpr int OPERATION_KINDS = static_cast<int>(HostOperation::sync) + 1;
 
 long operation_countdown = 0;
 bool operation_persistent = false;
