@@ -9,6 +9,7 @@
 
 #include "conversion_context.h"
 #include "host_file.h"
+#include "interruption.h"
 
 namespace {
 
@@ -255,6 +256,9 @@ namespace {
 bool name_packet(ConversionContext* context) noexcept {
   OutputDirectory& directory = context->directory;
   const std::uint32_t reserved = directory.number;
+  if (host_sync(context->out_handle) != 0) return record_failure(context, PS_WRITE_ERROR);
+  // The sync takes a while: an interruption during it still leaves no name.
+  if (interruption_signal() != 0) return false;
   if (host_name_packet(context->out_handle, &directory.number) != 0)
     return record_failure(context, PS_WRITE_ERROR);
   directory.named = true;

@@ -617,15 +617,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Converter, OutputThatCannotBeCreated) {
   const std::string input = dir_.write("in.3kt", NETMAIL_PACKET + type3::message({}));
-  for (const std::string& output : {dir_.path() + "/a directory", dir_.path() + "/none/out.pkt"}) {
-    if (output.find("directory") != std::string::npos) std::filesystem::create_directory(output);
+  // A final slash on a file is no directory to write into.
+  dir_.write("a file", "old");
+  for (const std::string& output : {dir_.path() + "/a file/", dir_.path() + "/none/out.pkt"}) {
     const ProgramRun run = run_program(TARVIK, {input, output, "testnet#2:250/20"});
     EXPECT_EQ(without_errno(run.output), tarvik_banner(input, output) + "\nOpen of " + output +
                                              " failed.\n" + tarvik_count_line(0) +
                                              error_report("Open error"));
     EXPECT_EQ(run.exit_status, 2);
   }
-  EXPECT_TRUE(std::filesystem::is_directory(dir_.path() + "/a directory"));
+  EXPECT_EQ(read_file(dir_.path() + "/a file"), "old");
 }
 
 // --- failed writes ------------------------------------------------------------

@@ -189,7 +189,11 @@ enum class OddOutput {
   device,
   fifo,
   socket,
-  directory
+  // Symbolic links to what is never deleted, refused as the thing itself.
+  link_to_device,
+  link_to_fifo,
+  link_to_socket,
+  link_to_standard_output,  // through /proc/self/fd/1, tarvik's own: a pipe
 };
 
 struct OddOutputCase {
@@ -227,11 +231,18 @@ class OddOutputs : public OddFiles, public ::testing::WithParamInterface<OddOutp
         return socket_ >= 0 &&
                bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
       }
-      case OddOutput::directory:
-        return mkdir(path.c_str(), 0777) == 0;
+      case OddOutput::link_to_device:
+        return make(OddOutput::device, target()) && symlink(target().c_str(), path.c_str()) == 0;
+      case OddOutput::link_to_fifo:
+        return make(OddOutput::fifo, target()) && symlink(target().c_str(), path.c_str()) == 0;
+      case OddOutput::link_to_socket:
+        return make(OddOutput::socket, target()) && symlink(target().c_str(), path.c_str()) == 0;
+      case OddOutput::link_to_standard_output:
+        return symlink("/proc/self/fd/1", path.c_str()) == 0;
     }
     return false;
   }
+  std::string target() const { return dir_.path() + "/target"; }
   ~OddOutputs() override {
     if (socket_ >= 0) close(socket_);
   }
@@ -240,10 +251,11 @@ class OddOutputs : public OddFiles, public ::testing::WithParamInterface<OddOutp
 };
 
 // Nothing the output's name stands for is deleted, created or truncated
-// when it is the packet being read, or anything but a regular file or a
-// link: the run ends as an output that cannot be created, and says why. A
-// link is deleted, not followed, even to the input: a new packet takes its
-// place.
+// when it is the packet being read, a device, a FIFO, a socket or a link to
+// one of these three: the run ends as an output that cannot be created, and
+// says why; the link's target is untouched too. Any other link is deleted,
+// not followed, even to the input: a new packet takes its place. (A
+// directory is an output of its own; see test_converter_output_directory.)
 TEST_P(OddOutputs, AreLeftAsTheyAre) {
   const OddOutputCase& c = GetParam();
   const std::string packet = ONE_MESSAGE;
@@ -253,6 +265,8 @@ TEST_P(OddOutputs, AreLeftAsTheyAre) {
   if (!make(c.kind, output_name)) GTEST_SKIP() << "this machine does not let the test make it";
   struct stat before {};
   ASSERT_EQ(lstat(output_name.c_str(), &before), 0);
+  struct stat target_before {};
+  const bool has_target = lstat(target().c_str(), &target_before) == 0;
   std::optional<std::vector<std::string>> command =
       std::vector<std::string>{TARVIK, input(), output_name, ADDRESS};
   if (c.as_ordinary_user) {
@@ -274,21 +288,24 @@ TEST_P(OddOutputs, AreLeftAsTheyAre) {
     EXPECT_EQ(read_file(output_name), type2_with("Hi\r"));
     return;
   }
-  const bool directory = c.kind == OddOutput::directory;
   const char* reason = c.kind == OddOutput::input_itself || c.kind == OddOutput::hard_link_to_input
                            ? "is the input packet; not replaced"
-                       : directory ? "is a directory; left as it is"
-                                   : "is not a regular file; left as it is";
-  EXPECT_EQ(run.output,
-            tarvik_banner(input(), output_name) + "\nOpen of " + output_name + " failed.\n" +
-                tarvik_count_line(0) +
-                error_report("Open error", std::to_string(directory ? EISDIR : EEXIST)));
+                           : "is not a regular file; left as it is";
+  EXPECT_EQ(run.output, tarvik_banner(input(), output_name) + "\nOpen of " + output_name +
+                            " failed.\n" + tarvik_count_line(0) +
+                            error_report("Open error", std::to_string(EEXIST)));
   EXPECT_EQ(run.errors, "tarvik: " + output_name + ": " + reason + "\n");
   EXPECT_EQ(run.exit_status, 2);
   ASSERT_EQ(lstat(output_name.c_str(), &after), 0) << "the object is gone";
   EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(after.st_rdev, before.st_rdev);
+  if (has_target) {
+    struct stat target_after {};
+    ASSERT_EQ(lstat(target().c_str(), &target_after), 0) << "the link's target is gone";
+    EXPECT_EQ(target_after.st_ino, target_before.st_ino);
+    EXPECT_EQ(target_after.st_mode, target_before.st_mode);
+  }
 }
 
 std::vector<OddOutputCase> odd_output_cases() {
@@ -299,7 +316,10 @@ std::vector<OddOutputCase> odd_output_cases() {
       {"ADevice", OddOutput::device},
       {"AFifo", OddOutput::fifo},
       {"ASocket", OddOutput::socket},
-      {"ADirectory", OddOutput::directory}};
+      {"ALinkToADevice", OddOutput::link_to_device},
+      {"ALinkToAFifo", OddOutput::link_to_fifo},
+      {"ALinkToASocket", OddOutput::link_to_socket},
+      {"ALinkToStandardOutput", OddOutput::link_to_standard_output}};
   std::vector<OddOutputCase> cases;
   for (const bool ordinary : {false, true})
     for (const auto& [name, kind] : kinds) cases.push_back({name, kind, ordinary});

@@ -179,19 +179,26 @@ class Tosser : public ::testing::Test {
       std::filesystem::create_directory(dir_.path() + "/" + sub);
   }
 
-  // Converts PACKET and `messages` with tarvik's `options` into the inbound
-  // directory (crashmail wants eight hex digits and .pkt) and yields the
-  // type 2 bytes.
-  std::string convert(const std::vector<std::string>& options,
-                      const std::vector<type3::Message>& messages) {
+  // Converts PACKET and `messages` with tarvik's `options` to `output`
+  // (crashmail wants eight hex digits and .pkt); yields tarvik's run.
+  ProgramRun convert_to(const std::string& output, const std::vector<std::string>& options,
+                        const std::vector<type3::Message>& messages) {
     std::string packet = PACKET;
     for (const type3::Message& m : messages) packet += type3::message(m);
     const std::string input = dir_.write("in.3kt", packet);
     std::vector<std::string> arguments = options;
     // The command-line address stands in every SEEN-BY line, and nowhere else.
-    arguments.insert(arguments.end(), {input, packet_path(), "testnet#2:250/40"});
-    const ProgramRun run = run_program(TARVIK, arguments);
+    arguments.insert(arguments.end(), {input, output, "testnet#2:250/40"});
+    ProgramRun run = run_program(TARVIK, arguments);
     EXPECT_EQ(run.exit_status, 9) << run.output;
+    return run;
+  }
+
+  // The same into the inbound directory under a name of the test's; yields
+  // the type 2 bytes.
+  std::string convert(const std::vector<std::string>& options,
+                      const std::vector<type3::Message>& messages) {
+    convert_to(packet_path(), options, messages);
     return read_file(packet_path());
   }
 
@@ -224,9 +231,13 @@ class Tosser : public ::testing::Test {
 
   // Tosses the packet; every one of its `count` messages must be imported,
   // none bad, none a duplicate, and the log must hold no error.
-  void toss_all(int count) {
-    const ProgramRun run = run_program(
-        crashmail_, {"SETTINGS", dir_.path() + "/crashmail.prefs", "TOSSFILE", packet_path()});
+  void toss_all(int count, const std::vector<std::string>& what = {}) {
+    std::vector<std::string> arguments{"SETTINGS", dir_.path() + "/crashmail.prefs"};
+    if (what.empty())
+      arguments.insert(arguments.end(), {"TOSSFILE", packet_path()});
+    else
+      arguments.insert(arguments.end(), what.begin(), what.end());
+    const ProgramRun run = run_program(crashmail_, arguments);
     EXPECT_EQ(run.exit_status, 0) << run.output;
     const std::string log = read_file(dir_.path() + "/crashmail.log");
     std::stringstream log_lines(log);
@@ -432,6 +443,28 @@ TEST_F(Tosser, StoresEveryMessageOfAType2PlusPacketAtTheRealAddresses) {
   EXPECT_EQ(netmail[0].attribute & 1, 1);
 
   expect_conference_mail();
+}
+
+// tarvik names the packet in the inbound directory itself, and crashmail
+// tosses whatever it finds there.
+TEST_F(Tosser, TossesTheInboundThatTarvikChoseTheNameIn) {
+  const std::string inbound = dir_.path() + "/in";
+  const std::vector<type3::Message> messages(MESSAGES.begin() + 1, MESSAGES.begin() + 4);
+  const ProgramRun run = convert_to(inbound + "/", {"--2plus"}, messages);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(inbound))
+    names.push_back(entry.path().filename());
+  ASSERT_EQ(names.size(), 1u);
+  const std::string& name = names[0];
+  EXPECT_EQ(name.size(), 12u);
+  EXPECT_EQ(name.find_first_not_of("0123456789abcdef"), 8u);
+  EXPECT_EQ(name.substr(8), ".pkt");
+  EXPECT_EQ(run.output.substr(0, tarvik_banner(dir_.path() + "/in.3kt", inbound + "/" + name).size()),
+            tarvik_banner(dir_.path() + "/in.3kt", inbound + "/" + name));
+  write_configuration("2:250/10", {"2:250/20"}, "2:250/30");
+  toss_all(3, {"TOSSDIR", inbound});
+  expect_conference_mail();
+  EXPECT_FALSE(std::filesystem::exists(inbound + "/" + name)) << "crashmail left the packet";
 }
 
 // --- iftoss ------------------------------------------------------------------

@@ -606,6 +606,11 @@ int unname(const HostFile& file, const char* packet) noexcept {
 
 }  // namespace
 
+int host_sync(FileHandle handle) noexcept {
+  const HostFile* file = file_of(handle);
+  return file != nullptr && synced(file->fd) ? 0 : -1;
+}
+
 int host_name_packet(FileHandle handle, std::uint32_t* number) noexcept {
   HostFile* file = file_of(handle);
   if (file == nullptr) return -1;
@@ -613,7 +618,6 @@ int host_name_packet(FileHandle handle, std::uint32_t* number) noexcept {
     errno = EBADF;
     return -1;
   }
-  if (!synced(file->fd)) return -1;
   char packet[PACKET_NAME_SIZE];
   for (;;) {
     packet_name_of(*number, packet);

@@ -121,9 +121,12 @@ void host_discard(FileHandle handle, const char* name) noexcept;
 // looked at, so that two runs never take one number. NO_FILE on failure.
 FileHandle host_reserve_packet(const char* directory, std::uint32_t* number) noexcept;
 
-// Gives the complete packet of host_reserve_packet its name: syncs the file
-// to disk, links it to its packet name, removes the hidden name and syncs
-// the directory. A packet name that something took meanwhile is never
+// Brings the file's data to disk (fsync); 0, or -1.
+int host_sync(FileHandle handle) noexcept;
+
+// Gives the complete packet of host_reserve_packet its name, once
+// host_sync has brought it to disk: links it to its packet name, removes
+// the hidden name and syncs the directory. A packet name that something took meanwhile is never
 // replaced: the packet goes to the next free number, in *number (OUT). 0,
 // or -1, and then the packet name is gone again and host_discard removes
 // the hidden one.
