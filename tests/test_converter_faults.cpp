@@ -264,4 +264,76 @@ TEST_F(KilledConversion, LeavesACompletePacketWhereverItStops) {
   EXPECT_GE(messages_found.size(), 50u);
 }
 
+// --- a directory as the output --------------------------------------------------
+
+// The names in the output directory of `run_into_directory`.
+std::vector<std::string> names_in(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    names.push_back(entry.path().filename());
+  return names;
+}
+
+ProgramRun run_into_directory(const std::string& input, const std::string& box,
+                              const std::string& fault) {
+  RunOptions options;
+  options.environment = {{"PACKET_FAULT", fault}, {"SOURCE_DATE_EPOCH", "1799331330"}};
+  return run_program(FAULTY_TARVIK, {input, box, "testnet#2:250/20"}, options);
+}
+
+// Whatever operation fails, the directory afterwards holds the whole packet
+// under its name and nothing else, after a run that ends well, or nothing
+// at all, not even a hidden name.
+TEST(DirectoryFaults, LeaveTheWholePacketOrNoName) {
+  TempDir dir;
+  const std::string input = dir.write("in.3kt", PACKET);
+  const std::string box = dir.path() + "/box";
+  std::filesystem::create_directory(box);
+  long failed_runs = 0;
+  for (const char* kind : {"open", "inspect", "create", "write", "truncate", "close", "sync", "unlink"})
+    for (int nth = 1; nth <= 4; ++nth) {
+      const std::string fault = std::string(kind) + ":" + std::to_string(nth);
+      SCOPED_TRACE(fault);
+      const ProgramRun run = run_into_directory(input, box, fault);
+      const std::vector<std::string> names = names_in(box);
+      if (run.exit_status == 9) {
+        ASSERT_EQ(names, std::vector<std::string>{"6b3f9e02.pkt"});
+        EXPECT_EQ(read_file(box + "/" + names[0]), two_messages());
+        std::filesystem::remove(box + "/" + names[0]);
+      } else {
+        ++failed_runs;
+        EXPECT_TRUE(run.exit_status == 2 || run.exit_status == 7) << run.exit_status;
+        EXPECT_EQ(names, std::vector<std::string>{});
+        EXPECT_NE(run.errors, "");
+      }
+    }
+  // The input's open, the reservation, the writes, the syncs of the file
+  // and of the directory, the link and the hidden name's removal at least.
+  EXPECT_GE(failed_runs, 8);
+}
+
+// A run killed in the middle of any system write leaves no packet name:
+// only the hidden name of its reservation.
+TEST(DirectoryFaults, AKilledRunLeavesOnlyItsHiddenName) {
+  TempDir dir;
+  const std::string input = dir.write("in.3kt", large_packet());
+  const std::string box = dir.path() + "/box";
+  std::filesystem::create_directory(box);
+  long killed = 0;
+  for (long nth = 1;; ++nth) {
+    SCOPED_TRACE(nth);
+    const ProgramRun run = run_into_directory(input, box, "kill:" + std::to_string(nth));
+    const std::vector<std::string> names = names_in(box);
+    if (run.exit_status == 9) {
+      EXPECT_EQ(names, std::vector<std::string>{"6b3f9e02.pkt"});
+      break;
+    }
+    ++killed;
+    ASSERT_EQ(run.exit_status, -SIGKILL);
+    EXPECT_EQ(names, std::vector<std::string>{".6b3f9e02.tarvik"});
+    for (const std::string& name : names) std::filesystem::remove(box + "/" + name);
+  }
+  EXPECT_GE(killed, 60 * 2);
+}
+
 }  // namespace
