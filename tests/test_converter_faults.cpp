@@ -312,6 +312,29 @@ TEST(DirectoryFaults, LeaveTheWholePacketOrNoName) {
   EXPECT_GE(failed_runs, 8);
 }
 
+// A name that a program keeping no reservation takes while the packet is
+// written is never replaced: the packet takes the next free one, and
+// standard error says so.
+TEST(DirectoryFaults, ANameTakenMeanwhileMovesThePacketOn) {
+  TempDir dir;
+  const std::string input = dir.write("in.3kt", PACKET);
+  const std::string box = dir.path() + "/box";
+  std::filesystem::create_directory(box);
+  RunOptions options;
+  options.environment = {{"PACKET_FAULT", "file:"},
+                         {"PACKET_FAULT_OUTPUT", box + "/6b3f9e02.pkt"},
+                         {"SOURCE_DATE_EPOCH", "1799331330"}};
+  const ProgramRun run = run_program(FAULTY_TARVIK, {input, box, "testnet#2:250/20"}, options);
+  EXPECT_EQ(run.exit_status, 9);
+  EXPECT_EQ(run.output, tarvik_banner(input, box + "/6b3f9e02.pkt") + "1\r2\r" +
+                            tarvik_count_line(2));
+  EXPECT_EQ(run.errors, "tarvik: " + box + "/6b3f9e02.pkt: taken meanwhile; the packet is " + box +
+                            "/6b3f9e03.pkt\n");
+  EXPECT_EQ(names_in(box).size(), 2u);
+  EXPECT_EQ(read_file(box + "/6b3f9e02.pkt"), "planted");
+  EXPECT_EQ(read_file(box + "/6b3f9e03.pkt"), two_messages());
+}
+
 // A run killed in the middle of any system write leaves no packet name:
 // only the hidden name of its reservation.
 TEST(DirectoryFaults, AKilledRunLeavesOnlyItsHiddenName) {

@@ -188,6 +188,21 @@ INSTANTIATE_TEST_SUITE_P(
                       "tarvik: DIR/box: Permission denied\n"}),
     table::CaseName());
 
+// The name's clock is read as the type 2+ header's is: a value that is no
+// count of seconds stops the run before any file is touched.
+TEST(DirectoryOutput, AClockThatIsNoCountOfSecondsIsAUsageFailure) {
+  TempDir dir;
+  const std::string box = dir.path() + "/box";
+  ASSERT_EQ(mkdir(box.c_str(), 0755), 0);
+  const std::string input = dir.write("in.3kt", type3_with({"Hi\r"}));
+  const ProgramRun run = run_program(TARVIK, {input, box, ADDRESS},
+                                     {.environment = {{"SOURCE_DATE_EPOCH", "soon"}}});
+  EXPECT_EQ(run.exit_status, 255);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.errors, "tarvik: SOURCE_DATE_EPOCH: not a count of seconds since 1970: soon\n");
+  EXPECT_TRUE(names_in(box).empty());
+}
+
 // --- runs at once --------------------------------------------------------------
 
 // 32 runs on one input into one directory, started together by one pipe

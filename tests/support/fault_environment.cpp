@@ -4,6 +4,8 @@
 //     "unlink:1"): the Nth operation of that kind fails;
 //   "link:TARGET": right before the create, a symbolic link to TARGET is
 //     planted at the output's name, PACKET_FAULT_OUTPUT;
+//   "file:": right before the first sync, a file is put at
+//     PACKET_FAULT_OUTPUT, as a program that keeps no reservation would;
 //   "kill:N": the process is killed in the middle of the Nth system write
 //     to the output, after half of its bytes;
 //   "short": every system write to the output writes at most 3 bytes;
@@ -12,6 +14,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -26,6 +29,15 @@ void plant_link() {
   if (const char* output = std::getenv("PACKET_FAULT_OUTPUT")) (void)symlink(link_target, output);
 }
 
+void plant_file() {
+  const char* output = std::getenv("PACKET_FAULT_OUTPUT");
+  if (output == nullptr) return;
+  if (FILE* file = std::fopen(output, "wx")) {
+    std::fputs("planted", file);
+    std::fclose(file);
+  }
+}
+
 void kill_process() { std::raise(SIGKILL); }
 
 void arm(const std::string& request) {
@@ -36,6 +48,8 @@ void arm(const std::string& request) {
   if (kind == "link") {
     link_target = std::getenv("PACKET_FAULT") + colon + 1;
     before_host_operation(HostOperation::create, plant_link);
+  } else if (kind == "file") {
+    before_host_operation(HostOperation::sync, plant_file);
   } else if (kind == "kill") {
     fault_system_writes({.cut_at = nth, .after_cut = kill_process});
   } else if (kind == "short") {
