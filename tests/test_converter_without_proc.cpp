@@ -36,6 +36,20 @@ ProgramRun run_without_proc(const std::vector<std::string>& command) {
                      {.environment = {{"SOURCE_DATE_EPOCH", "1799331330"}}});
 }
 
+// The address sanitizer's runtime reads its options and checks for leaks
+// through /proc, and ends a run without it with a fatal error of its own.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZER_BUILD = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool SANITIZER_BUILD = true;
+#else
+constexpr bool SANITIZER_BUILD = false;
+#endif
+#else
+constexpr bool SANITIZER_BUILD = false;
+#endif
+
 // Whether this machine lets the test hide /proc.
 bool may_hide_proc() {
   if (access("/usr/bin/unshare", X_OK) != 0) return false;
@@ -52,6 +66,7 @@ struct WithoutProcCase {
 class WithoutProc : public ::testing::TestWithParam<WithoutProcCase> {};
 
 TEST_P(WithoutProc, OutputsAreMadeAsWithIt) {
+  if (SANITIZER_BUILD) GTEST_SKIP() << "the sanitizers' runtime cannot run without /proc";
   if (!may_hide_proc()) GTEST_SKIP() << "this machine does not let the test hide /proc";
   const WithoutProcCase& c = GetParam();
   TempDir dir;
