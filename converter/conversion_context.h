@@ -18,7 +18,7 @@
 #include "seen_by_items.h"
 
 struct ConversionContext {
-  FileHandle out_handle;      // the open output packet; NO_FILE while none is open
+  FileHandle out_handle;  // the open output packet; NO_FILE while none is open
   // The output's name, borrowed from the command line, or the path of the
   // packet in the output's directory.
   const char* out_name;

@@ -290,7 +290,8 @@ TEST(DirectoryFaults, LeaveTheWholePacketOrNoName) {
   const std::string box = dir.path() + "/box";
   std::filesystem::create_directory(box);
   long failed_runs = 0;
-  for (const char* kind : {"open", "inspect", "create", "write", "truncate", "close", "sync", "unlink"})
+  for (const char* kind :
+       {"open", "inspect", "create", "write", "truncate", "close", "sync", "unlink"})
     for (int nth = 1; nth <= 4; ++nth) {
       const std::string fault = std::string(kind) + ":" + std::to_string(nth);
       SCOPED_TRACE(fault);
@@ -326,8 +327,8 @@ TEST(DirectoryFaults, ANameTakenMeanwhileMovesThePacketOn) {
                          {"SOURCE_DATE_EPOCH", "1799331330"}};
   const ProgramRun run = run_program(FAULTY_TARVIK, {input, box, "testnet#2:250/20"}, options);
   EXPECT_EQ(run.exit_status, 9);
-  EXPECT_EQ(run.output, tarvik_banner(input, box + "/6b3f9e02.pkt") + "1\r2\r" +
-                            tarvik_count_line(2));
+  EXPECT_EQ(run.output,
+            tarvik_banner(input, box + "/6b3f9e02.pkt") + "1\r2\r" + tarvik_count_line(2));
   EXPECT_EQ(run.errors, "tarvik: " + box + "/6b3f9e02.pkt: taken meanwhile; the packet is " + box +
                             "/6b3f9e03.pkt\n");
   EXPECT_EQ(names_in(box).size(), 2u);
@@ -354,7 +355,8 @@ TEST(DirectoryFaults, AKilledRunLeavesOnlyItsHiddenName) {
     ++killed;
     ASSERT_EQ(run.exit_status, -SIGKILL);
     EXPECT_EQ(names, std::vector<std::string>{".6b3f9e02.tarvik"});
-    for (const std::string& name : names) std::filesystem::remove(box + "/" + name);
+    for (const std::string& name : names)
+      std::filesystem::remove(std::filesystem::path(box) / name);
   }
   EXPECT_GE(killed, 60 * 2);
 }

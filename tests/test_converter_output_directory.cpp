@@ -47,8 +47,7 @@ std::string type3_with(const std::vector<std::string>& texts) {
 }
 
 std::string type2_with(const std::vector<std::string>& texts) {
-  std::string packet =
-      type2::fsc0045_header({2, 250, 1, 0, "testnet"}, {2, 250, 20, 0, "testnet"});
+  std::string packet = type2::fsc0045_header({2, 250, 1, 0, "testnet"}, {2, 250, 20, 0, "testnet"});
   for (const std::string& text : texts)
     packet += type2::record({10, 20, 250, 250, 0, "Fri  5 Jan 90 08:30", "Bob", "Alice", "Hello"}) +
               "\x01MSGID: 1\r\x01INTL 2:250/20 2:250/10\r" + text + std::string(1, '\0');
@@ -73,8 +72,8 @@ std::set<std::string> names_in(const std::string& directory) {
 
 enum class Setting {
   empty_directory,
-  names_taken,     // the name of the clock and the next two are taken
-  last_name_taken, // the clock stands at ffffffff, which is taken
+  names_taken,      // the name of the clock and the next two are taken
+  last_name_taken,  // the clock stands at ffffffff, which is taken
   link_to_directory,
   slash_on_a_file,
   slash_on_nothing,
@@ -109,7 +108,8 @@ TEST_P(DirectoryOutputs, NameThePacketOrRefuse) {
   std::set<std::string> before;
   switch (c.setting) {
     case Setting::names_taken:
-      for (const std::uint32_t taken : {NOW, NOW + 1}) dir_.write("box/" + packet_name(taken), "old");
+      for (const std::uint32_t taken : {NOW, NOW + 1})
+        dir_.write("box/" + packet_name(taken), "old");
       // Another run's reservation, or one left by a killed run.
       dir_.write("box/.6b3f9a04.tarvik", "");
       break;
@@ -144,7 +144,8 @@ TEST_P(DirectoryOutputs, NameThePacketOrRefuse) {
     }
   }
   const RunOptions options{.environment = {{"SOURCE_DATE_EPOCH", std::to_string(c.clock)}}};
-  const ProgramRun run = run_program(command.front(), {command.begin() + 1, command.end()}, options);
+  const ProgramRun run =
+      run_program(command.front(), {command.begin() + 1, command.end()}, options);
   chmod(box.c_str(), 0755);
 
   EXPECT_EQ(run.errors, with_dir(c.errors, dir_.path()));
@@ -165,7 +166,7 @@ TEST_P(DirectoryOutputs, NameThePacketOrRefuse) {
   EXPECT_EQ(names_in(box), after);
   for (const std::string& name : before)
     if (name.front() != '.') {
-      EXPECT_EQ(read_file(box + "/" + name), "old") << name;
+      EXPECT_EQ(read_file(std::filesystem::path(box) / name), "old") << name;
     }
 }
 
@@ -173,13 +174,13 @@ INSTANTIATE_TEST_SUITE_P(
     Converter, DirectoryOutputs,
     ::testing::Values(
         DirectoryCase{"Empty", Setting::empty_directory, "box", NOW, "6b3f9a02.pkt", ""},
-        DirectoryCase{"EmptyWithAFinalSlash", Setting::empty_directory, "box/", NOW,
-                      "6b3f9a02.pkt", ""},
+        DirectoryCase{"EmptyWithAFinalSlash", Setting::empty_directory, "box/", NOW, "6b3f9a02.pkt",
+                      ""},
         DirectoryCase{"NamesTaken", Setting::names_taken, "box", NOW, "6b3f9a05.pkt", ""},
         DirectoryCase{"TheLastNameTaken", Setting::last_name_taken, "box", 0xffffffff,
                       "00000000.pkt", ""},
-        DirectoryCase{"ALinkToADirectory", Setting::link_to_directory, "link", NOW,
-                      "6b3f9a02.pkt", ""},
+        DirectoryCase{"ALinkToADirectory", Setting::link_to_directory, "link", NOW, "6b3f9a02.pkt",
+                      ""},
         DirectoryCase{"AFinalSlashOnAFile", Setting::slash_on_a_file, "box/file/", NOW,
                       std::nullopt, "tarvik: DIR/box/file/: Not a directory\n"},
         DirectoryCase{"AFinalSlashOnNothing", Setting::slash_on_nothing, "box/none/", NOW,
@@ -195,8 +196,8 @@ TEST(DirectoryOutput, AClockThatIsNoCountOfSecondsIsAUsageFailure) {
   const std::string box = dir.path() + "/box";
   ASSERT_EQ(mkdir(box.c_str(), 0755), 0);
   const std::string input = dir.write("in.3kt", type3_with({"Hi\r"}));
-  const ProgramRun run = run_program(TARVIK, {input, box, ADDRESS},
-                                     {.environment = {{"SOURCE_DATE_EPOCH", "soon"}}});
+  const ProgramRun run =
+      run_program(TARVIK, {input, box, ADDRESS}, {.environment = {{"SOURCE_DATE_EPOCH", "soon"}}});
   EXPECT_EQ(run.exit_status, 255);
   EXPECT_EQ(run.output, "");
   EXPECT_EQ(run.errors, "tarvik: SOURCE_DATE_EPOCH: not a count of seconds since 1970: soon\n");
@@ -255,7 +256,7 @@ TEST(DirectoryOutput, RunsAtOnceGetNamesOfTheirOwn) {
   const std::string expected = type2_with(texts);
   for (const std::string& name : names) {
     EXPECT_EQ(name.size(), 12u);
-    EXPECT_TRUE(read_file(box + "/" + name) == expected) << name;
+    EXPECT_TRUE(read_file(std::filesystem::path(box) / name) == expected) << name;
   }
 }
 
@@ -313,10 +314,12 @@ TEST(DirectoryOutput, APollerTakesOnlyWholePacketsAndKilledRunsLeaveNone) {
   const std::string whole = type2_with(texts);
   std::vector<Ending> endings{{0, {}}};
   for (const int signal : {SIGKILL, SIGTERM})
-    for (const long ms : {0, 1, 3, 7, 15, 30, 60, 120}) endings.push_back({signal, std::chrono::milliseconds(ms)});
+    for (const long ms : {0, 1, 3, 7, 15, 30, 60, 120})
+      endings.push_back({signal, std::chrono::milliseconds(ms)});
   int reported = 0;
   for (const Ending& ending : endings) {
-    SCOPED_TRACE(std::to_string(ending.signal) + " after " + std::to_string(ending.after.count()) + " us");
+    SCOPED_TRACE(std::to_string(ending.signal) + " after " + std::to_string(ending.after.count()) +
+                 " us");
     Poller poller(box);
     RunOptions options;
     if (ending.signal != 0) options.signal_after = std::make_pair(ending.signal, ending.after);
@@ -346,7 +349,7 @@ TEST(DirectoryOutput, APollerTakesOnlyWholePacketsAndKilledRunsLeaveNone) {
         EXPECT_EQ(name.size(), 16u);
         EXPECT_EQ(name.front(), '.');
         EXPECT_EQ(name.substr(9), ".tarvik");
-        std::filesystem::remove(box + "/" + name);
+        std::filesystem::remove(std::filesystem::path(box) / name);
       }
       // A signal before tarvik catches it ends it as it ends any program.
       if (ending.signal == SIGTERM && !run.errors.empty()) {

@@ -459,8 +459,9 @@ TEST_F(Tosser, TossesTheInboundThatTarvikChoseTheNameIn) {
   EXPECT_EQ(name.size(), 12u);
   EXPECT_EQ(name.find_first_not_of("0123456789abcdef"), 8u);
   EXPECT_EQ(name.substr(8), ".pkt");
-  EXPECT_EQ(run.output.substr(0, tarvik_banner(dir_.path() + "/in.3kt", inbound + "/" + name).size()),
-            tarvik_banner(dir_.path() + "/in.3kt", inbound + "/" + name));
+  EXPECT_EQ(
+      run.output.substr(0, tarvik_banner(dir_.path() + "/in.3kt", inbound + "/" + name).size()),
+      tarvik_banner(dir_.path() + "/in.3kt", inbound + "/" + name));
   write_configuration("2:250/10", {"2:250/20"}, "2:250/30");
   toss_all(3, {"TOSSDIR", inbound});
   expect_conference_mail();

@@ -58,9 +58,9 @@ bool may_hide_proc() {
 
 struct WithoutProcCase {
   const char* name;
-  const char* output;             // in the test's directory
+  const char* output;              // in the test's directory
   std::optional<std::string> old;  // what stands at the output before
-  const char* packet;             // the packet's name afterwards
+  const char* packet;              // the packet's name afterwards
 };
 
 class WithoutProc : public ::testing::TestWithParam<WithoutProcCase> {};

@@ -348,9 +348,10 @@ int take_hidden_name(int directory_fd, const char* from, bool packet_free, std::
   return -1;
 }
 
-// A new file under a hidden name in `directory`, for a packet (`packet`:
-// its name is reserved too) or for the output `name` where /proc is
-// missing; the file of `handle` then holds the directory and the name.
+// A new file under a hidden name in `directory`, from the number `*number`
+// on: for a packet in a directory (`packet`: its packet name is reserved
+// too), or for an output where /proc is missing. Its handle's file holds
+// the directory and the hidden name.
 FileHandle create_hidden(const char* directory, bool packet, std::uint32_t* number) noexcept {
   const int directory_fd = ::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (directory_fd < 0) return NO_FILE;
@@ -568,7 +569,8 @@ int host_publish(FileHandle handle, const char* name) noexcept {
   if (file->hidden_name[0] != '\0') {
     // linkat fails with EEXIST on anything at the name, a link included.
     if (::linkat(file->directory_fd, file->hidden_name, AT_FDCWD, name, 0) != 0) return -1;
-    if (failed(HostOperation::unlink) || ::unlinkat(file->directory_fd, file->hidden_name, 0) != 0) {
+    if (failed(HostOperation::unlink) ||
+        ::unlinkat(file->directory_fd, file->hidden_name, 0) != 0) {
       const int error = errno;
       ::unlink(name);
       errno = error;

@@ -9,8 +9,7 @@ namespace {
 // In the order of the enumerators.
 constexpr const char* OPERATION_NAMES[] = {"open",   "read",     "tell",   "eof",
                                            "length", "inspect",  "unlink", "create",
-                                           "write",  "truncate", "close",
-                                           "sync"};
+                                           "write",  "truncate", "close",  "sync"};
 static_assert(std::size(OPERATION_NAMES) == static_cast<std::size_t>(HostOperation::sync) + 1);
 
 }  // namespace
