@@ -312,11 +312,14 @@ TEST(DirectoryOutput, APollerTakesOnlyWholePacketsAndKilledRunsLeaveNone) {
   const std::vector<std::string> texts(4000, std::string(4000, 'y') + "\r");
   const std::string input = dir.write("in.3kt", type3_with(texts));
   const std::string whole = type2_with(texts);
+  // The signals come at moments spread over the few milliseconds that a
+  // run takes, in the release and the sanitizer build, and beyond.
   std::vector<Ending> endings{{0, {}}};
   for (const int signal : {SIGKILL, SIGTERM})
-    for (const long ms : {0, 1, 3, 7, 15, 30, 60, 120})
+    for (const long ms : {0, 1, 2, 3, 5, 8, 12, 17, 25, 35, 50, 70, 100})
       endings.push_back({signal, std::chrono::milliseconds(ms)});
   int reported = 0;
+  int killed = 0;
   for (const Ending& ending : endings) {
     SCOPED_TRACE(std::to_string(ending.signal) + " after " + std::to_string(ending.after.count()) +
                  " us");
@@ -344,6 +347,7 @@ TEST(DirectoryOutput, APollerTakesOnlyWholePacketsAndKilledRunsLeaveNone) {
       // hidden name, which is then removed.
       EXPECT_EQ(run.exit_status, -ending.signal);
       EXPECT_TRUE(taken.empty());
+      if (ending.signal == SIGKILL) ++killed;
       for (const std::string& name : names_in(box)) {
         EXPECT_EQ(ending.signal, SIGKILL) << name;
         EXPECT_EQ(name.size(), 16u);
@@ -361,6 +365,7 @@ TEST(DirectoryOutput, APollerTakesOnlyWholePacketsAndKilledRunsLeaveNone) {
     EXPECT_TRUE(names_in(box).empty());
   }
   EXPECT_GT(reported, 0) << "no interruption came in the middle of a run";
+  EXPECT_GT(killed, 0) << "no kill came in the middle of a run";
 }
 
 }  // namespace
