@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "command_line.h"
+#include "command_line_address.h"
 #include "conversion_context.h"
 #include "interruption.h"
 #include "output_packet.h"
@@ -36,7 +37,8 @@ int tarvik_convert(int argc, char** argv) noexcept {
   context.out_handle = NO_FILE;
   context.out_name = command_line.output;
   context.header_layout = command_line.header_layout;
-  if (pkt_parse_address(command_line.address, &context.dest_addr) != 0) {
+  context.dest_text = command_line.address;
+  if (!parse_command_line_address(command_line.address, &context.dest_addr, nullptr)) {
     std::printf("\nError in <to_address> \"%s\"\n", command_line.address);
     std::fprintf(stderr, "tarvik: %s: not an address of the form Domain#Zone:Net/Node.Point\n",
                  command_line.address);

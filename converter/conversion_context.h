@@ -20,6 +20,7 @@ struct ConversionContext {
   FileHandle out_handle;      // the open output packet; NO_FILE while none is open
   const char* out_name;       // the output's name, borrowed from the command line
   NodeAddress dest_addr;      // the destination given on the command line
+  const char* dest_text;      // its text, borrowed from the command line
   NodeAddress orig_addr;      // the packet's origin: the packet header's From
   NodeAddress pkt_dest_addr;  // the packet's destination: its To, or dest_addr
   // The first failed write of the output (PS_WRITE_ERROR), PS_OK while
