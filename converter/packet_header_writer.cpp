@@ -84,8 +84,9 @@ std::int16_t write_packet_header(ConversionContext* context, const PacketHeader*
   if (header->to) {
     warn_address(context, AddressSource::PACKET_TO, header->to->c_str());
   } else {
+    NodeAddress parsed_again{};
     AddressFindings findings{};
-    parse_command_line_address(context->dest_text, &destination, &findings);
+    parse_command_line_address(context->dest_text, &parsed_again, &findings);
     warn_command_line_address(context, context->dest_text, findings);
   }
 

@@ -179,12 +179,18 @@ TEST(ConverterCommandLine, UsageFailuresExitWith255) {
     std::string errors;
   };
   const Case cases[] = {
-      {{}, TARVIK_USAGE, ""},
-      {{"-q", "in.3kt", "out.pkt"}, TARVIK_USAGE, ""},
+      {{}, TARVIK_USAGE, "tarvik: three arguments needed; see --help\n"},
+      {{"-q", "in.3kt", "out.pkt"}, TARVIK_USAGE, "tarvik: three arguments needed; see --help\n"},
       {{"-x", "in.3kt", "out.pkt", ADDRESS}, TARVIK_USAGE, "tarvik: -x: unknown option\n"},
       {{"in.3kt", "out.pkt", "nowhere"},
        "\nError in <to_address> \"nowhere\"\n",
-       "tarvik: nowhere: not an address of the form Domain#Zone:Net/Node.Point\n"},
+       "tarvik: nowhere: not an address of the form Domain#Zone:Net/Node.Point or "
+       "Zone:Net/Node.Point@Domain\n"},
+      // The sysops' form takes digits only, and all of the text.
+      {{"in.3kt", "out.pkt", "2:250/20x"},
+       "\nError in <to_address> \"2:250/20x\"\n",
+       "tarvik: 2:250/20x: not an address of the form Domain#Zone:Net/Node.Point or "
+       "Zone:Net/Node.Point@Domain\n"},
   };
   for (const Case& c : cases) {
     const ProgramRun run = run_program(TARVIK, c.arguments, {.directory = dir.path()});
