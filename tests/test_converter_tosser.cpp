@@ -222,11 +222,20 @@ class Tosser : public ::testing::Test {
             << "EXPORT " << link << " " << downlink << "\n";
   }
 
+  // How crashmail is told to toss: the packet named, or its inbound
+  // directory scanned, as a sysop's run after tarvik does.
+  enum class Toss { FILE, INBOUND };
+
   // Tosses the packet; every one of its `count` messages must be imported,
   // none bad, none a duplicate, and the log must hold no error.
-  void toss_all(int count) {
-    const ProgramRun run = run_program(
-        crashmail_, {"SETTINGS", dir_.path() + "/crashmail.prefs", "TOSSFILE", packet_path()});
+  void toss_all(int count, Toss toss = Toss::FILE) {
+    std::vector<std::string> arguments = {"SETTINGS", dir_.path() + "/crashmail.prefs"};
+    if (toss == Toss::FILE) {
+      arguments.insert(arguments.end(), {"TOSSFILE", packet_path()});
+    } else {
+      arguments.push_back("TOSS");
+    }
+    const ProgramRun run = run_program(crashmail_, arguments);
     EXPECT_EQ(run.exit_status, 0) << run.output;
     const std::string log = read_file(dir_.path() + "/crashmail.log");
     std::stringstream log_lines(log);
@@ -414,9 +423,12 @@ TEST_F(Tosser, StoresEveryMessageOfAType2PlusPacketAtTheRealAddresses) {
   for (std::size_t i = 1; i <= 3; ++i) messages.push_back(MESSAGES[i]);
   convert({"--2plus"}, messages);
   // As its users configure it: the link and our address where they are,
-  // and the point that netmail is addressed to one of ours.
+  // and the point that netmail is addressed to one of ours. Tossed as the
+  // README's recipe tosses: crashmail scans its inbound directory, where
+  // the packet has a name of eight hex digits and ".pkt".
   write_configuration("2:250/10", {"2:250/20", "2:250/20.7"}, "2:250/30");
-  toss_all(static_cast<int>(messages.size()));
+  toss_all(static_cast<int>(messages.size()), Toss::INBOUND);
+  EXPECT_FALSE(std::filesystem::exists(packet_path())) << "the tossed packet is left";
 
   const std::vector<StoredMessage> netmail = read_area(area("NETMAIL"));
   ASSERT_EQ(netmail.size(), NETMAIL.size());
