@@ -33,10 +33,13 @@ bool parse_usual_form(const char* text, NodeAddress* address, AddressFindings* f
       !read_number(&p, AddressPart::NET, &address->net, findings) || *p++ != '/' ||
       !read_number(&p, AddressPart::NODE, &address->node, findings))
     return false;
-  if (*p == '.' && !read_number(&++p, AddressPart::POINT, &address->point, findings))
-    return false;
+  if (*p == '.') {
+    ++p;
+    if (!read_number(&p, AddressPart::POINT, &address->point, findings)) return false;
+  }
   if (*p == '@') {
-    const char* domain = ++p;
+    ++p;
+    const char* domain = p;
     const std::size_t length = std::strcspn(domain, ".");
     if (length == 0 || std::strpbrk(domain, "#@:/ \t") != nullptr) return false;
     findings->domain_length = length;

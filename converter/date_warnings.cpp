@@ -15,8 +15,7 @@ void report_odd_date(const ConversionContext* context, const Date2Written& writt
                      const char* date2) noexcept {
   PacketDiagnostics& diagnostics = *context->diagnostics;
   if (!written.has_digits) {
-    diagnostics.message_warning("its date has no digits: it is written as %d blanks",
-                                DATE2_LENGTH);
+    diagnostics.message_warning("its date has no digits: it is written as %d blanks", DATE2_LENGTH);
     return;
   }
   if (written.year == 0) {

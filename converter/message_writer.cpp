@@ -134,10 +134,10 @@ class MessageStart {
     // The date's characters, always as many; the zero field supplies the NUL.
     static_assert(M::DATE_WIDTH == DATE2_LENGTH + 1);
     char* const date2 = reinterpret_cast<char*>(fixed + M::date_time);
-    warn_odd_date(context,
-                  pkt_date3_to_date2_checked_at(message->date->data(), message->date->size(), 1,
-                                                date2),
-                  date2);
+    warn_odd_date(
+        context,
+        pkt_date3_to_date2_checked_at(message->date->data(), message->date->size(), 1, date2),
+        date2);
     // An ID with a leading blank names no origin: the From text's address
     // stands in front of it.
     if ((*message->id)[0] == ' ') id_origin_ = from.address;

@@ -22,9 +22,9 @@ using table::PrintTo;
 
 const std::string TARVIK = TARVIK_PATH;
 const std::string ADDRESS = "testnet#2:250/20";
-constexpr std::size_t HEADER_SIZE = 58;           // the packet header of either layout
-constexpr std::size_t RECORD_DATE = 14;           // the date's offset in a packed message
-constexpr std::size_t RECORD_ORIG_NODE = 2;       // and its nodes'
+constexpr std::size_t HEADER_SIZE = 58;      // the packet header of either layout
+constexpr std::size_t RECORD_DATE = 14;      // the date's offset in a packed message
+constexpr std::size_t RECORD_ORIG_NODE = 2;  // and its nodes'
 constexpr std::size_t RECORD_DEST_NODE = 4;
 
 std::uint16_t word_at(const std::string& bytes, std::size_t offset) {
@@ -89,51 +89,81 @@ const std::string TWO_DIGIT_READERS =
     ", which readers of the two-digit year take differently outside 1980 to 2037";
 
 const DateCase DATE_CASES[] = {
-    {"Year1969", "19690105083000", "Sun  5 Jan 69 08:30",
+    {"Year1969",
+     "19690105083000",
+     "Sun  5 Jan 69 08:30",
      {"its date's year 1969 is written as 69" + TWO_DIGIT_READERS}},
-    {"Year1979", "19791231235900", "Mon 31 Dec 79 23:59",
+    {"Year1979",
+     "19791231235900",
+     "Mon 31 Dec 79 23:59",
      {"its date's year 1979 is written as 79" + TWO_DIGIT_READERS}},
     {"Year1980", "19800101000000", "Tue  1 Jan 80 00:00", {}},
     {"Year2037", "20371231235959", "Thu 31 Dec 37 23:59", {}},
-    {"Year2038", "20380101000000", "Fri  1 Jan 38 00:00",
+    {"Year2038",
+     "20380101000000",
+     "Fri  1 Jan 38 00:00",
      {"its date's year 2038 is written as 38" + TWO_DIGIT_READERS}},
-    {"Year2068", "20681231120000", "Mon 31 Dec 68 12:00",
+    {"Year2068",
+     "20681231120000",
+     "Mon 31 Dec 68 12:00",
      {"its date's year 2068 is written as 68" + TWO_DIGIT_READERS}},
-    {"Year2069", "20690101120000", "Tue  1 Jan 69 12:00",
+    {"Year2069",
+     "20690101120000",
+     "Tue  1 Jan 69 12:00",
      {"its date's year 2069 cannot be written in two digits: it is written as 69, which reads "
       "as 1969"}},
-    {"Year2099", "20990615120000", "Mon 15 Jun 99 12:00",
+    {"Year2099",
+     "20990615120000",
+     "Mon 15 Jun 99 12:00",
      {"its date's year 2099 cannot be written in two digits: it is written as 99, which reads "
       "as 1999"}},
-    {"Year1850", "18500615120000", "Sat 15 Jun 50 12:00",
+    {"Year1850",
+     "18500615120000",
+     "Sat 15 Jun 50 12:00",
      {"its date's year 1850 cannot be written in two digits: it is written as 50, which reads "
       "as 2050"}},
-    {"Month13", "19901305083000", "Sat  5 Jan 91 08:30",
+    {"Month13",
+     "19901305083000",
+     "Sat  5 Jan 91 08:30",
      {"its date has a field outside its range, carried into the next: it is written as "
       "\"Sat  5 Jan 91 08:30\""}},
-    {"Day32", "19900132083000", "Thu  1 Feb 90 08:30",
+    {"Day32",
+     "19900132083000",
+     "Thu  1 Feb 90 08:30",
      {"its date has a field outside its range, carried into the next: it is written as "
       "\"Thu  1 Feb 90 08:30\""}},
-    {"Hour24", "19900105240000", "Sat  6 Jan 90 00:00",
+    {"Hour24",
+     "19900105240000",
+     "Sat  6 Jan 90 00:00",
      {"its date has a field outside its range, carried into the next: it is written as "
       "\"Sat  6 Jan 90 00:00\""}},
-    {"Second75", "19900105083075", "Fri  5 Jan 90 08:31",
+    {"Second75",
+     "19900105083075",
+     "Fri  5 Jan 90 08:31",
      {"its date has a field outside its range, carried into the next: it is written as "
       "\"Fri  5 Jan 90 08:31\""}},
     // A short text gives 0 for the fields it lacks: within range where they
     // are the time's, a borrow where they are the month and the day.
     {"ShortWithinRange", "199001050830", "Fri  5 Jan 90 08:30", {}},
-    {"ShortBorrowing", "1990", "Thu 30 Nov 89 00:00",
+    {"ShortBorrowing",
+     "1990",
+     "Thu 30 Nov 89 00:00",
      {"its date has a field outside its range, carried into the next: it is written as "
       "\"Thu 30 Nov 89 00:00\""}},
     // A carry out of 2037 gives a year that readers differ on as well.
-    {"CarryIntoOtherYear", "20371231235960", "Fri  1 Jan 38 00:00",
+    {"CarryIntoOtherYear",
+     "20371231235960",
+     "Fri  1 Jan 38 00:00",
      {"its date has a field outside its range, carried into the next: it is written as "
       "\"Fri  1 Jan 38 00:00\"",
       "its date's year 2038 is written as 38" + TWO_DIGIT_READERS}},
-    {"NoDigits", "no date", std::string(19, ' '),
+    {"NoDigits",
+     "no date",
+     std::string(19, ' '),
      {"its date has no digits: it is written as 19 blanks"}},
-    {"YearTenThousand", "99991231235960", std::string(19, ' '),
+    {"YearTenThousand",
+     "99991231235960",
+     std::string(19, ' '),
      {"its date lies outside the years 1 to 9999: it is written as 19 blanks"}},
 };
 
@@ -201,10 +231,12 @@ TEST_P(NumberWarnings, NameTheNumberAsWrittenAndStored) {
   const std::string with_node = "testnet#2:250/" + c.node;
   const bool on_command_line = c.place == Place::COMMAND_LINE;
   const std::string packet_from = "Sysop@testnet#2:250/10";
-  const std::string header = type3::header(
-      {.from = c.place == Place::PACKET_FROM ? "Sysop@" + with_node : packet_from,
-       .to = on_command_line ? "" : c.place == Place::PACKET_TO ? with_node : ADDRESS,
-       .area = on_command_line ? "TESTAREA" : ""});
+  const std::string header =
+      type3::header({.from = c.place == Place::PACKET_FROM ? "Sysop@" + with_node : packet_from,
+                     .to = on_command_line               ? ""
+                           : c.place == Place::PACKET_TO ? with_node
+                                                         : ADDRESS,
+                     .area = on_command_line ? "TESTAREA" : ""});
   const std::string message = type3::message(
       {.from = c.place == Place::MESSAGE_FROM ? "Alice@" + with_node : "Alice@testnet#2:250/10",
        .to = c.place == Place::MESSAGE_TO ? "Bob@" + with_node : "Bob@testnet#2:250/20"});
@@ -284,17 +316,29 @@ std::string case_name(const DomainCase& c) { return c.name; }
 
 const DomainCase DOMAIN_CASES[] = {
     {"PacketFrom8", Place::PACKET_FROM, "testnet8", {}, ""},
-    {"PacketFrom9", Place::PACKET_FROM, "testnet99", {},
+    {"PacketFrom9",
+     Place::PACKET_FROM,
+     "testnet99",
+     {},
      "tarvik: in.3kt: the domain of the packet's From address is cut to 8 characters\n"},
     {"PacketTo8", Place::PACKET_TO, "testnet8", {}, ""},
-    {"PacketTo9", Place::PACKET_TO, "testnet99", {},
+    {"PacketTo9",
+     Place::PACKET_TO,
+     "testnet99",
+     {},
      "tarvik: in.3kt: the domain of the packet's To address is cut to 8 characters\n"},
     {"CommandLine8", Place::COMMAND_LINE, "testnet8", {}, ""},
-    {"CommandLine9", Place::COMMAND_LINE, "testnet99", {},
+    {"CommandLine9",
+     Place::COMMAND_LINE,
+     "testnet99",
+     {},
      "tarvik: testnet99#2:250/20: its domain is cut to 8 characters\n"},
     // A dotted domain keeps its first label, which is what is measured.
     {"DottedWithShortLabel", Place::PACKET_FROM, "fidonet.org", {}, ""},
-    {"DottedWithLongLabel", Place::PACKET_FROM, "fidonetwork.org", {},
+    {"DottedWithLongLabel",
+     Place::PACKET_FROM,
+     "fidonetwork.org",
+     {},
      "tarvik: in.3kt: the domain of the packet's From address is cut to 8 characters\n"},
     // The type 2+ header holds no domain: nothing of it is cut.
     {"TwoPlusHeader", Place::PACKET_FROM, "testnet99", {"--2plus"}, ""},
@@ -306,23 +350,22 @@ class DomainWarnings : public ConverterWarnings,
 TEST_P(DomainWarnings, NameTheCutDomain) {
   const DomainCase& c = GetParam();
   const std::string address = c.domain + "#2:250/20";
-  const std::string header = type3::header(
-      {.from = c.place == Place::PACKET_FROM ? "Sysop@" + c.domain + "#2:250/10"
-                                             : "Sysop@testnet#2:250/10",
-       .to = c.place == Place::COMMAND_LINE ? ""
-             : c.place == Place::PACKET_TO  ? address
-                                            : ADDRESS,
-       .area = c.place == Place::COMMAND_LINE ? "TESTAREA" : ""});
-  const Converted converted = convert(header + type3::message({}),
-                                      c.place == Place::COMMAND_LINE ? address : ADDRESS,
-                                      c.options);
+  const std::string header =
+      type3::header({.from = c.place == Place::PACKET_FROM ? "Sysop@" + c.domain + "#2:250/10"
+                                                           : "Sysop@testnet#2:250/10",
+                     .to = c.place == Place::COMMAND_LINE ? ""
+                           : c.place == Place::PACKET_TO  ? address
+                                                          : ADDRESS,
+                     .area = c.place == Place::COMMAND_LINE ? "TESTAREA" : ""});
+  const Converted converted = convert(
+      header + type3::message({}), c.place == Place::COMMAND_LINE ? address : ADDRESS, c.options);
   EXPECT_EQ(converted.errors, c.warning);
   if (c.options.empty()) {
     const std::string kept = c.domain.substr(0, c.domain.find('.'));
     const type2::End testnet_10{2, 250, 10, 0, "testnet"};
     const type2::End testnet_20{2, 250, 20, 0, "testnet"};
-    const type2::End origin = c.place == Place::PACKET_FROM ? type2::End{2, 250, 10, 0, kept}
-                                                            : testnet_10;
+    const type2::End origin =
+        c.place == Place::PACKET_FROM ? type2::End{2, 250, 10, 0, kept} : testnet_10;
     const type2::End destination =
         c.place == Place::PACKET_FROM ? testnet_20 : type2::End{2, 250, 20, 0, kept};
     EXPECT_EQ(hex_dump(converted.packet.substr(0, HEADER_SIZE)),
@@ -397,16 +440,15 @@ TEST_F(ConverterWarnings, TheSysopsFormNamesItsWrappedNumbersAndCutDomain) {
                                   ": the point number 65536 is stored as 0\n"
                                   "tarvik: " +
                                   address + ": its domain is cut to 8 characters\n");
-  EXPECT_EQ(hex_dump(converted.packet.substr(0, HEADER_SIZE)),
-            hex_dump(type2::fsc0045_header({2, 250, 10, 0, "testnet"},
-                                           {2, 34463, 20, 0, "testnet9"})));
+  EXPECT_EQ(
+      hex_dump(converted.packet.substr(0, HEADER_SIZE)),
+      hex_dump(type2::fsc0045_header({2, 250, 10, 0, "testnet"}, {2, 34463, 20, 0, "testnet9"})));
 }
 
 // The command line's address is written only where the packet header has
 // no To line: where it has one, nothing is said about the other.
 TEST_F(ConverterWarnings, AnAddressNotWrittenIsNotNamed) {
-  const Converted converted =
-      convert(HEADER + type3::message({}), "testnetwork#2:250/99999");
+  const Converted converted = convert(HEADER + type3::message({}), "testnetwork#2:250/99999");
   EXPECT_EQ(converted.errors, "");
 }
 

@@ -182,14 +182,14 @@ TEST(Date3ToDate2, CheckedTellsTheYearWrittenAndWhetherAFieldCarried) {
   const Case cases[] = {
       {"19900105083000", 1990, false, true},  // plain
       {"20690101000000", 2069, false, true},
-      {"199001050830", 1990, false, true},  // short: the fields it lacks are 0, in range
+      {"199001050830", 1990, false, true},     // short: the fields it lacks are 0, in range
       {"19900105083000 ", 1990, false, true},  // a blank behind the second reads as nothing
       {"20371231235960", 2038, true, true},
       {"19901305083000", 1991, true, true},
-      {"1990", 1989, true, true},  // month and day 0 borrow
-      {"99991231235960", 0, true, true},  // carried beyond 9999: blanks
+      {"1990", 1989, true, true},          // month and day 0 borrow
+      {"99991231235960", 0, true, true},   // carried beyond 9999: blanks
       {"00000101000000", 0, false, true},  // year 0: blanks, nothing carried
-      {"", 0, true, false},  // no digits: month and day 0 borrow
+      {"", 0, true, false},                // no digits: month and day 0 borrow
       {"no date", 0, true, false},
   };
   for (const Case& c : cases) {

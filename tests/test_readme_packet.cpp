@@ -37,8 +37,7 @@ TEST(ReadmePacket, WritesThePacketItDescribesAndConverts) {
   const std::string commands = readme_commands();
   ASSERT_FALSE(commands.empty()) << "no example packet between the README's markers";
   TempDir dir;
-  const ProgramRun shell =
-      run_program("/bin/sh", {"-euc", commands}, {.directory = dir.path()});
+  const ProgramRun shell = run_program("/bin/sh", {"-euc", commands}, {.directory = dir.path()});
   ASSERT_EQ(shell.exit_status, 0) << shell.errors;
 
   const std::string expected =

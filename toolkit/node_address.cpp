@@ -195,7 +195,8 @@ int pkt_find_wrapped_numbers(const char* text, std::span<AddressNumber, 4> wrapp
   return text == nullptr ? 0 : pkt_find_wrapped_numbers_in_part(pkt_after_at(text), wrapped);
 }
 
-int pkt_find_wrapped_numbers_in_part(const char* part, std::span<AddressNumber, 4> wrapped) noexcept {
+int pkt_find_wrapped_numbers_in_part(const char* part,
+                                     std::span<AddressNumber, 4> wrapped) noexcept {
   int count = 0;
   NodeAddress ignored{};
   read_behind_domain(part, &ignored, [&](AddressPart number_part, const char* at) {
