@@ -284,22 +284,33 @@ INSTANTIATE_TEST_SUITE_P(Converter, NumberWarnings, ::testing::ValuesIn(NUMBER_C
 
 // Every number of an address is named, in the order of the text, and a
 // message's address warns in each message that has it, though the parse of
-// the second is taken from the first's.
+// the second is taken from the first's (an address part of 8 to 24
+// characters is kept), as it does where every parse is made anew (a longer
+// one).
 TEST_F(ConverterWarnings, EveryNumberOfEveryMessageIsNamed) {
-  const std::string from = "Alice@testnet#70000:-2/65536.99999";
-  const std::string message = type3::message({.from = from});
-  const Converted converted = convert(HEADER + message + message);
-  std::string expected;
-  for (const std::size_t message_index : {std::size_t{0}, std::size_t{1}}) {
-    const std::string at = "tarvik: in.3kt: message " + std::to_string(message_index + 1) +
-                           " at byte " +
-                           std::to_string(HEADER.size() + message_index * message.size()) + ": ";
-    expected += at + "the zone number 70000 of its From address is stored as 4464\n" + at +
-                "the net number -2 of its From address is stored as 65534\n" + at +
-                "the node number 65536 of its From address is stored as 0\n" + at +
-                "the point number 99999 of its From address is stored as 34463\n";
+  for (const std::string domain : {"t", "testnetwork"}) {
+    SCOPED_TRACE(domain);
+    const std::string message =
+        type3::message({.from = "Alice@" + domain + "#70000:-2/65536.99999"});
+    const Converted converted = convert(HEADER + message + message);
+    std::string expected;
+    for (const std::size_t index : {std::size_t{0}, std::size_t{1}}) {
+      std::string at = "tarvik: in.3kt: message ";
+      at += std::to_string(index + 1);
+      at += " at byte ";
+      at += std::to_string(HEADER.size() + index * message.size());
+      at += ": ";
+      for (const char* warning :
+           {"the zone number 70000 of its From address is stored as 4464\n",
+            "the net number -2 of its From address is stored as 65534\n",
+            "the node number 65536 of its From address is stored as 0\n",
+            "the point number 99999 of its From address is stored as 34463\n"}) {
+        expected += at;
+        expected += warning;
+      }
+    }
+    EXPECT_EQ(converted.errors, expected);
   }
-  EXPECT_EQ(converted.errors, expected);
 }
 
 // --- domains ------------------------------------------------------------------
