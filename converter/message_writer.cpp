@@ -274,18 +274,18 @@ std::int16_t begin_message(ConversionContext* context, const PacketHeader* packe
   const AddressedText from = split_at_at(*message->from);
   const AddressedText to = message->to ? split_at_at(*message->to) : AddressedText{};
   MessageAddresses& addresses = context->message_addresses;
-  bool from_wraps = false;
-  bool to_wraps = false;
-  addresses.origin_parsed =
-      context->address_cache.parse(from.address, &addresses.origin, &from_wraps);
+  const AddressLookup from_lookup = context->address_cache.parse(from.address, &addresses.origin);
+  addresses.origin_parsed = from_lookup.valid;
+  AddressLookup to_lookup{false, false};
   if (message->to) {
-    addresses.destination_parsed =
-        context->address_cache.parse(to.address, &addresses.destination, &to_wraps);
+    to_lookup = context->address_cache.parse(to.address, &addresses.destination);
+    addresses.destination_parsed = to_lookup.valid;
   } else {
     addresses.destination = NodeAddress{};
     addresses.destination_parsed = false;
   }
-  if (from_wraps | to_wraps) warn_wrapped_message_numbers(context, from, to, from_wraps, to_wraps);
+  if (from_lookup.wraps || to_lookup.wraps)
+    warn_wrapped_message_numbers(context, from, to, from_lookup.wraps, to_lookup.wraps);
   StartBytes bytes;
   const MessageStart start(context, packet, message, from, to, text, length, bytes);
   out_begin_message(context);

@@ -67,9 +67,9 @@ TEST(AddressCache, GivesTheParseOfTheSameBytes) {
       SCOPED_TRACE("round " + std::to_string(round) + ", text \"" + c.text + "\"");
       NodeAddress address{};
       std::memset(&address, 0x55, sizeof address);
-      bool wraps = true;
-      EXPECT_EQ(cache->parse(c.text, &address, &wraps), c.valid);
-      EXPECT_EQ(wraps, c.wraps);
+      const AddressLookup lookup = cache->parse(c.text, &address);
+      EXPECT_EQ(lookup.valid, c.valid);
+      EXPECT_EQ(lookup.wraps, c.wraps);
       expect_same(address, c.address);
     }
   }
@@ -87,9 +87,9 @@ TEST(AddressCache, StaysExactWithMoreAddressesThanItHolds) {
       NodeAddress want{};
       const bool valid = pkt_parse_address_part(text.c_str(), text.size(), &want) == 0;
       NodeAddress got{};
-      bool wraps = true;
-      ASSERT_EQ(cache->parse(text, &got, &wraps), valid) << text;
-      EXPECT_FALSE(wraps);
+      const AddressLookup lookup = cache->parse(text, &got);
+      ASSERT_EQ(lookup.valid, valid) << text;
+      EXPECT_FALSE(lookup.wraps);
       expect_same(got, want);
     }
   }

@@ -292,7 +292,10 @@ TEST_F(ConverterWarnings, EveryNumberOfEveryMessageIsNamed) {
     SCOPED_TRACE(domain);
     const std::string message =
         type3::message({.from = "Alice@" + domain + "#70000:-2/65536.99999"});
-    const Converted converted = convert(HEADER + message + message);
+    std::string packet = HEADER;
+    packet += message;
+    packet += message;
+    const Converted converted = convert(packet);
     std::string expected;
     for (const std::size_t index : {std::size_t{0}, std::size_t{1}}) {
       std::string at = "tarvik: in.3kt: message ";
