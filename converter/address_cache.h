@@ -11,16 +11,22 @@
 
 #include "node_address.h"
 
+// What a look-up tells of a text.
+struct AddressLookup {
+  bool valid;  // it is an address
+  bool wraps;  // and has a number outside 0 to 65535, which its record holds otherwise
+};
+
 class AddressCache {
  public:
-  // As pkt_parse_address_part(text.data(), text.size(), address) == 0, for
-  // an address part that a NUL follows. The result and *address are the
-  // parse's own, taken from an earlier parse of the same bytes where one is
-  // kept.
-  bool parse(std::string_view text, NodeAddress* address) noexcept {
+  // valid as pkt_parse_address_part(text.data(), text.size(), address) == 0,
+  // for an address part that a NUL follows, and wraps where
+  // pkt_find_wrapped_numbers_in_part finds a number as well. The result and
+  // *address are the parse's own, taken from an earlier parse of the same
+  // bytes where one is kept.
+  AddressLookup parse(std::string_view text, NodeAddress* address) noexcept {
     const std::size_t length = text.size();
-    if (length < WORD_SIZE || length > KEY_MAX)
-      return pkt_parse_address_part(text.data(), length, address) == 0;
+    if (length < WORD_SIZE || length > KEY_MAX) return parse_anew(text, address);
     // Three words, overlapping where the text is shorter, hold every byte
     // of it: for a given length they are the text. The middle one starts
     // halfway between the others, so that no gap is left up to KEY_MAX.
@@ -32,13 +38,13 @@ class AddressCache {
     if (((entry.words[0] ^ first) | (entry.words[1] ^ middle) | (entry.words[2] ^ last) |
          (entry.length ^ length)) == 0) {
       *address = entry.address;
-      return entry.valid;
+      return entry.lookup;
     }
-    entry.valid = pkt_parse_address_part(text.data(), length, address) == 0;
+    entry.lookup = parse_anew(text, address);
     entry.address = *address;
     entry.words = {first, middle, last};
     entry.length = static_cast<std::uint32_t>(length);
-    return entry.valid;
+    return entry.lookup;
   }
 
  private:
@@ -51,9 +57,19 @@ class AddressCache {
   struct Entry {
     std::array<std::uint64_t, 3> words;
     std::uint32_t length;  // 0 while the entry holds nothing
-    bool valid;
+    AddressLookup lookup;
     NodeAddress address;
   };
+
+  // Out of line, so that the look-up that finds its text, nearly every one,
+  // stays small enough to be inlined where it is made.
+  [[gnu::noinline]] static AddressLookup parse_anew(std::string_view text,
+                                                    NodeAddress* address) noexcept {
+    const bool valid = pkt_parse_address_part(text.data(), text.size(), address) == 0;
+    std::array<AddressNumber, 4> wrapped{};
+    return AddressLookup{valid,
+                         valid && pkt_find_wrapped_numbers_in_part(text.data(), wrapped) != 0};
+  }
 
   static std::uint64_t load_word(const char* p) noexcept {
     std::uint64_t word = 0;

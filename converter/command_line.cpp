@@ -13,12 +13,14 @@ constexpr const char* USAGE =
 
 constexpr const char* OPTIONS =
     "Options, before the other arguments:\n"
-    "  --2plus      write the type 2+ packet header (FSC-0048)\n"
+    "  --2plus      write the type 2+ packet header (FSC-0048), the header\n"
+    "               that crashmail and ifgate read right\n"
     "  -q, --quiet  no warnings on standard error, only failures\n"
     "  --help       show this text\n"
     "  --version    show the version\n"
     "  --           end the options\n\n"
-    "<type3Apacket> - reads standard input.\n";
+    "<type3Apacket> - reads standard input.\n"
+    "<to_address> may also be Zone:Net/Node[.Point][@Domain].\n";
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "command_line.h"
+#include "command_line_address.h"
 #include "conversion_context.h"
 #include "host_file.h"
 #include "interruption.h"
@@ -30,6 +31,8 @@ int tarvik_convert(int argc, char** argv) noexcept {
     case CommandLineVerdict::USAGE:
       if (command_line.unknown_option != nullptr)
         std::fprintf(stderr, "tarvik: %s: unknown option\n", command_line.unknown_option);
+      else
+        std::fputs("tarvik: three arguments needed; see --help\n", stderr);
       print_tarvik_usage();
       return COMMAND_LINE_FAILURE;
     case CommandLineVerdict::CONVERT:
@@ -39,9 +42,12 @@ int tarvik_convert(int argc, char** argv) noexcept {
   context.out_handle = NO_FILE;
   context.out_name = command_line.output;
   context.header_layout = command_line.header_layout;
-  if (pkt_parse_address(command_line.address, &context.dest_addr) != 0) {
+  context.dest_text = command_line.address;
+  if (!parse_command_line_address(command_line.address, &context.dest_addr, nullptr)) {
     std::printf("\nError in <to_address> \"%s\"\n", command_line.address);
-    std::fprintf(stderr, "tarvik: %s: not an address of the form Domain#Zone:Net/Node.Point\n",
+    std::fprintf(stderr,
+                 "tarvik: %s: not an address of the form Domain#Zone:Net/Node.Point or "
+                 "Zone:Net/Node.Point@Domain\n",
                  command_line.address);
     return COMMAND_LINE_FAILURE;
   }

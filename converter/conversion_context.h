@@ -23,6 +23,7 @@ struct ConversionContext {
   // packet in the output's directory.
   const char* out_name;
   NodeAddress dest_addr;      // the destination given on the command line
+  const char* dest_text;      // its text, borrowed from the command line
   NodeAddress orig_addr;      // the packet's origin: the packet header's From
   NodeAddress pkt_dest_addr;  // the packet's destination: its To, or dest_addr
   // The first failed write of the output (PS_WRITE_ERROR), PS_OK while

@@ -8,9 +8,11 @@
 #include <cstring>
 #include <string_view>
 
+#include "address_warnings.h"
 #include "byte_copy.h"
 #include "conversion_context.h"
 #include "cut_field_warnings.h"
+#include "date_warnings.h"
 #include "decimal_text.h"
 #include "interruption.h"
 #include "message_count.h"
@@ -131,8 +133,11 @@ class MessageStart {
     put_u16(fixed, M::cost, 0);
     // The date's characters, always as many; the zero field supplies the NUL.
     static_assert(M::DATE_WIDTH == DATE2_LENGTH + 1);
-    pkt_date3_to_date2_at(message->date->data(), message->date->size(), 1,
-                          reinterpret_cast<char*>(fixed + M::date_time));
+    char* const date2 = reinterpret_cast<char*>(fixed + M::date_time);
+    warn_odd_date(
+        context,
+        pkt_date3_to_date2_checked_at(message->date->data(), message->date->size(), 1, date2),
+        date2);
     // An ID with a leading blank names no origin: the From text's address
     // stands in front of it.
     if ((*message->id)[0] == ' ') id_origin_ = from.address;
@@ -221,6 +226,16 @@ class MessageStart {
   return streamed.written();
 }
 
+// The warnings about the message's address numbers that its record holds
+// otherwise; the texts' NULs follow their address parts.
+[[gnu::noinline]] void warn_wrapped_message_numbers(const ConversionContext* context,
+                                                    const AddressedText& from,
+                                                    const AddressedText& to, bool from_wraps,
+                                                    bool to_wraps) noexcept {
+  if (from_wraps) warn_address(context, AddressSource::MESSAGE_FROM, from.address.data());
+  if (to_wraps) warn_address(context, AddressSource::MESSAGE_TO, to.address.data());
+}
+
 std::int16_t stop_with_output_failure(const ConversionContext* context,
                                       PacketStatus* status) noexcept {
   *status = context->output_failure;
@@ -259,13 +274,18 @@ std::int16_t begin_message(ConversionContext* context, const PacketHeader* packe
   const AddressedText from = split_at_at(*message->from);
   const AddressedText to = message->to ? split_at_at(*message->to) : AddressedText{};
   MessageAddresses& addresses = context->message_addresses;
-  addresses.origin_parsed = context->address_cache.parse(from.address, &addresses.origin);
+  const AddressLookup from_lookup = context->address_cache.parse(from.address, &addresses.origin);
+  addresses.origin_parsed = from_lookup.valid;
+  AddressLookup to_lookup{false, false};
   if (message->to) {
-    addresses.destination_parsed = context->address_cache.parse(to.address, &addresses.destination);
+    to_lookup = context->address_cache.parse(to.address, &addresses.destination);
+    addresses.destination_parsed = to_lookup.valid;
   } else {
     addresses.destination = NodeAddress{};
     addresses.destination_parsed = false;
   }
+  if (from_lookup.wraps || to_lookup.wraps)
+    warn_wrapped_message_numbers(context, from, to, from_lookup.wraps, to_lookup.wraps);
   StartBytes bytes;
   const MessageStart start(context, packet, message, from, to, text, length, bytes);
   out_begin_message(context);

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "address_warnings.h"
+#include "command_line_address.h"
 #include "conversion_context.h"
 #include "cut_field_warnings.h"
 #include "output_packet.h"
@@ -67,6 +69,7 @@ std::int16_t write_packet_header(ConversionContext* context, const PacketHeader*
     return fail(status, PS_BAD_PKT_HEADER);
   }
   context->orig_addr = origin;
+  warn_address(context, AddressSource::PACKET_FROM, header->from->c_str());
 
   NodeAddress destination = context->dest_addr;
   if (header->to && pkt_parse_address(header->to->c_str(), &destination) != 0) {
@@ -76,6 +79,16 @@ std::int16_t write_packet_header(ConversionContext* context, const PacketHeader*
     return fail(status, PS_BAD_PKT_HEADER);
   }
   context->pkt_dest_addr = destination;
+  // The command line's address is written only where the header names no
+  // destination.
+  if (header->to) {
+    warn_address(context, AddressSource::PACKET_TO, header->to->c_str());
+  } else {
+    NodeAddress parsed_again{};
+    AddressFindings findings{};
+    parse_command_line_address(context->dest_text, &parsed_again, &findings);
+    warn_command_line_address(context, context->dest_text, findings);
+  }
 
   HeaderBytes bytes{};
   const char* password = header->password ? header->password->c_str() : nullptr;

@@ -1,6 +1,7 @@
 // Fuzz target: pkt_parse_address, compared with the parse written out step
 // by step, and the record's promises checked; pkt_parse_address_part
 // compared with it.
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -91,6 +92,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::memset(&from_part, 0xA5, sizeof from_part);
   FUZZ_CHECK_EQUAL(pkt_parse_address_part(exact.get(), part.size(), &from_part), result);
   FUZZ_CHECK(same(from_part, address));
+
+  // Each number found outside 0 to 65535 is one the record holds as stored,
+  // and its text, read again, is out of range by the same count of digits.
+  std::array<AddressNumber, 4> wrapped{};
+  const int wrapped_count = pkt_find_wrapped_numbers_in_part(exact.get(), wrapped);
+  FUZZ_CHECK(wrapped_count >= 0 && wrapped_count <= 4);
+  for (int i = 0; i < wrapped_count; ++i) {
+    const AddressNumber& number = wrapped[static_cast<std::size_t>(i)];
+    FUZZ_CHECK(number.out_of_range);
+    FUZZ_CHECK(!number.written.empty());
+    const std::uint16_t parts[] = {address.zone, address.net, address.node, address.point};
+    if (result == 0) FUZZ_CHECK_EQUAL(parts[static_cast<int>(number.part)], number.stored);
+  }
 
   // No text at all fails and leaves the record all zero.
   NodeAddress none;

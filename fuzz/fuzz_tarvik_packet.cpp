@@ -187,6 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   context.out_handle = NO_FILE;
   context.out_name = output.c_str();
   FUZZ_CHECK(pkt_parse_address(DESTINATION, &context.dest_addr) == 0);
+  context.dest_text = DESTINATION;
 
   const int free_before = fuzz::lowest_free_descriptor();
   PacketStatus status = PS_OK;

@@ -573,6 +573,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLineCase{"AddressWithoutDomain",
                                       {"IN", "OUT", "#2:250/20"},
                                       "\nError in <to_address> \"#2:250/20\"\n"},
+                      CommandLineCase{"AddressOfTheSysopsFormCutShort",
+                                      {"IN", "OUT", "2:250"},
+                                      "\nError in <to_address> \"2:250\"\n"},
                       CommandLineCase{
                           "EmptyAddress", {"IN", "OUT", ""}, "\nError in <to_address> \"\"\n"}),
     table::CaseName());

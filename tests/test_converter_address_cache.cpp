@@ -18,13 +18,21 @@ struct CacheCase {
   std::string text;
   bool valid;
   NodeAddress address;
+  bool wraps = false;  // valid, with a number outside 0 to 65535
 };
 
 // Texts of 7 characters (too short to be kept), 8, 9, 16, 17, 24 and 25
 // (too long); pairs of one length whose first, middle or last 8 characters
 // alone differ; two that end in the same 8 characters at different lengths;
-// invalid texts, whose fields are those the parse left.
+// invalid texts, whose fields are those the parse left; numbers outside 0 to
+// 65535 in texts of each kind of length, and in an invalid one.
 const CacheCase CACHE_CASES[] = {
+    {"n#-1:2/", true, {65535, 2, 0, 0, "n"}, true},
+    {"testnet#2:250/99999", true, {2, 250, 34463, 0, "testnet"}, true},
+    {"testnet#2:250/65535", true, {2, 250, 65535, 0, "testnet"}, false},
+    {"testnet#2:250/65536", true, {2, 250, 0, 0, "testnet"}, true},
+    {"testnet#21:25000/16200.-12", true, {21, 25000, 16200, 65524, "testnet"}, true},
+    {"testnet#0:99999/1", false, {0, 34463, 1, 0, "testnet"}, false},
     {"n#1:2/3", true, {1, 2, 3, 0, "n"}},
     {"nt#1:2/3", true, {1, 2, 3, 0, "nt"}},
     {"int#1:2/3", true, {1, 2, 3, 0, "int"}},
@@ -59,7 +67,9 @@ TEST(AddressCache, GivesTheParseOfTheSameBytes) {
       SCOPED_TRACE("round " + std::to_string(round) + ", text \"" + c.text + "\"");
       NodeAddress address{};
       std::memset(&address, 0x55, sizeof address);
-      EXPECT_EQ(cache->parse(c.text, &address), c.valid);
+      const AddressLookup lookup = cache->parse(c.text, &address);
+      EXPECT_EQ(lookup.valid, c.valid);
+      EXPECT_EQ(lookup.wraps, c.wraps);
       expect_same(address, c.address);
     }
   }
@@ -77,7 +87,9 @@ TEST(AddressCache, StaysExactWithMoreAddressesThanItHolds) {
       NodeAddress want{};
       const bool valid = pkt_parse_address_part(text.c_str(), text.size(), &want) == 0;
       NodeAddress got{};
-      ASSERT_EQ(cache->parse(text, &got), valid) << text;
+      const AddressLookup lookup = cache->parse(text, &got);
+      ASSERT_EQ(lookup.valid, valid) << text;
+      EXPECT_FALSE(lookup.wraps);
       expect_same(got, want);
     }
   }

@@ -447,8 +447,12 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionFailureCase{"UnknownAfterAKnownOne",
                                         {"--2plus", "-2plus", "IN", "OUT", ADDRESS},
                                         "tarvik: -2plus: unknown option\n"},
-                      OptionFailureCase{"OptionAndTwoArguments", {"--2plus", "IN", "OUT"}, ""},
-                      OptionFailureCase{"EndOfOptionsAndTwoArguments", {"--", "IN", "OUT"}, ""}),
+                      OptionFailureCase{"OptionAndTwoArguments",
+                                        {"--2plus", "IN", "OUT"},
+                                        "tarvik: three arguments needed; see --help\n"},
+                      OptionFailureCase{"EndOfOptionsAndTwoArguments",
+                                        {"--", "IN", "OUT"},
+                                        "tarvik: three arguments needed; see --help\n"}),
     table::CaseName());
 
 }  // namespace

@@ -157,14 +157,17 @@ TEST(ConverterCommandLine, HelpAndVersionExitWithZero) {
   TempDir dir;
   ProgramRun run = run_program(TARVIK, {"--help"}, {.directory = dir.path()});
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.output, TARVIK_USAGE +
-                            "Options, before the other arguments:\n"
-                            "  --2plus      write the type 2+ packet header (FSC-0048)\n"
-                            "  -q, --quiet  no warnings on standard error, only failures\n"
-                            "  --help       show this text\n"
-                            "  --version    show the version\n"
-                            "  --           end the options\n\n"
-                            "<type3Apacket> - reads standard input.\n");
+  EXPECT_EQ(run.output,
+            TARVIK_USAGE +
+                "Options, before the other arguments:\n"
+                "  --2plus      write the type 2+ packet header (FSC-0048), the header\n"
+                "               that crashmail and ifgate read right\n"
+                "  -q, --quiet  no warnings on standard error, only failures\n"
+                "  --help       show this text\n"
+                "  --version    show the version\n"
+                "  --           end the options\n\n"
+                "<type3Apacket> - reads standard input.\n"
+                "<to_address> may also be Zone:Net/Node[.Point][@Domain].\n");
   EXPECT_EQ(run.errors, "");
   run = run_program(TARVIK, {"-q", "--version", "a", "b", "c"}, {.directory = dir.path()});
   EXPECT_EQ(run.exit_status, 0);
@@ -179,12 +182,18 @@ TEST(ConverterCommandLine, UsageFailuresExitWith255) {
     std::string errors;
   };
   const Case cases[] = {
-      {{}, TARVIK_USAGE, ""},
-      {{"-q", "in.3kt", "out.pkt"}, TARVIK_USAGE, ""},
+      {{}, TARVIK_USAGE, "tarvik: three arguments needed; see --help\n"},
+      {{"-q", "in.3kt", "out.pkt"}, TARVIK_USAGE, "tarvik: three arguments needed; see --help\n"},
       {{"-x", "in.3kt", "out.pkt", ADDRESS}, TARVIK_USAGE, "tarvik: -x: unknown option\n"},
       {{"in.3kt", "out.pkt", "nowhere"},
        "\nError in <to_address> \"nowhere\"\n",
-       "tarvik: nowhere: not an address of the form Domain#Zone:Net/Node.Point\n"},
+       "tarvik: nowhere: not an address of the form Domain#Zone:Net/Node.Point or "
+       "Zone:Net/Node.Point@Domain\n"},
+      // The sysops' form takes digits only, and all of the text.
+      {{"in.3kt", "out.pkt", "2:250/20x"},
+       "\nError in <to_address> \"2:250/20x\"\n",
+       "tarvik: 2:250/20x: not an address of the form Domain#Zone:Net/Node.Point or "
+       "Zone:Net/Node.Point@Domain\n"},
   };
   for (const Case& c : cases) {
     const ProgramRun run = run_program(TARVIK, c.arguments, {.directory = dir.path()});

@@ -4,8 +4,9 @@
 // packet holds: the 2.2 header with crashmail configured where it misreads
 // the header's addresses, the type 2+ header of --2plus with crashmail set
 // up as its users set it up, at the packet's real addresses. iftoss gates
-// the type 2+ packet into mail and news. Each test is skipped where its
-// reader is not installed.
+// the type 2+ packet into mail and news. What the 2.2 header gives with
+// both configured at the real addresses is checked too. Each test is
+// skipped where its reader is not installed.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -207,7 +208,7 @@ class Tosser : public ::testing::Test {
   // our main one. The downlink 250/30 makes crashmail forward the conference
   // mail and merge its SEEN-BY lines with the packet's.
   void write_configuration(const std::string& link, const std::vector<std::string>& akas,
-                           const std::string& downlink) {
+                           const std::string& downlink, const std::string& password = "SECRET") {
     const std::string& us = akas.front();
     const std::string& d = dir_.path();
     std::ofstream prefs(d + "/crashmail.prefs");
@@ -220,7 +221,7 @@ class Tosser : public ::testing::Test {
           << "IMPORTSEENBY\nIMPORTEMPTYNETMAIL\n";
     for (const std::string& aka : akas) prefs << "AKA " << aka << "\n";
     prefs << "DOMAIN \"testnet\"\n"
-          << "NODE " << link << " \"\" \"SECRET\"\n"
+          << "NODE " << link << " \"\" \"" << password << "\"\n"
           << "NODE " << downlink << " \"\" \"\"\n"
           << "NETMAIL \"NETMAIL\" " << us << " MSG \"" << d << "/mb/NETMAIL\"\n"
           << "AREA \"BAD\" " << us << " MSG \"" << d << "/mb/BAD\"\n";
@@ -229,14 +230,19 @@ class Tosser : public ::testing::Test {
             << "EXPORT " << link << " " << downlink << "\n";
   }
 
+  // How crashmail is told to toss: the packet named, or its inbound
+  // directory scanned, as a sysop's run after tarvik does.
+  enum class Toss { FILE, INBOUND };
+
   // Tosses the packet; every one of its `count` messages must be imported,
   // none bad, none a duplicate, and the log must hold no error.
-  void toss_all(int count, const std::vector<std::string>& what = {}) {
-    std::vector<std::string> arguments{"SETTINGS", dir_.path() + "/crashmail.prefs"};
-    if (what.empty())
+  void toss_all(int count, Toss toss = Toss::FILE) {
+    std::vector<std::string> arguments = {"SETTINGS", dir_.path() + "/crashmail.prefs"};
+    if (toss == Toss::FILE) {
       arguments.insert(arguments.end(), {"TOSSFILE", packet_path()});
-    else
-      arguments.insert(arguments.end(), what.begin(), what.end());
+    } else {
+      arguments.push_back("TOSS");
+    }
     const ProgramRun run = run_program(crashmail_, arguments);
     EXPECT_EQ(run.exit_status, 0) << run.output;
     const std::string log = read_file(dir_.path() + "/crashmail.log");
@@ -425,9 +431,12 @@ TEST_F(Tosser, StoresEveryMessageOfAType2PlusPacketAtTheRealAddresses) {
   for (std::size_t i = 1; i <= 3; ++i) messages.push_back(MESSAGES[i]);
   convert({"--2plus"}, messages);
   // As its users configure it: the link and our address where they are,
-  // and the point that netmail is addressed to one of ours.
+  // and the point that netmail is addressed to one of ours. Tossed as the
+  // README's recipe tosses: crashmail scans its inbound directory, where
+  // the packet has a name of eight hex digits and ".pkt".
   write_configuration("2:250/10", {"2:250/20", "2:250/20.7"}, "2:250/30");
-  toss_all(static_cast<int>(messages.size()));
+  toss_all(static_cast<int>(messages.size()), Toss::INBOUND);
+  EXPECT_FALSE(std::filesystem::exists(packet_path())) << "the tossed packet is left";
 
   const std::vector<StoredMessage> netmail = read_area(area("NETMAIL"));
   ASSERT_EQ(netmail.size(), NETMAIL.size());
@@ -463,9 +472,32 @@ TEST_F(Tosser, TossesTheInboundThatTarvikChoseTheNameIn) {
       run.output.substr(0, tarvik_banner(dir_.path() + "/in.3kt", inbound + "/" + name).size()),
       tarvik_banner(dir_.path() + "/in.3kt", inbound + "/" + name));
   write_configuration("2:250/10", {"2:250/20"}, "2:250/30");
-  toss_all(3, {"TOSSDIR", inbound});
+  toss_all(3, Toss::INBOUND);
   expect_conference_mail();
   EXPECT_FALSE(std::filesystem::exists(inbound + "/" + name)) << "crashmail left the packet";
+}
+
+// What the README says of the 2.2 header with crashmail configured as its
+// users configure it, at the packet's real addresses, with a password that
+// is not the packet's: the conference mail goes to BAD and the password is
+// not checked, while the same packet with the type 2+ header is refused
+// for its password.
+TEST_F(Tosser, MisfilesA22PacketAtTheRealAddressesAndChecksOnlyTheType2PlusPassword) {
+  write_configuration("2:250/10", {"2:250/20"}, "2:250/30", "OTHER");
+  const std::vector<std::string> toss = {"SETTINGS", dir_.path() + "/crashmail.prefs", "TOSS"};
+  convert({}, MESSAGES);
+  EXPECT_EQ(run_program(crashmail_, toss).exit_status, 0);
+  EXPECT_EQ(read_area(area("BAD")).size(), 3u) << "the conference mail is filed as bad";
+  for (const char* tag : {"TESTAREA", "OTHERAREA", "THIRDAREA"})
+    EXPECT_TRUE(read_area(area(tag)).empty()) << tag;
+  EXPECT_EQ(read_area(area("NETMAIL")).size(), 2u) << "the netmail is taken, routed by INTL";
+  EXPECT_EQ(read_file(dir_.path() + "/crashmail.log").find("Wrong password"), std::string::npos);
+
+  convert({"--2plus"}, MESSAGES);
+  run_program(crashmail_, toss);
+  EXPECT_NE(read_file(dir_.path() + "/crashmail.log").find("Wrong password"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(packet_path() + ".bad"));
+  EXPECT_EQ(read_area(area("NETMAIL")).size(), 2u) << "nothing more is taken";
 }
 
 // --- iftoss ------------------------------------------------------------------
@@ -604,6 +636,22 @@ TEST_F(Gateway, GatesEveryMessageOfAType2PlusPacket) {
        at = news.find("#! rnews ", at + 1))
     ++articles;
   EXPECT_EQ(articles, 3u) << news;
+}
+
+// What the README says of the 2.2 header with iftoss configured as its
+// users configure it: the packet is refused whole.
+TEST_F(Gateway, RefusesA22Packet) {
+  const std::string input = dir_.write("in.3kt", PACKET + type3::message(MESSAGES[1]));
+  const std::string output = dir_.path() + "/0000abcd.pkt";
+  ASSERT_EQ(run_program(TARVIK, {input, output, "testnet#2:250/40"}).exit_status, 9);
+  write_configuration();
+  const ProgramRun run = run_program("/bin/sh", {"-c", "exec \"$0\" -I \"$1\" < \"$2\"", iftoss_,
+                                                 dir_.path() + "/config", output});
+  EXPECT_EQ(run.exit_status, 3);
+  EXPECT_NE(read_file(dir_.path() + "/iferr").find("packet not to this node, aborting"),
+            std::string::npos)
+      << read_file(dir_.path() + "/iferr");
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() + "/news"));
 }
 
 }  // namespace

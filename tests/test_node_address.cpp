@@ -1,10 +1,12 @@
 // The number reader and the parsing of node address texts.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "node_address.h"
 #include "number_reader.h"
@@ -201,6 +203,57 @@ TEST(NodeAddress, ReadsNothingBehindTheText) {
   NodeAddress address = dirty_address();
   EXPECT_EQ(pkt_parse_address(text, &address), -1);
   expect_address(address, NodeAddress{0, 0, 0, 0, "abcdefgh"});
+}
+
+// The numbers that the record holds otherwise than the text writes them,
+// as written and as stored, in the order of the text, and the domain's
+// length as written.
+TEST(NodeAddress, FindsTheNumbersOutsideTheirRange) {
+  struct Wrapped {
+    AddressPart part;
+    std::string written;
+    std::uint16_t stored;
+  };
+  struct Case {
+    const char* text;
+    std::vector<Wrapped> wrapped;
+    std::size_t domain_length;
+  };
+  const Case cases[] = {
+      {"testnet#2:250/20.5", {}, 7},
+      {"Sysop@testnet#65535:65535/65535.65535", {}, 7},
+      {"testnet#65536:250/20", {{AddressPart::ZONE, "65536", 0}}, 7},
+      {"testnet#2:99999/20", {{AddressPart::NET, "99999", 34463}}, 7},
+      {"testnet#2:250/-1", {{AddressPart::NODE, "-1", 65535}}, 7},
+      {"testnet#2:250/20. +70000", {{AddressPart::POINT, "+70000", 4464}}, 7},
+      {"a#-2:4294967297/000099999.-0",
+       {{AddressPart::ZONE, "-2", 65534},
+        {AddressPart::NET, "4294967297", 1},
+        {AddressPart::NODE, "000099999", 34463}},
+       1},
+      {"testnetwork.org#2:250/20", {}, 11},
+      {"testnet99#2:250/20", {}, 9},
+      // The numbers read before the text failed count as well.
+      {"testnet#99999", {{AddressPart::ZONE, "99999", 34463}}, 7},
+      {"no address", {}, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("text \"") + c.text + "\"");
+    std::array<AddressNumber, 4> found{};
+    const int count = pkt_find_wrapped_numbers(c.text, found);
+    ASSERT_EQ(count, static_cast<int>(c.wrapped.size()));
+    for (std::size_t i = 0; i < c.wrapped.size(); ++i) {
+      EXPECT_EQ(found[i].part, c.wrapped[i].part);
+      EXPECT_EQ(found[i].written, c.wrapped[i].written);
+      EXPECT_EQ(found[i].stored, c.wrapped[i].stored);
+      EXPECT_TRUE(found[i].out_of_range);
+    }
+    EXPECT_EQ(pkt_find_wrapped_numbers_in_part(pkt_after_at(c.text), found), count);
+    EXPECT_EQ(pkt_domain_length(c.text), c.domain_length);
+  }
+  std::array<AddressNumber, 4> found{};
+  EXPECT_EQ(pkt_find_wrapped_numbers(nullptr, found), 0);
+  EXPECT_EQ(pkt_domain_length(nullptr), 0u);
 }
 
 }  // namespace

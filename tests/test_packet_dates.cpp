@@ -170,6 +170,46 @@ TEST(Date3ToDate2, WrittenAtAPlaceFromATextOfKnownLength) {
   EXPECT_EQ(out, BLANKS);
 }
 
+// What the checked conversion tells of the date it wrote: the plain path
+// and the carrying one alike, and the text is that of the unchecked one.
+TEST(Date3ToDate2, CheckedTellsTheYearWrittenAndWhetherAFieldCarried) {
+  struct Case {
+    std::string text;
+    std::int32_t year;
+    bool carried;
+    bool has_digits;
+  };
+  const Case cases[] = {
+      {"19900105083000", 1990, false, true},  // plain
+      {"20690101000000", 2069, false, true},
+      {"199001050830", 1990, false, true},     // short: the fields it lacks are 0, in range
+      {"19900105083000 ", 1990, false, true},  // a blank behind the second reads as nothing
+      {"20371231235960", 2038, true, true},
+      {"19901305083000", 1991, true, true},
+      {"1990", 1989, true, true},          // month and day 0 borrow
+      {"99991231235960", 0, true, true},   // carried beyond 9999: blanks
+      {"00000101000000", 0, false, true},  // year 0: blanks, nothing carried
+      {"", 0, true, false},                // no digits: month and day 0 borrow
+      {"no date", 0, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("text \"" + c.text + "\"");
+    const ExactText text(c.text);
+    std::string checked(DATE2_LENGTH, '#');
+    const Date2Written written =
+        pkt_date3_to_date2_checked_at(text.get(), c.text.size(), 1, checked.data());
+    EXPECT_EQ(written.year, c.year);
+    EXPECT_EQ(written.carried, c.carried);
+    EXPECT_EQ(written.has_digits, c.has_digits);
+    EXPECT_EQ(checked, written_at_a_place(text, c.text.size(), 1));
+  }
+  std::string out(DATE2_LENGTH, '#');
+  const Date2Written none = pkt_date3_to_date2_checked_at(nullptr, 0, 1, out.data());
+  EXPECT_EQ(none.year, 0);
+  EXPECT_FALSE(none.has_digits);
+  EXPECT_EQ(out, BLANKS);
+}
+
 // The weekdays and month lengths that plain dates look up, around the years
 // they are looked up for and in them, against the carrying path: a 15th
 // digit, a third one of the second (000 is still 0), sends the same date

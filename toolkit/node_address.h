@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
+#include <string_view>
 
 inline constexpr int DOMAIN_SIZE = 9;  // 8 characters and a NUL
 
@@ -32,3 +34,35 @@ std::int16_t pkt_parse_address(const char* text, NodeAddress* address) noexcept;
 // at once instead of character by character; the result is the same.
 std::int16_t pkt_parse_address_part(const char* text, std::size_t length,
                                     NodeAddress* address) noexcept;
+
+// The numbers of an address, in the order of its text.
+enum class AddressPart : std::uint8_t { ZONE, NET, NODE, POINT };
+
+// A number of an address text as it is written and as its record stores it.
+struct AddressNumber {
+  AddressPart part;
+  std::string_view written;  // its sign and digits, without the blanks in front
+  std::uint16_t stored;      // the record's value: modulo 65536, "-" negating
+  bool out_of_range;         // written outside 0 to 65535, so stored otherwise
+};
+
+// Reads the number at `text` by the rule of the address numbers (blanks, a
+// sign, digits; none gives 0). Its part is left as ZONE.
+AddressNumber pkt_read_address_number(const char* text) noexcept;
+
+// The numbers of `text` (nullptr for absent) that pkt_parse_address reads
+// and that lie outside 0 to 65535, so that the record holds another value:
+// written into `wrapped` in the order of the text, and counted. A text that
+// is not an address may give some as well: the numbers read before it
+// failed.
+int pkt_find_wrapped_numbers(const char* text, std::span<AddressNumber, 4> wrapped) noexcept;
+
+// As pkt_find_wrapped_numbers for the address part of a text, the part that
+// pkt_after_at yields and pkt_parse_address_part parses.
+int pkt_find_wrapped_numbers_in_part(const char* part,
+                                     std::span<AddressNumber, 4> wrapped) noexcept;
+
+// The length of the domain of `text` (nullptr for absent) as it is written,
+// up to its first ".", "#" or its end, which pkt_parse_address cuts to
+// DOMAIN_SIZE - 1 characters.
+std::size_t pkt_domain_length(const char* text) noexcept;

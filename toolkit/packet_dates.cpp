@@ -335,31 +335,32 @@ constexpr auto MONTH_WORDS = [] {
 // 14 digits (`text` holds at least 14 characters) with every field within
 // its range, from year 1 on: its fields need no carrying, and the type 2
 // text takes their digits as they stand; only the weekday has to be worked
-// out. False, with nothing written, for any other text. The type 2 text is
-// put together in three words of 8 characters, the third overlapping the
-// second, from the two words that the 14 characters are read in.
-bool write_plain_date3(const char* text, std::int16_t weekday_form, char* out) noexcept {
+// out. Yields the year, or 0, with nothing written, for any other text. The
+// type 2 text is put together in three words of 8 characters, the third
+// overlapping the second, from the two words that the 14 characters are
+// read in.
+unsigned write_plain_date3(const char* text, std::int16_t weekday_form, char* out) noexcept {
   // YYYYMMDD and DDhhmmss, the day in both.
   const std::uint64_t date_text = load_eight(text);
   const std::uint64_t time_text = load_eight(text + 6);
   const std::uint64_t date = digit_values(date_text);
   const std::uint64_t time = digit_values(time_text);
-  if ((above_nine(date) | above_nine(time)) != 0) return false;
+  if ((above_nine(date) | above_nine(time)) != 0) return 0;
   const std::uint64_t date_pairs = pair_values(date);
   const unsigned year = pair(date_pairs, 0) * 100 + pair(date_pairs, 1);
   const unsigned month = pair(date_pairs, 2);
   const unsigned day = pair(date_pairs, 3);
   if (year == 0 || month - 1 >= 12 || day == 0 || time_beyond_range(pair_values(time)) != 0)
-    return false;
+    return 0;
   // The weekday as an offset from a Sunday, 0 to 36.
   unsigned weekday = 0;
   if (const unsigned at_month = (year - MONTHS_FIRST_YEAR) * 12 + month - 1;
       at_month < MONTHS.size()) {
     const unsigned entry = MONTHS[at_month];
-    if (day > entry >> 3) return false;
+    if (day > entry >> 3) return 0;
     weekday = (entry & 7u) + day - 1;
   } else {
-    if (day > days_in_month(year, month)) return false;
+    if (day > days_in_month(year, month)) return 0;
     weekday = weekday_of(year, month, day);
   }
 
@@ -382,7 +383,7 @@ bool write_plain_date3(const char* text, std::int16_t weekday_form, char* out) n
     store_eight(out + 11, two(time_text, 2, 0) | at(':', 2) | two(time_text, 4, 3) | at(':', 5) |
                               two(time_text, 6, 6));
   }
-  return true;
+  return year;
 }
 
 // --- type 2 text ---------------------------------------------------------
@@ -524,16 +525,32 @@ const char* write_date3(const BrokenTime& time) noexcept {
   return date3_buffer;
 }
 
+bool holds_digit(const char* text) noexcept {
+  for (; *text != '\0'; ++text) {
+    if (is_digit(*text)) return true;
+  }
+  return false;
+}
+
 // The type 2 text of a type 3 text that is no plain date, by its time; in
-// pkt_format_date2's buffer.
-[[gnu::noinline]] const char* write_carried_date3(const char* text,
-                                                  std::int16_t weekday_form) noexcept {
+// pkt_format_date2's buffer. What it stands for goes to *written.
+[[gnu::noinline]] const char* write_carried_date3(const char* text, std::int16_t weekday_form,
+                                                  Date2Written* written) noexcept {
+  *written = Date2Written{0, false, text != nullptr && holds_digit(text)};
   // A date outside the range of the time value is still shown when its year
   // has four digits at most: messages may well be dated after 2038. For a
   // date in the range this is the text of its time value.
   if (text != nullptr) {
-    const BrokenTime time = break_seconds(record_seconds(read_date3(text)));
-    if (time.year >= 1 && time.year <= 9999) return write_date2(time, weekday_form);
+    const CalendarRecord record = read_date3(text);
+    const BrokenTime time = break_seconds(record_seconds(record));
+    // The fields carried where the time they give breaks into others.
+    written->carried = time.year != record.year || time.month != record.month ||
+                       time.day != record.day || time.hour != record.hour ||
+                       time.minute != record.minute || time.second != record.second;
+    if (time.year >= 1 && time.year <= 9999) {
+      written->year = static_cast<std::int32_t>(time.year);
+      return write_date2(time, weekday_form);
+    }
   }
   for (int i = 0; i < DATE2_LENGTH; ++i) date2_buffer[i] = ' ';
   date2_buffer[DATE2_LENGTH] = '\0';
@@ -556,19 +573,31 @@ const char* pkt_date3_to_date2(const char* text, std::int16_t weekday_form) noex
   // once without reading behind the text's end. Anything behind them, even
   // a 15th digit of the second, is left to the carrying path.
   if (text != nullptr && strnlen(text, 15) == 14 &&
-      write_plain_date3(text, weekday_form, date2_buffer)) {
+      write_plain_date3(text, weekday_form, date2_buffer) != 0) {
     date2_buffer[DATE2_LENGTH] = '\0';
     return date2_buffer;
   }
-  return write_carried_date3(text, weekday_form);
+  Date2Written written{};
+  return write_carried_date3(text, weekday_form, &written);
 }
 
 void pkt_date3_to_date2_at(const char* text, std::size_t length, std::int16_t weekday_form,
                            char* out) noexcept {
+  pkt_date3_to_date2_checked_at(text, length, weekday_form, out);
+}
+
+Date2Written pkt_date3_to_date2_checked_at(const char* text, std::size_t length,
+                                           std::int16_t weekday_form, char* out) noexcept {
   // A NUL among the 14 characters is no digit: the plain path refuses it as
-  // it refuses any other text that is not 14 digits.
-  if (text != nullptr && length == 14 && write_plain_date3(text, weekday_form, out)) return;
-  std::memcpy(out, write_carried_date3(text, weekday_form), DATE2_LENGTH);
+  // it refuses any other text that is not 14 digits. The plain path knows
+  // its year already.
+  if (text != nullptr && length == 14) {
+    if (const unsigned year = write_plain_date3(text, weekday_form, out); year != 0)
+      return Date2Written{static_cast<std::int32_t>(year), false, true};
+  }
+  Date2Written written{};
+  std::memcpy(out, write_carried_date3(text, weekday_form, &written), DATE2_LENGTH);
+  return written;
 }
 
 PacketTime pkt_parse_date2(const char* text) noexcept {

@@ -38,6 +38,20 @@ const char* pkt_date3_to_date2(const char* text, std::int16_t weekday_form) noex
 void pkt_date3_to_date2_at(const char* text, std::size_t length, std::int16_t weekday_form,
                            char* out) noexcept;
 
+// What the type 2 text of a type 3 date text stands for: a date whose fields
+// were written as they stand, or one that a field beyond its range carried
+// into, or blanks.
+struct Date2Written {
+  std::int32_t year;  // the year of the date written, 1 to 9999; 0 for the blanks
+  bool carried;       // a field lay outside its range (month 13, second 75, day 0 ...)
+  bool has_digits;    // false where the text holds no digit at all
+};
+
+// As pkt_date3_to_date2_at, telling what was written. The plain 14-digit
+// date in its range, the common one, costs no more.
+Date2Written pkt_date3_to_date2_checked_at(const char* text, std::size_t length,
+                                           std::int16_t weekday_form, char* out) noexcept;
+
 // The time of a type 2 date text in either form (or dd-mm-yy hh:mm:ss), or
 // -1 when it reads as no date or as one outside the time value's range. A
 // two-digit year of 00 to 68 is 2000 to 2068, one of 69 to 99 is 1969 to

@@ -68,6 +68,13 @@ void PacketDiagnostics::message_warning(const char* format, ...) noexcept {
   va_end(arguments);
 }
 
+void PacketDiagnostics::file_warning(const char* file_name, const char* format, ...) noexcept {
+  std::va_list arguments;
+  va_start(arguments, format);
+  report(file_name, true, "", format, arguments);
+  va_end(arguments);
+}
+
 void PacketDiagnostics::file_failure(const char* file_name, const char* format, ...) noexcept {
   std::va_list arguments;
   va_start(arguments, format);

@@ -36,7 +36,11 @@ class PacketDiagnostics {
   // A warning about the message whose header was read last, named by its
   // number and offset.
   void message_warning(const char* format, ...) noexcept __attribute__((format(printf, 2, 3)));
-  // The same about another file of the run (the converter's output).
+  // The same about another file of the run (the converter's output), or
+  // another text of its command line.
+  void file_warning(const char* file_name, const char* format, ...) noexcept
+      __attribute__((format(printf, 3, 4)));
+  // A failure of another file of the run.
   void file_failure(const char* file_name, const char* format, ...) noexcept
       __attribute__((format(printf, 3, 4)));
 
