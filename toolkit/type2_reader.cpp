@@ -8,7 +8,9 @@
 #include <optional>
 #include <string_view>
 
+#include "line_stop.h"
 #include "packet_dates.h"
+#include "type2_author.h"
 #include "type2_layout.h"
 
 namespace {
@@ -17,6 +19,8 @@ namespace PackedMessage = type2_layout::PackedMessage;
 
 constexpr std::size_t MARKER_SIZE = 2;
 constexpr std::size_t SCAN_BLOCK_SIZE = std::size_t{64} * 1024;
+// As much as the first chunk of a text (the type 3 reader's chunk).
+constexpr std::size_t FIRST_LOOK = 4096;
 
 std::uint16_t word_at(const unsigned char* bytes, std::size_t offset) noexcept {
   return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
@@ -181,7 +185,8 @@ std::optional<std::uint16_t> read_point(std::string_view value) noexcept {
 }
 
 // A control line: 0x01, its name up to the first colon or blank, and its
-// value behind the blanks that follow. False for any other line, and for
+// value behind the blanks that follow (of MSGID and REPLY, behind the colon
+// and one blank). False for any other line, and for
 // one without a name, which stays part of the text.
 bool split_control_line(std::string_view line, std::string_view& name,
                         std::optional<std::string_view>& value) noexcept {
@@ -193,7 +198,13 @@ bool split_control_line(std::string_view line, std::string_view& name,
   value.reset();
   if (end != std::string_view::npos) {
     std::string_view rest = line.substr(end + 1);
-    rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
+    // A MSGID or REPLY value is all that follows "NAME: ", so that one
+    // with a leading blank keeps it; other values begin behind the blanks.
+    if (name == "MSGID" || name == "REPLY") {
+      if (line[end] == ':' && rest.starts_with(' ')) rest.remove_prefix(1);
+    } else {
+      rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
+    }
     value = rest;
   }
   return true;
@@ -237,17 +248,20 @@ Outcome read_leading_lines(FileHandle handle, MessageHeader& header, AddressLine
     const std::int64_t count = host_peek(handle, TYPE2_LEADING_LINE_MAX + 1, &bytes);
     if (count < 0) return Outcome::read_failed;
     const auto available = static_cast<std::size_t>(count);
+    // Only an AREA first line and control lines lead: the first other line
+    // ends them before its end is looked for.
+    const bool area_line = first && std::string_view(bytes, available).starts_with("AREA:");
+    if (!area_line && (available == 0 || bytes[0] != '\x01')) return Outcome::ok;
     // A line ends at its CR, at the NUL that ends the text, or where the
     // file ends.
-    std::size_t end = 0;
-    while (end < available && bytes[end] != '\r' && bytes[end] != '\0') ++end;
+    const std::size_t end = pkt_line_stop(bytes, available);
     if (end == static_cast<std::size_t>(TYPE2_LEADING_LINE_MAX) + 1) return Outcome::ok;
     const std::size_t used = end + (end < available && bytes[end] == '\r' ? 1 : 0);
     if (taken + used > static_cast<std::size_t>(TYPE2_LEADING_LINES_MAX)) return Outcome::ok;
     const std::string_view line(bytes, end);
     std::string_view name;
     std::optional<std::string_view> value;
-    if (first && line.starts_with("AREA:")) {
+    if (area_line) {
       std::string_view area = line.substr(5);
       area.remove_prefix(std::min(area.find_first_not_of(' '), area.size()));
       if (!store(header.area, area)) return Outcome::no_memory;
@@ -292,8 +306,24 @@ bool store_user(Text& text, const char* name, const NodeAddress& address) noexce
   return store(text, std::string_view(user, size));
 }
 
-// The record's date as a type 3 date text, or as it stands when it reads
-// as none.
+// The seconds of a date text whose time ends it as hh:mm:ss (blanks behind
+// it allowed), as two digits of 00 to 59; none for any other text, such as
+// the weekday form, which has no seconds.
+const char* seconds_of(std::string_view date) noexcept {
+  date = date.substr(0, date.find_last_not_of(' ') + 1);
+  const auto digit = [date](std::size_t from_end) {
+    const char c = date[date.size() - from_end];
+    return c >= '0' && c <= '9';
+  };
+  if (date.size() < 8 || date[date.size() - 3] != ':' || date[date.size() - 6] != ':' ||
+      !digit(5) || !digit(4) || !digit(2) || !digit(1) || date[date.size() - 2] > '5')
+    return nullptr;
+  return date.data() + date.size() - 2;
+}
+
+// The record's date as a type 3 date text, with the seconds of the date
+// text where it has them (the date conversion takes none); or the text as
+// it stands when it reads as no date.
 bool store_date(Text& text, const unsigned char* fixed) noexcept {
   char date[PackedMessage::DATE_WIDTH + 1];
   const auto* field = reinterpret_cast<const char*>(fixed + PackedMessage::date_time);
@@ -301,7 +331,44 @@ bool store_date(Text& text, const unsigned char* fixed) noexcept {
   std::memcpy(date, field, length);
   date[length] = '\0';
   const char* digits = pkt_date2_to_date3(date);
-  return store(text, digits != nullptr ? digits : date);
+  if (digits == nullptr) return store(text, date);
+  char date3[DATE_BUF_SIZE];
+  const std::size_t digits_length = std::strlen(digits);
+  std::memcpy(date3, digits, digits_length + 1);
+  if (const char* seconds = seconds_of(std::string_view(date, length));
+      seconds != nullptr && digits_length == 14)
+    std::memcpy(date3 + 12, seconds, 2);
+  return store(text, std::string_view(date3, digits_length));
+}
+
+enum class Lookup { found, none, read_failed };
+
+// The author's address of conference mail into *address (OUT): from the
+// text's last Origin line where the text ends (its NUL) within
+// TYPE2_ORIGIN_LOOK_AHEAD bytes behind its leading lines, else from its
+// MSGID; none where neither names one. Nothing is consumed: the look-ahead
+// is the input's own window, so that a pipe is read as a file is.
+Lookup author_address(FileHandle handle, const MessageHeader& header, const char* domain,
+                      NodeAddress& address) noexcept {
+  const char* bytes = nullptr;
+  // First as much as the text's first chunk, which the window mostly holds
+  // already; the whole look-ahead only for a longer text.
+  std::int64_t count = host_peek(handle, FIRST_LOOK, &bytes);
+  const void* nul = count > 0 ? std::memchr(bytes, '\0', static_cast<std::size_t>(count)) : nullptr;
+  if (nul == nullptr && count == static_cast<std::int64_t>(FIRST_LOOK)) {
+    count = host_peek(handle, TYPE2_ORIGIN_LOOK_AHEAD, &bytes);
+    nul = count > 0 ? std::memchr(bytes, '\0', static_cast<std::size_t>(count)) : nullptr;
+  }
+  if (count < 0) return Lookup::read_failed;
+  std::optional<NodeAddress> found;
+  if (nul != nullptr)
+    found = pkt_origin_line_address(
+        std::string_view(bytes, static_cast<std::size_t>(static_cast<const char*>(nul) - bytes)),
+        domain);
+  if (!found && header.id) found = pkt_msgid_address(*header.id, domain);
+  if (!found) return Lookup::none;
+  address = *found;
+  return Lookup::found;
 }
 
 MessageHeaderPtr fail(PacketStatus* status, PacketStatus code) noexcept {
@@ -438,12 +505,18 @@ MessageHeaderPtr pkt_read_type2_msg_header(FileHandle handle, Type2Packet* packe
   if (leading == Outcome::no_memory) return out_of_memory(report, status);
 
   const Type2Header& packet_header = packet->header;
-  const NodeAddress origin =
-      message_address(word_at(fixed, M::orig_net), word_at(fixed, M::orig_node),
-                      packet_header.origin, lines.intl, lines.orig_zone, lines.orig_point);
+  NodeAddress origin{};
+  const Lookup author = header->area
+                            ? author_address(handle, *header, packet_header.origin.domain, origin)
+                            : Lookup::none;
+  if (author == Lookup::read_failed) return fail(status, PS_READ_ERROR);
+  if (author == Lookup::none)
+    origin = message_address(word_at(fixed, M::orig_net), word_at(fixed, M::orig_node),
+                             packet_header.origin, lines.intl, lines.orig_zone, lines.orig_point);
   const NodeAddress destination =
       message_address(word_at(fixed, M::dest_net), word_at(fixed, M::dest_node),
                       packet_header.destination, lines.intl, lines.dest_zone, lines.dest_point);
+  header->attribute = word_at(fixed, M::attribute);
   if (!store_user(header->from, from_user, origin) ||
       !store_user(header->to, to_user, destination) || !store(header->subject, subject) ||
       !store_date(header->date, fixed))

@@ -4,6 +4,7 @@
 // is read by pkt_read_text and pkt_skip_message, as a type 3 text is.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "host_file.h"
@@ -17,6 +18,11 @@
 // behind either bound stay part of the text.
 inline constexpr int TYPE2_LEADING_LINE_MAX = 1024;
 inline constexpr int TYPE2_LEADING_LINES_MAX = 64 * 1024;
+
+// How far behind the leading lines of conference mail its text's end is
+// looked for, to read the author's address from its Origin line: as much
+// as the input's window shows at once.
+inline constexpr std::size_t TYPE2_ORIGIN_LOOK_AHEAD = std::size_t{64} * 1024;
 
 // The state of one type 2 packet while it is read.
 struct Type2Packet {
@@ -46,6 +52,13 @@ PacketHeaderPtr pkt_read_type2_header(FileHandle handle, Type2Packet* packet,
 // or bytes other than zeros follow it), PS_BAD_MSG_HEADER (a message type
 // other than 2, a record cut short or a name or subject without its NUL in
 // its field), PS_READ_ERROR or PS_NO_MEMORY in *status (OUT).
+// From is the sender's name, "@" and an address: for conference mail (an
+// AREA line) the author's, from the text's last Origin line (where the
+// text ends within TYPE2_ORIGIN_LOOK_AHEAD bytes) or else its MSGID; where
+// neither names one, and for netmail, from the record, the address lines
+// and the packet header. To is built likewise from the record. The date
+// keeps the seconds of a date text that has them; the attribute word is
+// the record's.
 MessageHeaderPtr pkt_read_type2_msg_header(FileHandle handle, Type2Packet* packet,
                                            MessageHeaderPtr previous,
                                            PacketStatus* status) noexcept;
