@@ -47,6 +47,7 @@ const std::string NETMAIL_LISTING =
     "\nTo:   Bob"
     "\nDate: 1990/01/05 08:30:00"
     "\nSubj: Hello"
+    "\nAttr: Private"
     "\n**Netmail"
     "\nID:   testnet#2:250/10.3 0001abcd"
     "\nRef:  testnet#1:250/20.7 0002"

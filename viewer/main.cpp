@@ -46,9 +46,12 @@ int main(int argc, char** argv) {
   // The hooks' context: a text line that runs across chunks is cut whole,
   // and everything is written in the form asked for. Callers parse what
   // goes into a file or a pipe: it is raw unless -v asks otherwise.
+  // The error report at the end shows errno: asking leaves it as it was.
+  const int error_before = errno;
   const bool visible = command.output == LumenoOutput::visible ||
                        (command.output == LumenoOutput::automatic && isatty(STDOUT_FILENO) == 1);
   TextLayout layout(visible ? visible_form_of_locale() : OutputForm::raw);
+  errno = error_before;
   PacketStatus status = PS_OK;
   const std::int32_t count = pkt_process(&layout, command.packet_name, &status, &diagnostics,
                                          PacketFormats::type3_and_type2);
