@@ -11,6 +11,7 @@
 #include "line_stop.h"
 #include "packet_dates.h"
 #include "type2_author.h"
+#include "type2_date.h"
 #include "type2_layout.h"
 
 namespace {
@@ -57,18 +58,23 @@ bool store(Text& text, std::string_view line) noexcept {
   return line.empty() || text.has_value();
 }
 
-// Appends an additional line at *slot, and moves `slot` to its `next`;
-// false when memory is exhausted.
+// Puts an additional line at *slot, into the element there where the list
+// of an earlier header left one (its room is reused), and moves `slot` to
+// its `next`; false when memory is exhausted.
 bool append_line(std::unique_ptr<ExtensionLine>*& slot, std::string_view name,
                  std::optional<std::string_view> value) noexcept {
-  slot->reset(new (std::nothrow) ExtensionLine);
+  if (!*slot) slot->reset(new (std::nothrow) ExtensionLine);
   if (!*slot) return false;
   try {
     (*slot)->name.assign(name);
   } catch (const std::bad_alloc&) {
     return false;
   }
-  if (value && !store((*slot)->value, *value)) return false;
+  if (value) {
+    if (!store((*slot)->value, *value)) return false;
+  } else {
+    (*slot)->value.reset();
+  }
   slot = &(*slot)->next;
   return true;
 }
@@ -212,19 +218,26 @@ bool split_control_line(std::string_view line, std::string_view& name,
 
 enum class Outcome { ok, no_memory, read_failed };
 
+// What the leading lines of one text have filled so far.
+struct LeadingState {
+  std::unique_ptr<ExtensionLine>* slot;  // where the next additional line goes
+  bool area_taken = false;
+  bool id_taken = false;
+  bool ref_taken = false;
+};
+
 // Takes one control line into the header: the first MSGID and REPLY lines
 // as ID and Ref, every other one as an additional line, the address lines
 // noted besides.
-bool take_control_line(MessageHeader& header, std::unique_ptr<ExtensionLine>*& slot,
-                       AddressLines& lines, bool& id_taken, bool& ref_taken, std::string_view name,
-                       std::optional<std::string_view> value) noexcept {
+bool take_control_line(MessageHeader& header, LeadingState& state, AddressLines& lines,
+                       std::string_view name, std::optional<std::string_view> value) noexcept {
   const std::string_view text = value.value_or(std::string_view());
-  if (name == "MSGID" && !id_taken) {
-    id_taken = true;
+  if (name == "MSGID" && !state.id_taken) {
+    state.id_taken = true;
     return store(header.id, text);
   }
-  if (name == "REPLY" && !ref_taken) {
-    ref_taken = true;
+  if (name == "REPLY" && !state.ref_taken) {
+    state.ref_taken = true;
     return store(header.ref, text);
   }
   if (same_name(name, "INTL"))
@@ -233,15 +246,14 @@ bool take_control_line(MessageHeader& header, std::unique_ptr<ExtensionLine>*& s
     lines.orig_point = point;
   else if (point && same_name(name, "TOPT"))
     lines.dest_point = point;
-  return append_line(slot, name, value);
+  return append_line(state.slot, name, value);
 }
 
-// Reads the leading lines of a text: an "AREA:" first line and the control
-// lines up to the first other line, which the file is left at.
-Outcome read_leading_lines(FileHandle handle, MessageHeader& header, AddressLines& lines) noexcept {
-  std::unique_ptr<ExtensionLine>* slot = &header.extensions;
-  bool id_taken = false;
-  bool ref_taken = false;
+// Takes the leading lines of a text into the header: an "AREA:" first line
+// and the control lines up to the first other line, which the file is left
+// at.
+Outcome take_leading_lines(FileHandle handle, MessageHeader& header, LeadingState& state,
+                           AddressLines& lines) noexcept {
   std::size_t taken = 0;
   for (bool first = true;; first = false) {
     const char* bytes = nullptr;
@@ -264,16 +276,28 @@ Outcome read_leading_lines(FileHandle handle, MessageHeader& header, AddressLine
     if (area_line) {
       std::string_view area = line.substr(5);
       area.remove_prefix(std::min(area.find_first_not_of(' '), area.size()));
+      state.area_taken = true;
       if (!store(header.area, area)) return Outcome::no_memory;
     } else if (split_control_line(line, name, value)) {
-      if (!take_control_line(header, slot, lines, id_taken, ref_taken, name, value))
-        return Outcome::no_memory;
+      if (!take_control_line(header, state, lines, name, value)) return Outcome::no_memory;
     } else {
       return Outcome::ok;
     }
     host_consume(handle, used);
     taken += used;
   }
+}
+
+// The leading lines of a text into a header that may hold those of an
+// earlier message: what they do not fill is cleared.
+Outcome read_leading_lines(FileHandle handle, MessageHeader& header, AddressLines& lines) noexcept {
+  LeadingState state{&header.extensions};
+  const Outcome outcome = take_leading_lines(handle, header, state, lines);
+  if (!state.area_taken) header.area.reset();
+  if (!state.id_taken) header.id.reset();
+  if (!state.ref_taken) header.ref.reset();
+  state.slot->reset();
+  return outcome;
 }
 
 // --- message header ------------------------------------------------------
@@ -306,39 +330,17 @@ bool store_user(Text& text, const char* name, const NodeAddress& address) noexce
   return store(text, std::string_view(user, size));
 }
 
-// The seconds of a date text whose time ends it as hh:mm:ss (blanks behind
-// it allowed), as two digits of 00 to 59; none for any other text, such as
-// the weekday form, which has no seconds.
-const char* seconds_of(std::string_view date) noexcept {
-  date = date.substr(0, date.find_last_not_of(' ') + 1);
-  const auto digit = [date](std::size_t from_end) {
-    const char c = date[date.size() - from_end];
-    return c >= '0' && c <= '9';
-  };
-  if (date.size() < 8 || date[date.size() - 3] != ':' || date[date.size() - 6] != ':' ||
-      !digit(5) || !digit(4) || !digit(2) || !digit(1) || date[date.size() - 2] > '5')
-    return nullptr;
-  return date.data() + date.size() - 2;
-}
-
-// The record's date as a type 3 date text, with the seconds of the date
-// text where it has them (the date conversion takes none); or the text as
-// it stands when it reads as no date.
+// The record's date as a type 3 date text, with its seconds where it has
+// them; or the text as it stands when it reads as no date.
 bool store_date(Text& text, const unsigned char* fixed) noexcept {
   char date[PackedMessage::DATE_WIDTH + 1];
   const auto* field = reinterpret_cast<const char*>(fixed + PackedMessage::date_time);
   const std::size_t length = strnlen(field, PackedMessage::DATE_WIDTH);
   std::memcpy(date, field, length);
   date[length] = '\0';
-  const char* digits = pkt_date2_to_date3(date);
-  if (digits == nullptr) return store(text, date);
-  char date3[DATE_BUF_SIZE];
-  const std::size_t digits_length = std::strlen(digits);
-  std::memcpy(date3, digits, digits_length + 1);
-  if (const char* seconds = seconds_of(std::string_view(date, length));
-      seconds != nullptr && digits_length == 14)
-    std::memcpy(date3 + 12, seconds, 2);
-  return store(text, std::string_view(date3, digits_length));
+  char digits[DATE_BUF_SIZE];
+  if (!pkt_type2_date3(date, length, digits)) return store(text, date);
+  return store(text, std::string_view(digits, TYPE2_DATE3_LENGTH));
 }
 
 enum class Lookup { found, none, read_failed };
@@ -463,7 +465,6 @@ MessageHeaderPtr pkt_read_type2_msg_header(FileHandle handle, Type2Packet* packe
                                            PacketStatus* status) noexcept {
   namespace M = PackedMessage;
   PacketDiagnostics& report = *packet->diagnostics;
-  if (previous) previous = pkt_free_msg_header(std::move(previous));
   const std::int64_t start = host_tell(handle);
   unsigned char fixed[M::FIXED_SIZE];
   const Read type = read_exact(handle, fixed, MARKER_SIZE);
@@ -497,7 +498,9 @@ MessageHeaderPtr pkt_read_type2_msg_header(FileHandle handle, Type2Packet* packe
   if ((read = read_field(handle, subject, sizeof subject)) != Read::ok)
     return damaged(report, status, read, "the subject", sizeof subject);
 
-  MessageHeaderPtr header = pkt_new_msg_header();
+  // The record of the message before, with the room of its texts, or a
+  // new one.
+  MessageHeaderPtr header = previous ? std::move(previous) : pkt_new_msg_header();
   if (!header) return out_of_memory(report, status);
   AddressLines lines;
   const Outcome leading = read_leading_lines(handle, *header, lines);

@@ -45,8 +45,9 @@ bool pkt_is_type2_packet(FileHandle handle) noexcept;
 PacketHeaderPtr pkt_read_type2_header(FileHandle handle, Type2Packet* packet,
                                       PacketStatus* status) noexcept;
 
-// Reads the next packed message and the leading lines of its text,
-// releasing `previous` first. The header with PS_OK, the file standing at
+// Reads the next packed message and the leading lines of its text into
+// `previous`, whose room is reused (released where no message follows), or
+// a new record. The header with PS_OK, the file standing at
 // the first byte of the text behind the leading lines; or none with
 // PS_END_OF_PKT at the end marker (a warning when the file ends before it
 // or bytes other than zeros follow it), PS_BAD_MSG_HEADER (a message type
