@@ -32,21 +32,19 @@ int days_in_month(int year, int month) noexcept {
 }
 
 // The month (1 to 12) of three letters, as the date conversion reads them
-// (any letter case); 0 for none.
+// (any letter case); 0 for none. The letters are compared as one number.
 int month_of(const char* word) noexcept {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  for (std::size_t m = 0; m < MONTH_NAMES.size(); ++m) {
-    const char* name = MONTH_NAMES[m];
-    if (lower(word[0]) == lower(name[0]) && lower(word[1]) == lower(name[1]) &&
-        lower(word[2]) == lower(name[2]))
-      return static_cast<int>(m + 1);
-  }
+  const auto key = [](const char* w) {
+    const auto lower = [](char c) {
+      return static_cast<std::uint32_t>(
+          static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 32 : c));
+    };
+    return lower(w[0]) << 16 | lower(w[1]) << 8 | lower(w[2]);
+  };
+  const std::uint32_t wanted = key(word);
+  for (std::size_t m = 0; m < MONTH_NAMES.size(); ++m)
+    if (key(MONTH_NAMES[m]) == wanted) return static_cast<int>(m + 1);
   return 0;
-}
-
-void put_two(char* out, int value) noexcept {
-  out[0] = static_cast<char>('0' + value / 10);
-  out[1] = static_cast<char>('0' + value % 10);
 }
 
 // The two forms that packets hold, read at their fixed places where every
@@ -57,8 +55,8 @@ void put_two(char* out, int value) noexcept {
 bool read_plain_form(const char* field, std::size_t length, char* out) noexcept {
   if (length != DATE2_LENGTH) return false;
   const char* day = nullptr;
-  const char* rest = nullptr;  // "Mmm yy" and the time behind one or two blanks
-  const char* seconds = nullptr;
+  const char* rest = nullptr;  // "Mmm yy", then the time behind one or two blanks
+  const char* seconds = "00";
   if (is_digit(field[0]) && is_digit(field[1]) && field[2] == ' ' && field[9] == ' ' &&
       field[10] == ' ' && field[16] == ':') {
     day = field;
@@ -73,31 +71,34 @@ bool read_plain_form(const char* field, std::size_t length, char* out) noexcept 
   } else {
     return false;
   }
-  // rest: "Mmm yy" then the time, "hh:mm" at rest + 7 (one blank) or + 8.
-  const char* time = rest + (seconds != nullptr ? 8 : 7);
+  const char* time = rest + (day == field ? 8 : 7);
   if (rest[3] != ' ' || !is_digit(rest[4]) || !is_digit(rest[5]) || !is_digit(time[0]) ||
       !is_digit(time[1]) || time[2] != ':' || !is_digit(time[3]) || !is_digit(time[4]))
     return false;
   const int month = month_of(rest);
-  const int day_number = day[0] == ' ' ? day[1] - '0' : two_digits(day);
-  const int short_year = two_digits(rest + 4);
-  const int year = short_year <= 68 ? 2000 + short_year : 1900 + short_year;
-  const int hour = two_digits(time);
-  const int minute = two_digits(time + 3);
-  if (month == 0 || day_number < 1 || day_number > days_in_month(year, month) || hour > 23 ||
-      minute > 59)
+  const char day_tens = day[0] == ' ' ? '0' : day[0];
+  const int day_number = (day_tens - '0') * 10 + (day[1] - '0');
+  const bool this_century = rest[4] < '6' || (rest[4] == '6' && rest[5] <= '8');
+  const int year = (this_century ? 2000 : 1900) + two_digits(rest + 4);
+  if (month == 0 || day_number < 1 || day_number > days_in_month(year, month) ||
+      two_digits(time) > 23 || two_digits(time + 3) > 59)
     return false;
-  put_two(out, year / 100);
-  put_two(out + 2, year % 100);
-  put_two(out + 4, month);
-  put_two(out + 6, day_number);
-  put_two(out + 8, hour);
-  put_two(out + 10, minute);
-  if (seconds != nullptr)
-    put_two(out + 12, two_digits(seconds));
-  else
-    put_two(out + 12, 0);
-  out[TYPE2_DATE3_LENGTH] = '\0';
+  const char date[TYPE2_DATE3_LENGTH + 1] = {this_century ? '2' : '1',
+                                             this_century ? '0' : '9',
+                                             rest[4],
+                                             rest[5],
+                                             static_cast<char>('0' + month / 10),
+                                             static_cast<char>('0' + month % 10),
+                                             day_tens,
+                                             day[1],
+                                             time[0],
+                                             time[1],
+                                             time[3],
+                                             time[4],
+                                             seconds[0],
+                                             seconds[1],
+                                             '\0'};
+  std::memcpy(out, date, sizeof date);
   return true;
 }
 
