@@ -240,12 +240,14 @@ bool take_control_line(MessageHeader& header, LeadingState& state, AddressLines&
     state.ref_taken = true;
     return store(header.ref, text);
   }
-  if (same_name(name, "INTL"))
+  // The names are looked at first: most control lines are none of these.
+  if (same_name(name, "INTL")) {
     read_intl(text, lines);
-  else if (const auto point = read_point(text); point && same_name(name, "FMPT"))
-    lines.orig_point = point;
-  else if (point && same_name(name, "TOPT"))
-    lines.dest_point = point;
+  } else if (same_name(name, "FMPT")) {
+    if (const auto point = read_point(text)) lines.orig_point = point;
+  } else if (same_name(name, "TOPT")) {
+    if (const auto point = read_point(text)) lines.dest_point = point;
+  }
   return append_line(state.slot, name, value);
 }
 
