@@ -147,15 +147,19 @@ TEST(VisibleOutput, Type3PacketInEveryField) { check_every_case(TYPE3_PACKET, TY
 TEST(VisibleOutput, Type2PacketInEveryField) { check_every_case(TYPE2_PACKET, TYPE2_LISTING); }
 
 // The line breaking counts the packet's bytes: a line of 80 bytes holding
-// control characters is one display line, whatever its visible form.
+// control characters is one display line, whatever its visible form, and a
+// UTF-8 character that a line's end divides is shown as its bytes.
 TEST(VisibleOutput, LinesAreCutByThePacketsBytes) {
-  const std::string line = std::string(70, 'x') + "\x1b[31m" + "12345";  // 80 bytes
+  // 80 bytes and 2 more; 79 bytes, a character of two and one more.
+  const std::string text =
+      std::string(70, 'x') + "\x1b[31m" + "12345yy\r" + std::string(79, 'w') + "\xc3\xa9w\r";
   TempDir dir;
-  dir.write("p", type3::header({}) + type3::message({.text = line + "yy\r"}));
-  const ProgramRun run = run_program(LUMENO, {"-v", "p"}, {.directory = dir.path()});
+  dir.write("p", type3::header({}) + type3::message({.text = text}));
+  const ProgramRun run = run_program(
+      LUMENO, {"-v", "p"}, {.directory = dir.path(), .environment = {{"LC_ALL", "C.UTF-8"}}});
   const std::string listed = run.output.substr(run.output.find("\n\n", 1 + run.output.find("ID:")));
-  EXPECT_EQ(listed,
-            "\n\n" + std::string(70, 'x') + "^[[31m12345\nyy\n\n\n\n ** \"Processed\" 1 msgs\n");
+  EXPECT_EQ(listed, "\n\n" + std::string(70, 'x') + "^[[31m12345\nyy\n" + std::string(79, 'w') +
+                        "\\xC3\n\\xA9w\n\n\n\n ** \"Processed\" 1 msgs\n");
 }
 
 }  // namespace
