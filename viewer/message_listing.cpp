@@ -74,7 +74,7 @@ constexpr const char* ATTRIBUTE_NAMES[16] = {"Private",
 void list_attribute(Listing& listing, std::uint16_t attribute) noexcept {
   listing.put("\nAttr:");
   for (unsigned bit = 0; bit < 16; ++bit) {
-    if ((attribute >> bit & 1u) == 0) continue;
+    if ((static_cast<unsigned>(attribute) >> bit & 1u) == 0) continue;
     listing.put(' ');
     listing.put(ATTRIBUTE_NAMES[bit]);
   }
