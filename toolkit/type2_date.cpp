@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "packet_dates.h"
@@ -32,18 +33,23 @@ int days_in_month(int year, int month) noexcept {
 }
 
 // The month (1 to 12) of three letters, as the date conversion reads them
-// (any letter case); 0 for none. The letters are compared as one number.
+// (any letter case); 0 for none. The letters are compared as one number,
+// each in lower case: setting bit 5 makes a capital small and turns no
+// other character into a letter.
 int month_of(const char* word) noexcept {
-  const auto key = [](const char* w) {
-    const auto lower = [](char c) {
-      return static_cast<std::uint32_t>(
-          static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 32 : c));
+  constexpr auto key = [](char a, char b, char c) {
+    const auto small = [](char x) {
+      return static_cast<std::uint32_t>(static_cast<unsigned char>(x) | 0x20u);
     };
-    return lower(w[0]) << 16 | lower(w[1]) << 8 | lower(w[2]);
+    return small(a) << 16 | small(b) << 8 | small(c);
   };
-  const std::uint32_t wanted = key(word);
-  for (std::size_t m = 0; m < MONTH_NAMES.size(); ++m)
-    if (key(MONTH_NAMES[m]) == wanted) return static_cast<int>(m + 1);
+  static constexpr std::uint32_t KEYS[] = {
+      key('j', 'a', 'n'), key('f', 'e', 'b'), key('m', 'a', 'r'), key('a', 'p', 'r'),
+      key('m', 'a', 'y'), key('j', 'u', 'n'), key('j', 'u', 'l'), key('a', 'u', 'g'),
+      key('s', 'e', 'p'), key('o', 'c', 't'), key('n', 'o', 'v'), key('d', 'e', 'c')};
+  const std::uint32_t wanted = key(word[0], word[1], word[2]);
+  for (std::size_t m = 0; m < std::size(KEYS); ++m)
+    if (KEYS[m] == wanted) return static_cast<int>(m + 1);
   return 0;
 }
 

@@ -36,18 +36,39 @@ Read read_exact(FileHandle handle, void* out, std::size_t count) noexcept {
   return static_cast<std::size_t>(got) < count ? Read::cut_short : Read::ok;
 }
 
-// Reads a text that ends with a NUL within a field of `width` bytes into
-// `out` (width bytes), NUL included.
-Read read_field(FileHandle handle, char* out, std::size_t width) noexcept {
+// One text of the packed message that ends with a NUL within a field of
+// `width` bytes, and where it is copied to (width bytes, NUL included).
+struct Field {
+  char* out;
+  std::size_t width;
+};
+
+// Reads the texts of `fields` one behind the other, from one look at the
+// file that holds all their widths; stops at the first that is cut short
+// or has no NUL within its width, whose index goes to *bad (OUT).
+template <std::size_t Count>
+Read read_fields(FileHandle handle, const Field (&fields)[Count], std::size_t* bad) noexcept {
+  std::size_t total = 0;
+  for (const Field& field : fields) total += field.width;
   const char* bytes = nullptr;
-  const std::int64_t count = host_peek(handle, width, &bytes);
+  const std::int64_t count = host_peek(handle, total, &bytes);
+  *bad = 0;
   if (count < 0) return Read::failed;
+  std::size_t at = 0;
   const auto available = static_cast<std::size_t>(count);
-  const void* nul = std::memchr(bytes, '\0', available);
-  if (nul == nullptr) return available < width ? Read::cut_short : Read::too_long;
-  const auto length = static_cast<std::size_t>(static_cast<const char*>(nul) - bytes);
-  std::memcpy(out, bytes, length + 1);
-  host_consume(handle, length + 1);
+  for (std::size_t i = 0; i < Count; ++i) {
+    *bad = i;
+    const std::size_t left = std::min(available - at, fields[i].width);
+    const void* nul = std::memchr(bytes + at, '\0', left);
+    if (nul == nullptr) {
+      host_consume(handle, at);
+      return left < fields[i].width ? Read::cut_short : Read::too_long;
+    }
+    const auto length = static_cast<std::size_t>(static_cast<const char*>(nul) - (bytes + at));
+    std::memcpy(fields[i].out, bytes + at, length + 1);
+    at += length + 1;
+  }
+  host_consume(handle, at);
   return Read::ok;
 }
 
@@ -493,12 +514,13 @@ MessageHeaderPtr pkt_read_type2_msg_header(FileHandle handle, Type2Packet* packe
   char subject[M::SUBJECT_WIDTH];
   Read read = read_exact(handle, fixed + MARKER_SIZE, M::FIXED_SIZE - MARKER_SIZE);
   if (read != Read::ok) return damaged(report, status, read, "", 0);
-  if ((read = read_field(handle, to_user, sizeof to_user)) != Read::ok)
-    return damaged(report, status, read, "the addressee's name", sizeof to_user);
-  if ((read = read_field(handle, from_user, sizeof from_user)) != Read::ok)
-    return damaged(report, status, read, "the sender's name", sizeof from_user);
-  if ((read = read_field(handle, subject, sizeof subject)) != Read::ok)
-    return damaged(report, status, read, "the subject", sizeof subject);
+  static constexpr const char* FIELD_NAMES[] = {"the addressee's name", "the sender's name",
+                                                "the subject"};
+  const Field fields[] = {
+      {to_user, sizeof to_user}, {from_user, sizeof from_user}, {subject, sizeof subject}};
+  std::size_t bad = 0;
+  if ((read = read_fields(handle, fields, &bad)) != Read::ok)
+    return damaged(report, status, read, FIELD_NAMES[bad], fields[bad].width);
 
   // The record of the message before, with the room of its texts, or a
   // new one.
