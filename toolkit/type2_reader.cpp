@@ -10,6 +10,7 @@
 
 #include "line_stop.h"
 #include "packet_dates.h"
+#include "packet_reader.h"
 #include "type2_author.h"
 #include "type2_date.h"
 #include "type2_layout.h"
@@ -374,7 +375,7 @@ enum class Lookup { found, none, read_failed };
 // MSGID; none where neither names one. Nothing is consumed: the look-ahead
 // is the input's own window, so that a pipe is read as a file is.
 Lookup author_address(FileHandle handle, const MessageHeader& header, const char* domain,
-                      NodeAddress& address) noexcept {
+                      NodeAddress& address, std::size_t& text_end) noexcept {
   const char* bytes = nullptr;
   // First as much as the text's first chunk, which the window mostly holds
   // already; the whole look-ahead only for a longer text.
@@ -386,10 +387,11 @@ Lookup author_address(FileHandle handle, const MessageHeader& header, const char
   }
   if (count < 0) return Lookup::read_failed;
   std::optional<NodeAddress> found;
-  if (nul != nullptr)
-    found = pkt_origin_line_address(
-        std::string_view(bytes, static_cast<std::size_t>(static_cast<const char*>(nul) - bytes)),
-        domain);
+  if (nul != nullptr) {
+    const auto length = static_cast<std::size_t>(static_cast<const char*>(nul) - bytes);
+    text_end = length;
+    found = pkt_origin_line_address(std::string_view(bytes, length), domain);
+  }
   if (!found && header.id) found = pkt_msgid_address(*header.id, domain);
   if (!found) return Lookup::none;
   address = *found;
@@ -488,6 +490,7 @@ MessageHeaderPtr pkt_read_type2_msg_header(FileHandle handle, Type2Packet* packe
                                            PacketStatus* status) noexcept {
   namespace M = PackedMessage;
   PacketDiagnostics& report = *packet->diagnostics;
+  packet->text_end = TYPE2_TEXT_END_UNKNOWN;
   const std::int64_t start = host_tell(handle);
   unsigned char fixed[M::FIXED_SIZE];
   const Read type = read_exact(handle, fixed, MARKER_SIZE);
@@ -533,9 +536,9 @@ MessageHeaderPtr pkt_read_type2_msg_header(FileHandle handle, Type2Packet* packe
 
   const Type2Header& packet_header = packet->header;
   NodeAddress origin{};
-  const Lookup author = header->area
-                            ? author_address(handle, *header, packet_header.origin.domain, origin)
-                            : Lookup::none;
+  const Lookup author = header->area ? author_address(handle, *header, packet_header.origin.domain,
+                                                      origin, packet->text_end)
+                                     : Lookup::none;
   if (author == Lookup::read_failed) return fail(status, PS_READ_ERROR);
   if (author == Lookup::none)
     origin = message_address(word_at(fixed, M::orig_net), word_at(fixed, M::orig_node),
@@ -550,4 +553,21 @@ MessageHeaderPtr pkt_read_type2_msg_header(FileHandle handle, Type2Packet* packe
     return out_of_memory(report, status);
   *status = PS_OK;
   return header;
+}
+
+std::int16_t pkt_read_type2_first_chunk(FileHandle handle, Type2Packet* packet, char* buffer,
+                                        std::int16_t size, PacketStatus* status) noexcept {
+  const std::size_t end = packet->text_end;
+  packet->text_end = TYPE2_TEXT_END_UNKNOWN;
+  if (end == TYPE2_TEXT_END_UNKNOWN || size <= 0 || end >= static_cast<std::size_t>(size))
+    return pkt_read_text(handle, buffer, size, status);
+  // The look-ahead saw the text through its NUL: the window still holds it.
+  const char* bytes = nullptr;
+  const std::int64_t count = host_peek(handle, end + 1, &bytes);
+  if (count != static_cast<std::int64_t>(end + 1))
+    return pkt_read_text(handle, buffer, size, status);
+  *status = PS_OK;
+  std::memcpy(buffer, bytes, end + 1);
+  host_consume(handle, end + 1);
+  return static_cast<std::int16_t>(end + 1);
 }

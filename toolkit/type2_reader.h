@@ -24,10 +24,16 @@ inline constexpr int TYPE2_LEADING_LINES_MAX = 64 * 1024;
 // as the input's window shows at once.
 inline constexpr std::size_t TYPE2_ORIGIN_LOOK_AHEAD = std::size_t{64} * 1024;
 
+inline constexpr std::size_t TYPE2_TEXT_END_UNKNOWN = static_cast<std::size_t>(-1);
+
 // The state of one type 2 packet while it is read.
 struct Type2Packet {
   PacketDiagnostics* diagnostics;  // told of what is refused or odd
   Type2Header header;              // set by pkt_read_type2_header
+  // Where the text of the message just read ends (its NUL), counted from
+  // the file's position, when the look-ahead for its Origin line found it
+  // within the first chunk; TYPE2_TEXT_END_UNKNOWN otherwise.
+  std::size_t text_end = TYPE2_TEXT_END_UNKNOWN;
 };
 
 // Whether the file at the handle's position, which is its start, holds a
@@ -63,3 +69,10 @@ PacketHeaderPtr pkt_read_type2_header(FileHandle handle, Type2Packet* packet,
 MessageHeaderPtr pkt_read_type2_msg_header(FileHandle handle, Type2Packet* packet,
                                            MessageHeaderPtr previous,
                                            PacketStatus* status) noexcept;
+
+// Reads the first chunk of the text of the message that
+// pkt_read_type2_msg_header read, as pkt_read_text reads it (at most
+// `size` bytes, through the text's NUL); where that read found the text's
+// end, without looking for it again.
+std::int16_t pkt_read_type2_first_chunk(FileHandle handle, Type2Packet* packet, char* buffer,
+                                        std::int16_t size, PacketStatus* status) noexcept;
