@@ -134,8 +134,10 @@ def main():
     # type 3 packet itself.
     paths["big2"] = os.path.join(work, "big.pkt")
     if not os.path.exists(paths["big2"]):
-        subprocess.run([tarvik, paths["big"], paths["big2"], address], check=True,
-                       stdout=subprocess.DEVNULL)
+        converted = subprocess.run([tarvik, paths["big"], paths["big2"], address],
+                                   stdout=subprocess.DEVNULL, check=False)
+        if converted.returncode != 9:
+            sys.exit(f"tarvik exited with {converted.returncode}")
 
     rows = []
 
