@@ -162,4 +162,12 @@ TEST(VisibleOutput, LinesAreCutByThePacketsBytes) {
                         "\\xC3\n\\xA9w\n\n\n\n ** \"Processed\" 1 msgs\n");
 }
 
+// The packet's name, as the command line gives it, is shown so too.
+TEST(VisibleOutput, PacketNameToo) {
+  TempDir dir;
+  dir.write("p\x1b[1m", type3::header({}));
+  const ProgramRun run = run_program(LUMENO, {"-v", "p\x1b[1m"}, {.directory = dir.path()});
+  EXPECT_EQ(run.output.substr(0, 23), "\n\n ** Packet \"p^[[1m\":\n");
+}
+
 }  // namespace
