@@ -360,13 +360,14 @@ TEST_F(Type2Listing, OriginLineWithinTheLookAhead) {
     SCOPED_TRACE(size);
     // Lines of 63 characters and a CR, the Origin line last; `size` bytes.
     std::string text;
-    while (text.size() + 64 <= size - origin.size()) text += std::string(63, 'w') + "\r";
-    text += std::string(size - origin.size() - text.size(), 'v') + origin;
+    while (text.size() + 64 <= size - origin.size()) text.append(63, 'w').append(1, '\r');
+    text.append(size - origin.size() - text.size(), 'v').append(origin);
     ASSERT_EQ(text.size(), size);
-    const std::string packet =
-        FORWARDER_HEADER +
-        type2::packed(echo("Alice", "05 Jan 27  09:20:30", "\x01MSGID: 2:250/11 5\r", text)) +
-        type2::END_MARKER;
+    std::string packet = FORWARDER_HEADER;
+    packet
+        .append(
+            type2::packed(echo("Alice", "05 Jan 27  09:20:30", "\x01MSGID: 2:250/11 5\r", text)))
+        .append(type2::END_MARKER);
     dir_.write("p.pkt", packet);
     const ProgramRun from_file = run_program(LUMENO, {"p.pkt"}, {.directory = dir_.path()});
     const ProgramRun from_pipe =
