@@ -105,15 +105,17 @@ struct Case {
   Form form;
 };
 
+// Into a file first: where the system gives no pseudo-terminal, the
+// cases on one are skipped, the others done.
 const Case CASES[] = {
-    {"terminal, UTF-8 locale", true, {}, "C.UTF-8", Form::utf8},
-    {"terminal, C locale", true, {}, "C", Form::bytes},
-    {"terminal, --raw", true, {"--raw"}, "C.UTF-8", Form::raw},
-    {"terminal, -v --raw", true, {"-v", "--raw"}, "C.UTF-8", Form::raw},
     {"file", false, {}, "C.UTF-8", Form::raw},
     {"file, -v, UTF-8 locale", false, {"-v"}, "C.UTF-8", Form::utf8},
     {"file, --visible, C locale", false, {"--visible"}, "C", Form::bytes},
     {"file, --raw -v", false, {"--raw", "-v"}, "C", Form::bytes},
+    {"terminal, UTF-8 locale", true, {}, "C.UTF-8", Form::utf8},
+    {"terminal, C locale", true, {}, "C", Form::bytes},
+    {"terminal, --raw", true, {"--raw"}, "C.UTF-8", Form::raw},
+    {"terminal, -v --raw", true, {"-v", "--raw"}, "C.UTF-8", Form::raw},
 };
 
 void check_every_case(const std::string& packet, const std::string& listing) {
@@ -128,6 +130,7 @@ void check_every_case(const std::string& packet, const std::string& listing) {
     int status = -1;
     if (c.on_terminal) {
       const TerminalRun run = run_on_terminal(LUMENO, arguments, dir.path(), locale);
+      if (!run.started) GTEST_SKIP() << "no pseudo-terminal to be had";
       output = run.output;
       status = run.exit_status;
     } else {

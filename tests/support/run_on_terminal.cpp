@@ -18,6 +18,7 @@ TerminalRun run_on_terminal(const std::string& program, const std::vector<std::s
   int terminal = -1;
   const pid_t child = forkpty(&terminal, nullptr, &mode, nullptr);
   if (child < 0) return run;
+  run.started = true;
   if (child == 0) {
     if (chdir(directory.c_str()) != 0) _exit(126);
     for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);

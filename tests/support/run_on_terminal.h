@@ -7,6 +7,7 @@
 #include <vector>
 
 struct TerminalRun {
+  bool started = false;  // false: the system gave no pseudo-terminal
   int exit_status = -1;  // the process status, or -(signal) when it was killed
   std::string output;    // everything written to the terminal
 };
