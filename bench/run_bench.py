@@ -7,6 +7,8 @@ Builds the release preset unless --build names a build directory, generates
 the packets with make_packet, and runs each program alternately with its
 reference, N pairs. It reports the ratio of every pair and their median,
 the medians of the times (and of each program's user and system times),
+lumeno's listing of tarvik's type 2 packet of the big input against its
+listing of the type 3 input,
 the peak resident memory of each run (and of tarvik and lumeno on a 1 MiB
 and a 256 MiB packet), tarvik's instructions
 per message on the tiny packet where valgrind is installed, and the system
@@ -128,6 +130,14 @@ def main():
     out = os.path.join(work, "out.pkt")
     null = os.devnull
     address = "testnet#2:250/20"
+    # tarvik's type 2 packet of the big one, which lumeno lists against the
+    # type 3 packet itself.
+    paths["big2"] = os.path.join(work, "big.pkt")
+    if not os.path.exists(paths["big2"]):
+        converted = subprocess.run([tarvik, paths["big"], paths["big2"], address],
+                                   stdout=subprocess.DEVNULL, check=False)
+        if converted.returncode != 9:
+            sys.exit(f"tarvik exited with {converted.returncode}")
 
     rows = []
 
@@ -166,6 +176,8 @@ def main():
             0.25)
     compare("lumeno long", [lumeno, paths["long"]], ["fold", "-s", "-w", "80", paths["long"]],
             "fold", 0.15)
+    # The type 2 listing of the same messages against the type 3 listing.
+    compare("lumeno big2", [lumeno, paths["big2"]], [lumeno, paths["big"]], "type 3", 1.15)
 
     print(f"packets in {work}; {args.runs} pairs of runs, each program alternating with its "
           f"reference\n")

@@ -60,7 +60,8 @@ std::int16_t take_start(void* context, const PacketHeader*, const MessageHeader*
   static_cast<Received*>(context)->messages.push_back(
       shown_text(m->from) + " " + shown_text(m->to) + " " + shown_text(m->subject) + " " +
       shown_text(m->date) + " " + shown_text(m->area) + " " + shown_text(m->id) + " " +
-      shown_text(m->ref) + shown_lines(m->extensions.get()) + " text " + chunk_text(text, length));
+      shown_text(m->ref) + shown_lines(m->extensions.get()) + " attr " +
+      std::to_string(m->attribute) + " text " + chunk_text(text, length));
   *status = PS_OK;
   return 0;
 }
@@ -220,7 +221,12 @@ std::size_t leading_lines(const Bytes& b, std::size_t at, Leading& l) {
       const std::string name = line.substr(1, split == std::string::npos ? split : split - 1);
       if (name.empty()) return at;
       std::optional<std::string> value;
-      if (split != std::string::npos) {
+      if (split != std::string::npos && (name == "MSGID" || name == "REPLY")) {
+        // All behind "NAME: ": the colon and one blank go.
+        std::size_t start = split + 1;
+        if (line[split] == ':' && start < line.size() && line[start] == ' ') ++start;
+        value = line.substr(start);
+      } else if (split != std::string::npos) {
         const std::size_t start = line.find_first_not_of(' ', split + 1);
         value = start == std::string::npos ? "" : line.substr(start);
       }
@@ -258,6 +264,69 @@ std::size_t leading_lines(const Bytes& b, std::size_t at, Leading& l) {
     at += used;
     taken += used;
   }
+}
+
+// An author's address: blanks, "zone:net/node", ".point", a "domain#"
+// before or an "@domain" behind, blanks; the domain its first label, of 1
+// to 8 characters.
+std::optional<End> author(std::string text, const std::string& packet_domain) {
+  while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  std::optional<std::string> domain;
+  if (const std::size_t hash = text.find('#'); hash != std::string::npos) {
+    domain = text.substr(0, hash);
+    text.erase(0, hash + 1);
+  }
+  const auto first = zone_net_node(text);
+  if (!first) return std::nullopt;
+  End e;
+  e.zone = first->first;
+  std::size_t at = text.find(':') + 1;
+  e.net = static_cast<unsigned>(std::stoul(text.substr(at)));
+  at = text.find('/') + 1;
+  e.node = static_cast<unsigned>(std::stoul(text.substr(at)));
+  std::string rest = text.substr(first->second);
+  if (!rest.empty() && rest[0] == '.') {
+    std::size_t digits = 1;
+    while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
+    const auto point = number(rest.substr(1, digits - 1), false);
+    if (!point) return std::nullopt;
+    e.point = *point;
+    rest.erase(0, digits);
+  }
+  if (!rest.empty() && rest[0] == '@') {
+    if (domain) return std::nullopt;
+    domain = rest.substr(1);
+    rest.clear();
+  }
+  if (!rest.empty()) return std::nullopt;
+  if (domain) {
+    const std::string label = domain->substr(0, domain->find('.'));
+    if (label.empty() || label.size() > 8) return std::nullopt;
+    e.domain = label;
+  } else {
+    e.domain = packet_domain;
+  }
+  return e;
+}
+
+// The address of the last line of the text that begins " * Origin: ", in
+// its last pair of parentheses.
+std::optional<End> origin_line(const std::string& text, const std::string& packet_domain) {
+  std::optional<std::string> last;
+  for (std::size_t start = 0; start <= text.size();) {
+    std::size_t end = text.find('\r', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    if (line.rfind(" * Origin: ", 0) == 0) last = line;
+    start = end + 1;
+  }
+  if (!last) return std::nullopt;
+  const std::size_t close = last->rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  const std::size_t open = last->rfind('(', close);
+  if (open == std::string::npos) return std::nullopt;
+  return author(last->substr(open + 1, close - open - 1), packet_domain);
 }
 
 End message_end(unsigned net, unsigned node, const End& packet, bool intl, unsigned zone,
@@ -320,16 +389,35 @@ Expected decode(const Bytes& b) {
     if (end == b.size() && end == at) return x;
     at = end == b.size() ? end : end + 1;
 
-    const End orig = message_end(word(b, fixed + 6), word(b, fixed + 2), header.orig, l.intl,
-                                 l.orig_zone, l.fmpt);
+    End orig = message_end(word(b, fixed + 6), word(b, fixed + 2), header.orig, l.intl, l.orig_zone,
+                           l.fmpt);
+    // Conference mail: the author's address, from the last Origin line of a
+    // text that ends within 64 KiB, else from the MSGID's first word.
+    if (!l.area.empty()) {
+      std::optional<End> named;
+      if (end < b.size() && end - at < 65536) named = origin_line(text, header.orig.domain);
+      if (!named && !l.id.empty())
+        named = author(l.id.substr(0, l.id.find(' ')), header.orig.domain);
+      if (named) orig = *named;
+    }
     const End dest = message_end(word(b, fixed + 8), word(b, fixed + 4), header.dest, l.intl,
                                  l.dest_zone, l.topt);
     const std::string date = text_at(b, fixed + 14, 20);
-    const char* digits = pkt_date2_to_date3(date.c_str());
+    const char* converted = pkt_date2_to_date3(date.c_str());
+    std::string digits = converted != nullptr ? converted : "";
+    // The seconds of a date that ends hh:mm:ss (blanks behind it allowed).
+    const std::string trimmed = date.substr(0, date.find_last_not_of(' ') + 1);
+    const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+    const std::size_t n = trimmed.size();
+    if (digits.size() == 14 && n >= 8 && trimmed[n - 3] == ':' && trimmed[n - 6] == ':' &&
+        is_digit(trimmed[n - 5]) && is_digit(trimmed[n - 4]) && is_digit(trimmed[n - 2]) &&
+        is_digit(trimmed[n - 1]) && trimmed[n - 2] <= '5')
+      digits.replace(12, 2, trimmed.substr(n - 2));
     x.messages.push_back("\"" + texts[1] + "@" + address(orig) + "\" \"" + texts[0] + "@" +
                          address(dest) + "\" " + quoted(texts[2]) + " " +
-                         quoted(digits != nullptr ? digits : date) + " " + quoted(l.area) + " " +
-                         quoted(l.id) + " " + quoted(l.ref) + l.lines + " text " + text);
+                         quoted(converted != nullptr ? digits : date) + " " + quoted(l.area) + " " +
+                         quoted(l.id) + " " + quoted(l.ref) + l.lines + " attr " +
+                         std::to_string(word(b, fixed + 10)) + " text " + text);
   }
 }
 

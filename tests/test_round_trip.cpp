@@ -38,6 +38,9 @@ struct Extension {
 struct Message {
   std::string from_name;
   Address from;
+  // The domain of the From address where it is not the packet's: the
+  // author's, as conference mail names it in its MSGID or Origin line.
+  std::optional<std::string> from_domain;
   std::optional<std::pair<std::string, Address>> to;
   std::string subject;
   std::string date;  // 14 digits
@@ -46,7 +49,10 @@ struct Message {
   std::string ref;
   std::vector<Extension> extensions;
   std::string text;
+  enum class OriginLine { none, with_domain, without_domain } origin_line = OriginLine::none;
 };
+
+using OriginLine = Message::OriginLine;
 
 struct Packet {
   std::string domain;
@@ -70,16 +76,16 @@ std::string type3_bytes(const Packet& p) {
     std::vector<std::string> extensions;
     for (const Extension& e : m.extensions)
       extensions.push_back(e.name + (e.value ? " " + *e.value : ""));
-    bytes +=
-        type3::message({.from = m.from_name + "@" + address_text(p.domain, m.from),
-                        .to = m.to ? m.to->first + "@" + address_text(p.domain, m.to->second) : "",
-                        .subject = m.subject,
-                        .date = m.date,
-                        .area = m.area,
-                        .id = m.id,
-                        .ref = m.ref,
-                        .extensions = extensions,
-                        .text = m.text});
+    bytes += type3::message(
+        {.from = m.from_name + "@" + address_text(m.from_domain.value_or(p.domain), m.from),
+         .to = m.to ? m.to->first + "@" + address_text(p.domain, m.to->second) : "",
+         .subject = m.subject,
+         .date = m.date,
+         .area = m.area,
+         .id = m.id,
+         .ref = m.ref,
+         .extensions = extensions,
+         .text = m.text});
   }
   return bytes;
 }
@@ -130,9 +136,10 @@ class Generator {
             static_cast<std::uint16_t>(with_point && chance(2) ? number(1, 65535) : 0)};
   }
 
-  // Conference mail has no address lines: its zones are the packet's, and
-  // it has a point only as the packet's own node. So its ends are the
-  // packet's own, or other nodes of their zones.
+  // Conference mail has no address lines: where neither its MSGID nor its
+  // Origin line names its author, its zones are the packet's, and it has a
+  // point only as the packet's own node. So its ends are the packet's own,
+  // or other nodes of their zones.
   Address end_of(const Address& packet_end) {
     if (chance(2)) return packet_end;
     Address other = address(false);
@@ -175,27 +182,46 @@ class Generator {
     const bool conference = !p.area.empty() || chance(3);
     if (conference && p.area.empty()) m.area = "LOCAL." + word(1, 8);
     if (!p.area.empty() && chance(4)) m.area = "OTHER";
-    // Netmail names its zones and points in its address lines: its ends may
-    // be any node or point.
-    m.from = conference || chance(3) ? end_of(p.origin) : address(true);
+    // Netmail names its zones and points in its address lines, conference
+    // mail its author's in its MSGID or an Origin line: their origins may
+    // be any node or point, but for conference mail with neither.
+    const int author = conference ? number(1, 4) : 0;  // 1: no address in the ID; 4: Origin line
+    m.from = author == 1 || chance(3) ? end_of(p.origin) : address(true);
     if (!conference)
       m.to = std::make_pair(name(), chance(3) ? end_of(p.destination) : address(true));
     else if (chance(2))
       m.to = std::make_pair(name(), end_of(p.destination));
     m.subject = chance(5) ? "" : word(0, 40) + " " + word(0, 30);
     m.date = date();
-    m.id = chance(2) ? " " + word(8, 8) : address_text(p.domain, m.from) + " " + word(8, 8);
-    if (chance(2)) m.ref = address_text(p.domain, p.destination) + " " + word(8, 8);
+    if (author == 1)
+      m.id = word(8, 8);
+    else
+      m.id = chance(2) ? " " + word(8, 8) : address_text(p.domain, m.from) + " " + word(8, 8);
+    // A Ref may begin with a blank, as that of a reply to an ID without an
+    // address does.
+    if (chance(2))
+      m.ref =
+          chance(2) ? " " + word(8, 8) : address_text(p.domain, p.destination) + " " + word(8, 8);
     const int extensions = number(0, 3);
     for (int i = 0; i < extensions; ++i)
       m.extensions.push_back(
           {NAMES[number(0, 5)],
            chance(3) ? std::nullopt : std::optional<std::string>(word(1, 10) + " " + word(0, 20))});
     m.text = text();
+    if (author == 4) {
+      // The Origin line, with or without the domain, and the last line but
+      // for tarvik's SEEN-BY line.
+      origin_domain_ = chance(2);
+      if (!m.text.empty() && m.text.back() != '\r') m.text += '\r';
+      m.text += " * Origin: A (node) of " + word(1, 9) + " (" +
+                address_text(origin_domain_ ? p.domain : "", m.from) + ")";
+      m.origin_line = origin_domain_ ? OriginLine::with_domain : OriginLine::without_domain;
+    }
     return m;
   }
 
   std::mt19937 random_;
+  bool origin_domain_ = false;
 };
 
 // --- what the type 2 formats cannot carry --------------------------------
@@ -230,18 +256,26 @@ std::vector<Extension> address_lines(const Message& m) {
   return lines;
 }
 
+// Whether the ID names its origin, as tarvik's MSGID line does for an ID
+// of an address and a serial, or of a blank and a serial.
+bool id_names_origin(const Message& m) { return m.id.find(' ') != std::string::npos; }
+
 // The type 3 packet whose listing lumeno must give for the type 2 packet:
 // the dates without their seconds (the weekday form keeps none); the ID of
 // the MSGID line, which names its origin; the lines tarvik adds: the
 // address lines of netmail, before the additional lines, and the SEEN-BY
 // line of conference mail; and, for the type 2+ header, which has no
-// domain, the addresses without one.
+// domain, the addresses without one, but for the author of conference
+// mail named by its MSGID or an Origin line with the domain.
 Packet as_type2_carries_it(Packet p, bool has_domain) {
   const std::string domain = p.domain;
   for (Message& m : p.messages) {
     m.date.replace(12, 2, "00");
     if (m.id[0] == ' ') m.id = address_text(domain, m.from) + m.id;
     if (is_conference_mail(p, m)) {
+      if (m.origin_line == OriginLine::with_domain ||
+          (m.origin_line == OriginLine::none && id_names_origin(m)))
+        m.from_domain = domain;
       m.text += seen_by(p, m);
     } else {
       std::vector<Extension> lines = address_lines(m);
@@ -267,6 +301,22 @@ std::string header_listing(const Packet& p, const std::string& name, bool fsc004
 std::string messages_part(const std::string& listing) {
   const std::size_t first = listing.find("\n\n ** Message #");
   return first == std::string::npos ? listing : listing.substr(first);
+}
+
+// The type 3 listing with the line "Attr: Private" that the type 2 packet
+// adds behind the Subj line (or the Date line) of each message with a PRIV
+// line, whose private bit tarvik sets.
+std::string with_private_bits(std::string listing, const Packet& p) {
+  std::size_t at = 0;
+  for (const Message& m : p.messages) {
+    at = listing.find("\n\n ** Message #", at);
+    at = listing.find(m.subject.empty() ? "\nDate: " : "\nSubj: ", at);
+    at = listing.find('\n', at + 1);
+    bool is_private = false;
+    for (const Extension& e : m.extensions) is_private = is_private || e.name == "PRIV";
+    if (is_private) listing.insert(at, "\nAttr: Private");
+  }
+  return listing;
 }
 
 class RoundTrip : public ::testing::TestWithParam<bool> {
@@ -297,7 +347,7 @@ TEST_P(RoundTrip, ListsWhatTheType3PacketHolds) {
     EXPECT_EQ(got.errors, "");
     const std::string header = header_listing(packet, "out.pkt", fsc0048);
     EXPECT_EQ(got.output.substr(0, header.size()), header);
-    ASSERT_EQ(messages_part(got.output), messages_part(expected.output))
+    ASSERT_EQ(messages_part(got.output), messages_part(with_private_bits(expected.output, packet)))
         << "got:\n"
         << got.output << "\nwanted:\n"
         << expected.output;

@@ -64,7 +64,9 @@ std::int16_t record_start(void* context, const PacketHeader*, const MessageHeade
   records(context).messages.push_back(
       "from=" + shown(m->from) + " to=" + shown(m->to) + " subject=" + shown(m->subject) +
       " date=" + shown(m->date) + " area=" + shown(m->area) + " id=" + shown(m->id) +
-      " ref=" + shown(m->ref) + " " + shown(m->extensions.get()) + " text=" + chunk(text, length));
+      " ref=" + shown(m->ref) + " " + shown(m->extensions.get()) +
+      (m->attribute != 0 ? " attr=" + std::to_string(m->attribute) : "") +
+      " text=" + chunk(text, length));
   *status = PS_OK;
   return 0;
 }
@@ -179,7 +181,7 @@ const MessageCase MESSAGE_CASES[] = {
       1},
      "from=Alice Smith@testnet#2:250/10.3 to=Bob@testnet#1:250/20.7 subject=Hello "
      "date=19900105083000 area=- id=testnet#2:250/10.3 0001abcd ref=testnet#1:250/20.7 0002 "
-     "[INTL 1:250/20 2:250/10|FMPT 3|TOPT 7|PRIV|FLAGS DIR] text=Hi Bob\r"},
+     "[INTL 1:250/20 2:250/10|FMPT 3|TOPT 7|PRIV|FLAGS DIR] attr=1 text=Hi Bob\r"},
     // With an INTL line a missing FMPT means point 0, even from the
     // packet's own node.
     {"intl_without_points",
@@ -243,6 +245,65 @@ const MessageCase MESSAGE_CASES[] = {
      {250, 10, 250, 20, "", "B", "A", "", ""},
      "from=A@testnet#2:250/10.3 to=B@testnet#2:250/20 subject=- date=- area=- id=- ref=- [] "
      "text="},
+    // The seconds form keeps its seconds; blanks may follow it.
+    {"date_with_seconds",
+     {250, 10, 250, 20, "05 Jan 27  09:20:30", "B", "A", "", ""},
+     "from=A@testnet#2:250/10.3 to=B@testnet#2:250/20 subject=- date=20270105092030 area=- "
+     "id=- ref=- [] text="},
+    {"date_with_seconds_and_blanks",
+     {250, 10, 250, 20, "31 Dec 99  23:59:59 ", "B", "A", "", ""},
+     "from=A@testnet#2:250/10.3 to=B@testnet#2:250/20 subject=- date=19991231235959 area=- "
+     "id=- ref=- [] text="},
+    {"date_with_seconds_out_of_range",
+     {250, 10, 250, 20, "31 Dec 99  23:59:61", "B", "A", "", ""},
+     "from=A@testnet#2:250/10.3 to=B@testnet#2:250/20 subject=- date=19991231235900 area=- "
+     "id=- ref=- [] text="},
+    // MSGID and REPLY values: all behind "NAME: " (or "NAME "), a leading
+    // blank kept; other values behind all blanks.
+    {"id_and_ref_with_a_leading_blank",
+     {250, 10, 250, 20, DATE, "B", "A", "",
+      "\x01MSGID:  0001\r\x01REPLY:  00010000\r\x01PID:  x\rHi"},
+     "from=A@testnet#2:250/10.3 to=B@testnet#2:250/20 subject=- date=19900105083000 area=- "
+     "id= 0001 ref= 00010000 [PID x] text=Hi"},
+    {"id_and_ref_without_colon_or_blank",
+     {250, 10, 250, 20, DATE, "B", "A", "", "\x01MSGID 2:250/10 1\r\x01REPLY:2:250/20 2\rHi"},
+     "from=A@testnet#2:250/10.3 to=B@testnet#2:250/20 subject=- date=19900105083000 area=- "
+     "id=2:250/10 1 ref=2:250/20 2 [] text=Hi"},
+    // The attribute word as the record has it.
+    {"attribute_word",
+     {250, 10, 250, 20, DATE, "B", "A", "", "Hi", 0x8181},
+     "from=A@testnet#2:250/10.3 to=B@testnet#2:250/20 subject=- date=19900105083000 area=- "
+     "id=- ref=- [] attr=33153 text=Hi"},
+    // Conference mail forwarded by the packet's node: the author's address
+    // from the last Origin line, in its last parentheses, else the MSGID's.
+    {"conference_mail_with_origin_line",
+     {250, 10, 250, 20, DATE, "All", "Bob", "",
+      "AREA:ECHO\r\x01MSGID: 2:250/11 1\rHi\r * Origin: old (2:1/1)\r"
+      " * Origin: Bob's (home) BBS (3:300/30.4)\rSEEN-BY: 250/10\r\x01PATH: 250/10\r"},
+     "from=Bob@testnet#3:300/30.4 to=All@testnet#2:250/20 subject=- date=19900105083000 "
+     "area=ECHO id=2:250/11 1 ref=- [] text=Hi\r * Origin: old (2:1/1)\r"
+     " * Origin: Bob's (home) BBS (3:300/30.4)\rSEEN-BY: 250/10\r\x01PATH: 250/10\r"},
+    {"conference_mail_with_domain_in_origin_line",
+     {250, 10, 250, 20, DATE, "All", "Bob", "",
+      "AREA:ECHO\rHi\r * Origin: x ( 2:250/11@fidonet.org )"},
+     "from=Bob@fidonet#2:250/11 to=All@testnet#2:250/20 subject=- date=19900105083000 "
+     "area=ECHO id=- ref=- [] text=Hi\r * Origin: x ( 2:250/11@fidonet.org )"},
+    {"conference_mail_with_msgid_only",
+     {250, 10, 250, 20, DATE, "All", "Bob", "",
+      "AREA:ECHO\r\x01MSGID: othernet#2:250/11 1\rHi\r* Origin: not one (2:1/1)\r"},
+     "from=Bob@othernet#2:250/11 to=All@testnet#2:250/20 subject=- date=19900105083000 "
+     "area=ECHO id=othernet#2:250/11 1 ref=- [] text=Hi\r* Origin: not one (2:1/1)\r"},
+    {"conference_mail_whose_origin_line_has_no_address",
+     {250, 10, 250, 20, DATE, "All", "Bob", "",
+      "AREA:ECHO\r\x01MSGID: 2:250/11 1\rHi\r * Origin: x (2:1/1)\r * Origin: none (x)\r"},
+     "from=Bob@testnet#2:250/11 to=All@testnet#2:250/20 subject=- date=19900105083000 "
+     "area=ECHO id=2:250/11 1 ref=- [] text=Hi\r * Origin: x (2:1/1)\r * Origin: none (x)\r"},
+    // Netmail keeps the record's address, whatever its text says.
+    {"netmail_with_origin_line",
+     {250, 10, 250, 20, DATE, "Bob", "Alice", "",
+      "\x01MSGID: 2:250/11 1\rHi\r * Origin: x (2:1/1)\r"},
+     "from=Alice@testnet#2:250/10.3 to=Bob@testnet#2:250/20 subject=- date=19900105083000 "
+     "area=- id=2:250/11 1 ref=- [] text=Hi\r * Origin: x (2:1/1)\r"},
     // A date field of all 20 bytes, without its NUL.
     {"date_without_nul",
      {250, 10, 250, 20, "05 Jan 90  08:30:00x", "B", "A", "", ""},

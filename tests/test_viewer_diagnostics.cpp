@@ -275,13 +275,17 @@ TEST(Diagnostics, DirectoryIsNamedWithTheReason) {
 
 const std::string HELP =
     "Usage:  lumeno [options] [packet]\n"
-    "\nLists a type 3 ASCII packet on standard output; without <packet>,\n"
-    "SAMPLE.3KT in the current directory; - reads standard input.\n\n"
+    "\nLists a type 3 ASCII packet or a type 2 packet on standard output;\n"
+    "without <packet>, SAMPLE.3KT in the current directory; - reads standard\n"
+    "input. On a terminal, control characters of the packet are shown\n"
+    "visibly (^[, \\x9B); elsewhere every byte is written as it stands.\n\n"
     "Options, before the packet:\n"
-    "  -q, --quiet  no warnings on standard error, only failures\n"
-    "  --help       show this text\n"
-    "  --version    show the version\n"
-    "  --           end the options\n";
+    "  -q, --quiet    no warnings on standard error, only failures\n"
+    "  -v, --visible  show control characters visibly, also into a file or pipe\n"
+    "  --raw          write every byte as it stands, also to a terminal\n"
+    "  --help         show this text\n"
+    "  --version      show the version\n"
+    "  --             end the options\n";
 
 TEST(CommandLine, HelpAndVersion) {
   TempDir dir;

@@ -47,6 +47,7 @@ const std::string NETMAIL_LISTING =
     "\nTo:   Bob"
     "\nDate: 1990/01/05 08:30:00"
     "\nSubj: Hello"
+    "\nAttr: Private"
     "\n**Netmail"
     "\nID:   testnet#2:250/10.3 0001abcd"
     "\nRef:  testnet#1:250/20.7 0002"
@@ -281,3 +282,100 @@ TEST_F(Type2Listing, TarvikConvertsOnlyType3Packets) {
 }
 
 }  // namespace
+
+// --- packets in the shapes that peers write --------------------------------
+
+// A type 2+ packet of a point, 2:250/20.9, that forwards conference mail:
+// its node's net and node stand in every record.
+const std::string FORWARDER_HEADER =
+    type2::fsc0048_header({2, 250, 20, 9, ""}, {2, 250, 30, 0, ""}, "");
+
+std::string forwarder_listing(const std::string& messages, int count) {
+  return "\n\n ** Packet \"p.pkt\":\nFrom: 2:250/20.9\nTo:  2:250/30\n"
+         "Creator: FSC-0048 header, product code 0x1234\n\nType 2+" +
+         messages + count_line(count);
+}
+
+// The listing of a message to All in ECHO, whose text is listed in lines
+// of up to 80 characters.
+std::string echo_listing(int number, const std::string& from, const std::string& date,
+                         const std::string& attr, const std::string& id, const std::string& text) {
+  return "\n\n ** Message #" + std::to_string(number) + ":\n\nFrom: " + from +
+         "\nTo:   All\nDate: " + date + "\nSubj: Hi" + attr + "\nArea: ECHO\nID:   " + id + "\n\n" +
+         text;
+}
+
+Message echo(const std::string& from, const std::string& date, const std::string& leading,
+             const std::string& text, std::uint16_t attribute = 0) {
+  return {250, 20, 250, 30, date, "All", from, "Hi", "AREA:ECHO\r" + leading + text, attribute};
+}
+
+TEST_F(Type2Listing, PacketsAsPeersWriteThem) {
+  const std::string origin =
+      " * Origin: Alice's BBS (2:250/10)\rSEEN-BY: 250/10 250/20\r"
+      "\x01PATH: 250/10 250/20\r";
+  const std::string origin_listed =
+      " * Origin: Alice's BBS (2:250/10)\nSEEN-BY: 250/10 250/20\n\x01PATH: 250/10 250/20\n";
+  const std::string packet =
+      FORWARDER_HEADER +
+      type2::packed(echo("Alice", "05 Jan 27  09:20:30", "\x01MSGID: 2:250/10.1 5\r",
+                         "Text\r" + origin, 0x0181)) +
+      type2::packed(
+          echo("Bob", "Tue  5 Jan 27 09:20", "\x01MSGID: 2:250/11@fidonet 6\r", "Text\r")) +
+      type2::packed(
+          echo("Carol", "05 Jan 27  09:20:30", "\x01MSGID: <x@y> 7\r", "Text\r", 0xFFFF)) +
+      type2::packed(echo("Dan", "05 Jan 27  09:20:30", "\x01MSGID:  8\r", "Text\r", 0x0400)) +
+      type2::END_MARKER;
+  const std::string messages =
+      // The Origin line names the author, not the MSGID, nor the record.
+      echo_listing(1, "Alice@2:250/10", "2027/01/05 09:20:30", "\nAttr: Private KillSent Local",
+                   "2:250/10.1 5", "Text\n" + origin_listed) +
+      // No Origin line: the MSGID; the weekday form has no seconds.
+      echo_listing(2, "Bob@fidonet#2:250/11", "2027/01/05 09:20:00", "", "2:250/11@fidonet 6",
+                   "Text\n") +
+      // Neither names the author: the record, with the point of the packet's
+      // origin where net and node are the packet's.
+      echo_listing(3, "Carol@2:250/20.9", "2027/01/05 09:20:30",
+                   "\nAttr: Private Crash Received Sent FileAttached InTransit Orphan KillSent "
+                   "Local HoldForPickup Bit10 FileRequest ReturnReceiptRequest IsReturnReceipt "
+                   "AuditRequest FileUpdateRequest",
+                   "<x@y> 7", "Text\n") +
+      // An ID with a leading blank stands behind the From address.
+      echo_listing(4, "Dan@2:250/20.9", "2027/01/05 09:20:30", "\nAttr: Bit10", "2:250/20.9 8",
+                   "Text\n");
+  dir_.write("p.pkt", packet);
+  const ProgramRun run = run_program(LUMENO, {"p.pkt"}, {.directory = dir_.path()});
+  EXPECT_EQ(run.exit_status, 9);
+  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.output, forwarder_listing(messages, 4));
+}
+
+// The Origin line is read where the text ends within 64 KiB behind its
+// leading lines, from a file and from a pipe alike; a longer text's author
+// comes from its MSGID.
+TEST_F(Type2Listing, OriginLineWithinTheLookAhead) {
+  const std::string origin = "\r * Origin: x (2:250/10)";
+  for (const std::size_t size : {std::size_t{4095}, std::size_t{4096}, std::size_t{65535},
+                                 std::size_t{65536}, std::size_t{200000}}) {
+    SCOPED_TRACE(size);
+    // Lines of 63 characters and a CR, the Origin line last; `size` bytes.
+    std::string text;
+    while (text.size() + 64 <= size - origin.size()) text.append(63, 'w').append(1, '\r');
+    text.append(size - origin.size() - text.size(), 'v').append(origin);
+    ASSERT_EQ(text.size(), size);
+    std::string packet = FORWARDER_HEADER;
+    packet
+        .append(
+            type2::packed(echo("Alice", "05 Jan 27  09:20:30", "\x01MSGID: 2:250/11 5\r", text)))
+        .append(type2::END_MARKER);
+    dir_.write("p.pkt", packet);
+    const ProgramRun from_file = run_program(LUMENO, {"p.pkt"}, {.directory = dir_.path()});
+    const ProgramRun from_pipe =
+        run_program(LUMENO, {"-"}, {.directory = dir_.path(), .standard_input = packet});
+    const std::string from = size < 65536 ? "\nFrom: Alice@2:250/10\n" : "\nFrom: Alice@2:250/11\n";
+    EXPECT_NE(from_file.output.find(from), std::string::npos);
+    EXPECT_NE(from_pipe.output.find(from), std::string::npos);
+    EXPECT_EQ(from_file.exit_status, 9);
+    EXPECT_EQ(from_pipe.exit_status, 9);
+  }
+}

@@ -90,7 +90,7 @@ std::int32_t process_type2(const PacketHooks& hooks, void* context, FileHandle h
         MessageHeaderPtr message =
             pkt_read_type2_msg_header(file, &type2, std::move(previous), message_status);
         if (*message_status == PS_OK && message)
-          *length = pkt_read_text(file, text, TEXT_CHUNK_SIZE, message_status);
+          *length = pkt_read_type2_first_chunk(file, &type2, text, TEXT_CHUNK_SIZE, message_status);
         return message;
       });
 }

@@ -2,6 +2,7 @@
 // additional header lines.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +48,8 @@ struct MessageHeader {
   Text id;  // never absent in a type 3 header; a type 2 message may have none
   Text ref;
   std::unique_ptr<ExtensionLine> extensions;
+  // The attribute word of a type 2 message (FTS-0001); 0 in a type 3 one.
+  std::uint16_t attribute = 0;
 };
 
 using PacketHeaderPtr = std::unique_ptr<PacketHeader>;

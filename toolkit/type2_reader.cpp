@@ -8,7 +8,11 @@
 #include <optional>
 #include <string_view>
 
+#include "line_stop.h"
 #include "packet_dates.h"
+#include "packet_reader.h"
+#include "type2_author.h"
+#include "type2_date.h"
 #include "type2_layout.h"
 
 namespace {
@@ -17,6 +21,8 @@ namespace PackedMessage = type2_layout::PackedMessage;
 
 constexpr std::size_t MARKER_SIZE = 2;
 constexpr std::size_t SCAN_BLOCK_SIZE = std::size_t{64} * 1024;
+// As much as the first chunk of a text (the type 3 reader's chunk).
+constexpr std::size_t FIRST_LOOK = 4096;
 
 std::uint16_t word_at(const unsigned char* bytes, std::size_t offset) noexcept {
   return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
@@ -31,18 +37,39 @@ Read read_exact(FileHandle handle, void* out, std::size_t count) noexcept {
   return static_cast<std::size_t>(got) < count ? Read::cut_short : Read::ok;
 }
 
-// Reads a text that ends with a NUL within a field of `width` bytes into
-// `out` (width bytes), NUL included.
-Read read_field(FileHandle handle, char* out, std::size_t width) noexcept {
+// One text of the packed message that ends with a NUL within a field of
+// `width` bytes, and where it is copied to (width bytes, NUL included).
+struct Field {
+  char* out;
+  std::size_t width;
+};
+
+// Reads the texts of `fields` one behind the other, from one look at the
+// file that holds all their widths; stops at the first that is cut short
+// or has no NUL within its width, whose index goes to *bad (OUT).
+template <std::size_t Count>
+Read read_fields(FileHandle handle, const Field (&fields)[Count], std::size_t* bad) noexcept {
+  std::size_t total = 0;
+  for (const Field& field : fields) total += field.width;
   const char* bytes = nullptr;
-  const std::int64_t count = host_peek(handle, width, &bytes);
+  const std::int64_t count = host_peek(handle, total, &bytes);
+  *bad = 0;
   if (count < 0) return Read::failed;
+  std::size_t at = 0;
   const auto available = static_cast<std::size_t>(count);
-  const void* nul = std::memchr(bytes, '\0', available);
-  if (nul == nullptr) return available < width ? Read::cut_short : Read::too_long;
-  const auto length = static_cast<std::size_t>(static_cast<const char*>(nul) - bytes);
-  std::memcpy(out, bytes, length + 1);
-  host_consume(handle, length + 1);
+  for (std::size_t i = 0; i < Count; ++i) {
+    *bad = i;
+    const std::size_t left = std::min(available - at, fields[i].width);
+    const void* nul = std::memchr(bytes + at, '\0', left);
+    if (nul == nullptr) {
+      host_consume(handle, at);
+      return left < fields[i].width ? Read::cut_short : Read::too_long;
+    }
+    const auto length = static_cast<std::size_t>(static_cast<const char*>(nul) - (bytes + at));
+    std::memcpy(fields[i].out, bytes + at, length + 1);
+    at += length + 1;
+  }
+  host_consume(handle, at);
   return Read::ok;
 }
 
@@ -53,18 +80,23 @@ bool store(Text& text, std::string_view line) noexcept {
   return line.empty() || text.has_value();
 }
 
-// Appends an additional line at *slot, and moves `slot` to its `next`;
-// false when memory is exhausted.
+// Puts an additional line at *slot, into the element there where the list
+// of an earlier header left one (its room is reused), and moves `slot` to
+// its `next`; false when memory is exhausted.
 bool append_line(std::unique_ptr<ExtensionLine>*& slot, std::string_view name,
                  std::optional<std::string_view> value) noexcept {
-  slot->reset(new (std::nothrow) ExtensionLine);
+  if (!*slot) slot->reset(new (std::nothrow) ExtensionLine);
   if (!*slot) return false;
   try {
     (*slot)->name.assign(name);
   } catch (const std::bad_alloc&) {
     return false;
   }
-  if (value && !store((*slot)->value, *value)) return false;
+  if (value) {
+    if (!store((*slot)->value, *value)) return false;
+  } else {
+    (*slot)->value.reset();
+  }
   slot = &(*slot)->next;
   return true;
 }
@@ -181,7 +213,8 @@ std::optional<std::uint16_t> read_point(std::string_view value) noexcept {
 }
 
 // A control line: 0x01, its name up to the first colon or blank, and its
-// value behind the blanks that follow. False for any other line, and for
+// value behind the blanks that follow (of MSGID and REPLY, behind the colon
+// and one blank). False for any other line, and for
 // one without a name, which stays part of the text.
 bool split_control_line(std::string_view line, std::string_view& name,
                         std::optional<std::string_view>& value) noexcept {
@@ -193,7 +226,13 @@ bool split_control_line(std::string_view line, std::string_view& name,
   value.reset();
   if (end != std::string_view::npos) {
     std::string_view rest = line.substr(end + 1);
-    rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
+    // A MSGID or REPLY value is all that follows "NAME: ", so that one
+    // with a leading blank keeps it; other values begin behind the blanks.
+    if (name == "MSGID" || name == "REPLY") {
+      if (line[end] == ':' && rest.starts_with(' ')) rest.remove_prefix(1);
+    } else {
+      rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
+    }
     value = rest;
   }
   return true;
@@ -201,65 +240,88 @@ bool split_control_line(std::string_view line, std::string_view& name,
 
 enum class Outcome { ok, no_memory, read_failed };
 
+// What the leading lines of one text have filled so far.
+struct LeadingState {
+  std::unique_ptr<ExtensionLine>* slot;  // where the next additional line goes
+  bool area_taken = false;
+  bool id_taken = false;
+  bool ref_taken = false;
+};
+
 // Takes one control line into the header: the first MSGID and REPLY lines
 // as ID and Ref, every other one as an additional line, the address lines
 // noted besides.
-bool take_control_line(MessageHeader& header, std::unique_ptr<ExtensionLine>*& slot,
-                       AddressLines& lines, bool& id_taken, bool& ref_taken, std::string_view name,
-                       std::optional<std::string_view> value) noexcept {
+bool take_control_line(MessageHeader& header, LeadingState& state, AddressLines& lines,
+                       std::string_view name, std::optional<std::string_view> value) noexcept {
   const std::string_view text = value.value_or(std::string_view());
-  if (name == "MSGID" && !id_taken) {
-    id_taken = true;
+  if (name == "MSGID" && !state.id_taken) {
+    state.id_taken = true;
     return store(header.id, text);
   }
-  if (name == "REPLY" && !ref_taken) {
-    ref_taken = true;
+  if (name == "REPLY" && !state.ref_taken) {
+    state.ref_taken = true;
     return store(header.ref, text);
   }
-  if (same_name(name, "INTL"))
+  // The names are looked at first: most control lines are none of these.
+  if (same_name(name, "INTL")) {
     read_intl(text, lines);
-  else if (const auto point = read_point(text); point && same_name(name, "FMPT"))
-    lines.orig_point = point;
-  else if (point && same_name(name, "TOPT"))
-    lines.dest_point = point;
-  return append_line(slot, name, value);
+  } else if (same_name(name, "FMPT")) {
+    if (const auto point = read_point(text)) lines.orig_point = point;
+  } else if (same_name(name, "TOPT")) {
+    if (const auto point = read_point(text)) lines.dest_point = point;
+  }
+  return append_line(state.slot, name, value);
 }
 
-// Reads the leading lines of a text: an "AREA:" first line and the control
-// lines up to the first other line, which the file is left at.
-Outcome read_leading_lines(FileHandle handle, MessageHeader& header, AddressLines& lines) noexcept {
-  std::unique_ptr<ExtensionLine>* slot = &header.extensions;
-  bool id_taken = false;
-  bool ref_taken = false;
+// Takes the leading lines of a text into the header: an "AREA:" first line
+// and the control lines up to the first other line, which the file is left
+// at.
+Outcome take_leading_lines(FileHandle handle, MessageHeader& header, LeadingState& state,
+                           AddressLines& lines) noexcept {
   std::size_t taken = 0;
   for (bool first = true;; first = false) {
     const char* bytes = nullptr;
     const std::int64_t count = host_peek(handle, TYPE2_LEADING_LINE_MAX + 1, &bytes);
     if (count < 0) return Outcome::read_failed;
     const auto available = static_cast<std::size_t>(count);
+    // Only an AREA first line and control lines lead: the first other line
+    // ends them before its end is looked for.
+    const bool area_line = first && std::string_view(bytes, available).starts_with("AREA:");
+    if (!area_line && (available == 0 || bytes[0] != '\x01')) return Outcome::ok;
     // A line ends at its CR, at the NUL that ends the text, or where the
     // file ends.
-    std::size_t end = 0;
-    while (end < available && bytes[end] != '\r' && bytes[end] != '\0') ++end;
+    const std::size_t end = pkt_line_stop(bytes, available);
     if (end == static_cast<std::size_t>(TYPE2_LEADING_LINE_MAX) + 1) return Outcome::ok;
     const std::size_t used = end + (end < available && bytes[end] == '\r' ? 1 : 0);
     if (taken + used > static_cast<std::size_t>(TYPE2_LEADING_LINES_MAX)) return Outcome::ok;
     const std::string_view line(bytes, end);
     std::string_view name;
     std::optional<std::string_view> value;
-    if (first && line.starts_with("AREA:")) {
+    if (area_line) {
       std::string_view area = line.substr(5);
       area.remove_prefix(std::min(area.find_first_not_of(' '), area.size()));
+      state.area_taken = true;
       if (!store(header.area, area)) return Outcome::no_memory;
     } else if (split_control_line(line, name, value)) {
-      if (!take_control_line(header, slot, lines, id_taken, ref_taken, name, value))
-        return Outcome::no_memory;
+      if (!take_control_line(header, state, lines, name, value)) return Outcome::no_memory;
     } else {
       return Outcome::ok;
     }
     host_consume(handle, used);
     taken += used;
   }
+}
+
+// The leading lines of a text into a header that may hold those of an
+// earlier message: what they do not fill is cleared.
+Outcome read_leading_lines(FileHandle handle, MessageHeader& header, AddressLines& lines) noexcept {
+  LeadingState state{&header.extensions};
+  const Outcome outcome = take_leading_lines(handle, header, state, lines);
+  if (!state.area_taken) header.area.reset();
+  if (!state.id_taken) header.id.reset();
+  if (!state.ref_taken) header.ref.reset();
+  state.slot->reset();
+  return outcome;
 }
 
 // --- message header ------------------------------------------------------
@@ -292,16 +354,48 @@ bool store_user(Text& text, const char* name, const NodeAddress& address) noexce
   return store(text, std::string_view(user, size));
 }
 
-// The record's date as a type 3 date text, or as it stands when it reads
-// as none.
+// The record's date as a type 3 date text, with its seconds where it has
+// them; or the text as it stands when it reads as no date.
 bool store_date(Text& text, const unsigned char* fixed) noexcept {
   char date[PackedMessage::DATE_WIDTH + 1];
   const auto* field = reinterpret_cast<const char*>(fixed + PackedMessage::date_time);
   const std::size_t length = strnlen(field, PackedMessage::DATE_WIDTH);
   std::memcpy(date, field, length);
   date[length] = '\0';
-  const char* digits = pkt_date2_to_date3(date);
-  return store(text, digits != nullptr ? digits : date);
+  char digits[DATE_BUF_SIZE];
+  if (!pkt_type2_date3(date, length, digits)) return store(text, date);
+  return store(text, std::string_view(digits, TYPE2_DATE3_LENGTH));
+}
+
+enum class Lookup { found, none, read_failed };
+
+// The author's address of conference mail into *address (OUT): from the
+// text's last Origin line where the text ends (its NUL) within
+// TYPE2_ORIGIN_LOOK_AHEAD bytes behind its leading lines, else from its
+// MSGID; none where neither names one. Nothing is consumed: the look-ahead
+// is the input's own window, so that a pipe is read as a file is.
+Lookup author_address(FileHandle handle, const MessageHeader& header, const char* domain,
+                      NodeAddress& address, std::size_t& text_end) noexcept {
+  const char* bytes = nullptr;
+  // First as much as the text's first chunk, which the window mostly holds
+  // already; the whole look-ahead only for a longer text.
+  std::int64_t count = host_peek(handle, FIRST_LOOK, &bytes);
+  const void* nul = count > 0 ? std::memchr(bytes, '\0', static_cast<std::size_t>(count)) : nullptr;
+  if (nul == nullptr && count == static_cast<std::int64_t>(FIRST_LOOK)) {
+    count = host_peek(handle, TYPE2_ORIGIN_LOOK_AHEAD, &bytes);
+    nul = count > 0 ? std::memchr(bytes, '\0', static_cast<std::size_t>(count)) : nullptr;
+  }
+  if (count < 0) return Lookup::read_failed;
+  std::optional<NodeAddress> found;
+  if (nul != nullptr) {
+    const auto length = static_cast<std::size_t>(static_cast<const char*>(nul) - bytes);
+    text_end = length;
+    found = pkt_origin_line_address(std::string_view(bytes, length), domain);
+  }
+  if (!found && header.id) found = pkt_msgid_address(*header.id, domain);
+  if (!found) return Lookup::none;
+  address = *found;
+  return Lookup::found;
 }
 
 MessageHeaderPtr fail(PacketStatus* status, PacketStatus code) noexcept {
@@ -396,7 +490,7 @@ MessageHeaderPtr pkt_read_type2_msg_header(FileHandle handle, Type2Packet* packe
                                            PacketStatus* status) noexcept {
   namespace M = PackedMessage;
   PacketDiagnostics& report = *packet->diagnostics;
-  if (previous) previous = pkt_free_msg_header(std::move(previous));
+  packet->text_end = TYPE2_TEXT_END_UNKNOWN;
   const std::int64_t start = host_tell(handle);
   unsigned char fixed[M::FIXED_SIZE];
   const Read type = read_exact(handle, fixed, MARKER_SIZE);
@@ -423,14 +517,17 @@ MessageHeaderPtr pkt_read_type2_msg_header(FileHandle handle, Type2Packet* packe
   char subject[M::SUBJECT_WIDTH];
   Read read = read_exact(handle, fixed + MARKER_SIZE, M::FIXED_SIZE - MARKER_SIZE);
   if (read != Read::ok) return damaged(report, status, read, "", 0);
-  if ((read = read_field(handle, to_user, sizeof to_user)) != Read::ok)
-    return damaged(report, status, read, "the addressee's name", sizeof to_user);
-  if ((read = read_field(handle, from_user, sizeof from_user)) != Read::ok)
-    return damaged(report, status, read, "the sender's name", sizeof from_user);
-  if ((read = read_field(handle, subject, sizeof subject)) != Read::ok)
-    return damaged(report, status, read, "the subject", sizeof subject);
+  static constexpr const char* FIELD_NAMES[] = {"the addressee's name", "the sender's name",
+                                                "the subject"};
+  const Field fields[] = {
+      {to_user, sizeof to_user}, {from_user, sizeof from_user}, {subject, sizeof subject}};
+  std::size_t bad = 0;
+  if ((read = read_fields(handle, fields, &bad)) != Read::ok)
+    return damaged(report, status, read, FIELD_NAMES[bad], fields[bad].width);
 
-  MessageHeaderPtr header = pkt_new_msg_header();
+  // The record of the message before, with the room of its texts, or a
+  // new one.
+  MessageHeaderPtr header = previous ? std::move(previous) : pkt_new_msg_header();
   if (!header) return out_of_memory(report, status);
   AddressLines lines;
   const Outcome leading = read_leading_lines(handle, *header, lines);
@@ -438,16 +535,39 @@ MessageHeaderPtr pkt_read_type2_msg_header(FileHandle handle, Type2Packet* packe
   if (leading == Outcome::no_memory) return out_of_memory(report, status);
 
   const Type2Header& packet_header = packet->header;
-  const NodeAddress origin =
-      message_address(word_at(fixed, M::orig_net), word_at(fixed, M::orig_node),
-                      packet_header.origin, lines.intl, lines.orig_zone, lines.orig_point);
+  NodeAddress origin{};
+  const Lookup author = header->area ? author_address(handle, *header, packet_header.origin.domain,
+                                                      origin, packet->text_end)
+                                     : Lookup::none;
+  if (author == Lookup::read_failed) return fail(status, PS_READ_ERROR);
+  if (author == Lookup::none)
+    origin = message_address(word_at(fixed, M::orig_net), word_at(fixed, M::orig_node),
+                             packet_header.origin, lines.intl, lines.orig_zone, lines.orig_point);
   const NodeAddress destination =
       message_address(word_at(fixed, M::dest_net), word_at(fixed, M::dest_node),
                       packet_header.destination, lines.intl, lines.dest_zone, lines.dest_point);
+  header->attribute = word_at(fixed, M::attribute);
   if (!store_user(header->from, from_user, origin) ||
       !store_user(header->to, to_user, destination) || !store(header->subject, subject) ||
       !store_date(header->date, fixed))
     return out_of_memory(report, status);
   *status = PS_OK;
   return header;
+}
+
+std::int16_t pkt_read_type2_first_chunk(FileHandle handle, Type2Packet* packet, char* buffer,
+                                        std::int16_t size, PacketStatus* status) noexcept {
+  const std::size_t end = packet->text_end;
+  packet->text_end = TYPE2_TEXT_END_UNKNOWN;
+  if (end == TYPE2_TEXT_END_UNKNOWN || size <= 0 || end >= static_cast<std::size_t>(size))
+    return pkt_read_text(handle, buffer, size, status);
+  // The look-ahead saw the text through its NUL: the window still holds it.
+  const char* bytes = nullptr;
+  const std::int64_t count = host_peek(handle, end + 1, &bytes);
+  if (count != static_cast<std::int64_t>(end + 1))
+    return pkt_read_text(handle, buffer, size, status);
+  *status = PS_OK;
+  std::memcpy(buffer, bytes, end + 1);
+  host_consume(handle, end + 1);
+  return static_cast<std::int16_t>(end + 1);
 }

@@ -4,9 +4,17 @@
 // What the command line asks for.
 enum class LumenoAction { list, help, version, usage_failure };
 
+// The form of the listing that the command line asks for.
+enum class LumenoOutput {
+  automatic,  // visible on a terminal, raw elsewhere
+  visible,    // -v, --visible
+  raw         // --raw
+};
+
 struct LumenoCommandLine {
   LumenoAction action;
   bool quiet;               // -q, --quiet: no warnings on standard error
+  LumenoOutput output;      // the last of -v, --visible and --raw
   const char* packet_name;  // the packet; "-" for standard input
 };
 

@@ -13,8 +13,9 @@ void list_extensions(Listing& listing, const ExtensionLine* line) noexcept {
   }
 }
 
-void list_packet_header(const char* packet_name, const PacketHeader* header) noexcept {
-  Listing listing;
+void list_packet_header(const char* packet_name, const PacketHeader* header,
+                        OutputForm form) noexcept {
+  Listing listing(form);
   listing.put(header->from ? "\n\n ** Packet \"" : " ** Packet \"");
   listing.put(packet_name);
   if (header->from) {

@@ -7,9 +7,14 @@
 #include <cstring>
 #include <string>
 
+#include "visible_bytes.h"
+
+// The bytes are written in the run's output form: through the visible form
+// only where it is asked for, so that a listing into a file or a pipe costs
+// what it always did.
 class Listing {
  public:
-  Listing() noexcept = default;
+  explicit Listing(OutputForm form = OutputForm::raw) noexcept : form_(form) {}
   ~Listing() { flush(); }
   Listing(const Listing&) = delete;
   Listing& operator=(const Listing&) = delete;
@@ -18,7 +23,7 @@ class Listing {
     if (size_ + size > sizeof bytes_) {
       flush();
       if (size > sizeof bytes_) {
-        std::fwrite(bytes, 1, size, stdout);
+        write_out(bytes, size);
         return;
       }
     }
@@ -52,11 +57,19 @@ class Listing {
 
   // Hands what is gathered to standard output.
   void flush() noexcept {
-    if (size_ > 0) std::fwrite(bytes_, 1, size_, stdout);
+    if (size_ > 0) write_out(bytes_, size_);
     size_ = 0;
   }
 
  private:
+  void write_out(const char* bytes, std::size_t size) noexcept {
+    if (form_ == OutputForm::raw)
+      std::fwrite(bytes, 1, size, stdout);
+    else
+      write_in_form(bytes, size, form_, stdout);
+  }
+
+  OutputForm form_;
   char bytes_[16 * 1024];
   std::size_t size_ = 0;
 };

@@ -12,10 +12,10 @@ TextLayout& layout_of(void* context) { return *static_cast<TextLayout*>(context)
 
 }  // namespace
 
-std::int16_t on_packet_header(void*, const char* packet_name, const PacketHeader* header,
+std::int16_t on_packet_header(void* context, const char* packet_name, const PacketHeader* header,
                               PacketStatus* status) {
   *status = PS_OK;
-  list_packet_header(packet_name, header);
+  list_packet_header(packet_name, header, layout_of(context).form());
   return 0;
 }
 

@@ -1,4 +1,6 @@
 // lumeno: lists a type 3 ASCII or a type 2 packet readably on standard output.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +10,7 @@
 #include "packet_loop.h"
 #include "process_start.h"
 #include "text_layout.h"
+#include "visible_bytes.h"
 
 namespace {
 
@@ -40,8 +43,15 @@ int main(int argc, char** argv) {
   }
   const DiagnosticSink sink{"lumeno", stderr, command.quiet};
   PacketDiagnostics diagnostics(sink, command.packet_name);
-  // The hooks' context: a text line that runs across chunks is cut whole.
-  TextLayout layout;
+  // The hooks' context: a text line that runs across chunks is cut whole,
+  // and everything is written in the form asked for. Callers parse what
+  // goes into a file or a pipe: it is raw unless -v asks otherwise.
+  // The error report at the end shows errno: asking leaves it as it was.
+  const int error_before = errno;
+  const bool visible = command.output == LumenoOutput::visible ||
+                       (command.output == LumenoOutput::automatic && isatty(STDOUT_FILENO) == 1);
+  TextLayout layout(visible ? visible_form_of_locale() : OutputForm::raw);
+  errno = error_before;
   PacketStatus status = PS_OK;
   const std::int32_t count = pkt_process(&layout, command.packet_name, &status, &diagnostics,
                                          PacketFormats::type3_and_type2);

@@ -50,6 +50,36 @@ void list_addressee(Listing& listing, const PacketHeader* packet,
   }
 }
 
+// The names of the attribute word's bits (FTS-0001), lowest first; bit 10
+// has none.
+constexpr const char* ATTRIBUTE_NAMES[16] = {"Private",
+                                             "Crash",
+                                             "Received",
+                                             "Sent",
+                                             "FileAttached",
+                                             "InTransit",
+                                             "Orphan",
+                                             "KillSent",
+                                             "Local",
+                                             "HoldForPickup",
+                                             "Bit10",
+                                             "FileRequest",
+                                             "ReturnReceiptRequest",
+                                             "IsReturnReceipt",
+                                             "AuditRequest",
+                                             "FileUpdateRequest"};
+
+// "Attr:" and the names of the bits that are set, in bit order, a blank
+// before each.
+void list_attribute(Listing& listing, std::uint16_t attribute) noexcept {
+  listing.put("\nAttr:");
+  for (unsigned bit = 0; bit < 16; ++bit) {
+    if ((static_cast<unsigned>(attribute) >> bit & 1u) == 0) continue;
+    listing.put(' ');
+    listing.put(ATTRIBUTE_NAMES[bit]);
+  }
+}
+
 // A header line: its label, then the text as it stands.
 void list_line(Listing& listing, const char* label, const std::string& text) noexcept {
   listing.put(label);
@@ -67,6 +97,7 @@ void list_message_header(Listing& listing, const PacketHeader* packet,
   list_addressee(listing, packet, message);
   list_date(listing, pkt_text(message->date));
   if (message->subject) list_line(listing, "\nSubj: ", *message->subject);
+  if (message->attribute != 0) list_attribute(listing, message->attribute);
   if (packet->area)
     list_line(listing, "\nArea: ", *packet->area);
   else if (message->area)
@@ -90,17 +121,17 @@ void list_message_header(Listing& listing, const PacketHeader* packet,
 void list_message_start(TextLayout& layout, const PacketHeader* packet,
                         const MessageHeader* message, char* text, std::int16_t length) noexcept {
   pkt_count_message(message_number);
-  Listing listing;
+  Listing listing(layout.form());
   list_message_header(listing, packet, message);
   if (text != nullptr && length > 0) layout.list_chunk(listing, text, length);
 }
 
 void list_message_text(TextLayout& layout, char* text, std::int16_t length) noexcept {
-  Listing listing;
+  Listing listing(layout.form());
   if (text != nullptr && length > 0) layout.list_chunk(listing, text, length);
 }
 
 void list_message_end(TextLayout& layout) noexcept {
-  Listing listing;
+  Listing listing(layout.form());
   layout.finish(listing);
 }

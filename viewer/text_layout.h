@@ -8,10 +8,18 @@
 #include "display_line.h"
 #include "listing.h"
 
-// The viewer's hooks share one for the whole run, as their context. Every
-// display line is written with a newline behind it.
+// The viewer's hooks share one for the whole run, as their context, and
+// take the run's output form from it. Every display line is written with a
+// newline behind it.
 class TextLayout {
  public:
+  TextLayout() noexcept = default;
+  // A layout for a run whose listing is written in `form`.
+  explicit TextLayout(OutputForm form) noexcept : form_(form) {}
+
+  // The form in which the run's listing is written.
+  OutputForm form() const noexcept { return form_; }
+
   // Lists the chunk (length bytes, possibly ending with the text's NUL);
   // writes a terminator at text[length]. Where the chunk does not show yet
   // how a line ends, that line is kept for the next chunk or the end.
@@ -38,4 +46,5 @@ class TextLayout {
   // A line of the full width ended with the chunk, and the blanks behind
   // it may go on in the next one.
   bool skipping_blanks_ = false;
+  OutputForm form_ = OutputForm::raw;
 };

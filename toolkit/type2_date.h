@@ -1,0 +1,15 @@
+// The date field of a packed message as a type 3 date text.
+#pragma once
+
+#include <cstddef>
+
+// The length of a type 3 date text.
+inline constexpr std::size_t TYPE2_DATE3_LENGTH = 14;
+
+// The type 3 date text (14 digits, a NUL behind them; `out` holds at least
+// DATE_BUF_SIZE characters) of the `length` characters of a date field,
+// which a NUL follows: pkt_date2_to_date3's, with the seconds of a date
+// text whose time ends it as hh:mm:ss (blanks behind it allowed, the
+// seconds 00 to 59), which that conversion does not take. False, `out`
+// untouched, when the text reads as no date.
+bool pkt_type2_date3(const char* field, std::size_t length, char* out) noexcept;
