@@ -319,6 +319,22 @@ std::string with_private_bits(std::string listing, const Packet& p) {
   return listing;
 }
 
+// The type 3 listing with the destination address behind the name in the
+// To line of each netmail message, as a type 2 packet lists it: the
+// record's net and node, the zone of the INTL line, the point of the TOPT
+// line and the packet's domain, where its header has one.
+std::string with_netmail_addresses(std::string listing, const Packet& carried) {
+  std::size_t at = 0;
+  for (const Message& m : carried.messages) {
+    at = listing.find("\n\n ** Message #", at) + 1;
+    if (is_conference_mail(carried, m)) continue;
+    at = listing.find("\nTo:   ", at) + 7;
+    const std::size_t end = listing.find('\n', at);
+    listing.replace(at, end - at, m.to->first + "@" + address_text(carried.domain, m.to->second));
+  }
+  return listing;
+}
+
 class RoundTrip : public ::testing::TestWithParam<bool> {
  protected:
   ProgramRun list(const std::string& name) {
@@ -339,7 +355,8 @@ TEST_P(RoundTrip, ListsWhatTheType3PacketHolds) {
     const ProgramRun converted = run_program(TARVIK, arguments, {.directory = dir_.path()});
     ASSERT_EQ(converted.exit_status, 9) << converted.output;
 
-    dir_.write("view.3kt", type3_bytes(as_type2_carries_it(packet, !fsc0048)));
+    const Packet carried = as_type2_carries_it(packet, !fsc0048);
+    dir_.write("view.3kt", type3_bytes(carried));
     const ProgramRun expected = list("view.3kt");
     ASSERT_EQ(expected.exit_status, 9);
     const ProgramRun got = list("out.pkt");
@@ -347,7 +364,8 @@ TEST_P(RoundTrip, ListsWhatTheType3PacketHolds) {
     EXPECT_EQ(got.errors, "");
     const std::string header = header_listing(packet, "out.pkt", fsc0048);
     EXPECT_EQ(got.output.substr(0, header.size()), header);
-    ASSERT_EQ(messages_part(got.output), messages_part(with_private_bits(expected.output, packet)))
+    ASSERT_EQ(messages_part(got.output), messages_part(with_netmail_addresses(
+                                             with_private_bits(expected.output, packet), carried)))
         << "got:\n"
         << got.output << "\nwanted:\n"
         << expected.output;

@@ -44,7 +44,7 @@ const Message NETMAIL{250,
 const std::string NETMAIL_LISTING =
     "\n\n ** Message #1:\n"
     "\nFrom: Alice Smith@testnet#2:250/10.3"
-    "\nTo:   Bob"
+    "\nTo:   Bob@testnet#1:250/20.7"
     "\nDate: 1990/01/05 08:30:00"
     "\nSubj: Hello"
     "\nAttr: Private"
@@ -138,13 +138,33 @@ const ListingCase LISTING_CASES[] = {
      "Creator: FTS-0001 header, product code 0x2A\nPassword: ********\n\nType 2"
      "\n\n ** Message #1:\n"
      "\nFrom: Eve@1:100/5"
-     "\nTo:   Frank"
+     "\nTo:   Frank@1:100/6"
      "\nDate: Yest/er/da y::"
      "\n**Netmail"
      "\nID:   "
      "\n"
      "\n" +
          long_text_listing() + count_line(1),
+     "", 9},
+    // Netmail without address lines goes to the node of its record in the
+    // packet's destination zone and domain.
+    {"netmail_without_address_lines",
+     HEADER_22 +
+         type2::packed({250, 10, 250, 30, "Fri  5 Jan 90 08:30", "Carl", "Alice", "Hi",
+                        "\x01MSGID: testnet#2:250/10.3 0001abce\rHi Carl\r"}) +
+         type2::END_MARKER,
+     HEADER_22_LISTING +
+         "\n\n ** Message #1:\n"
+         "\nFrom: Alice@testnet#2:250/10.3"
+         "\nTo:   Carl@testnet#2:250/30"
+         "\nDate: 1990/01/05 08:30:00"
+         "\nSubj: Hi"
+         "\n**Netmail"
+         "\nID:   testnet#2:250/10.3 0001abce"
+         "\n"
+         "\n"
+         "Hi Carl\n" +
+         count_line(1),
      "", 9},
     // Zero bytes behind the end marker are padding, like the surplus zero
     // byte of tarvik's packet without messages.

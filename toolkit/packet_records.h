@@ -50,6 +50,9 @@ struct MessageHeader {
   std::unique_ptr<ExtensionLine> extensions;
   // The attribute word of a type 2 message (FTS-0001); 0 in a type 3 one.
   std::uint16_t attribute = 0;
+  // True for a message of a type 2 packet, whose To text is the name and
+  // the destination address that the record and its control lines give.
+  bool from_type2 = false;
 };
 
 using PacketHeaderPtr = std::unique_ptr<PacketHeader>;

@@ -547,6 +547,7 @@ MessageHeaderPtr pkt_read_type2_msg_header(FileHandle handle, Type2Packet* packe
       message_address(word_at(fixed, M::dest_net), word_at(fixed, M::dest_node),
                       packet_header.destination, lines.intl, lines.dest_zone, lines.dest_point);
   header->attribute = word_at(fixed, M::attribute);
+  header->from_type2 = true;
   if (!store_user(header->from, from_user, origin) ||
       !store_user(header->to, to_user, destination) || !store(header->subject, subject) ||
       !store_date(header->date, fixed))

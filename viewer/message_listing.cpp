@@ -37,12 +37,15 @@ void list_date(Listing& listing, std::string_view date) noexcept {
   if (date.size() > 14) listing.put(date.data() + 14, date.size() - 14);
 }
 
+// The addressee's name; for netmail of a type 2 packet, whose record is all
+// that tells where it goes, the destination address behind it too.
 void list_addressee(Listing& listing, const PacketHeader* packet,
                     const MessageHeader* message) noexcept {
   if (message->to) {
     const std::string& to = *message->to;
+    const bool whole = message->from_type2 && !message->area && !packet->area;
     listing.put("\nTo:   ");
-    listing.put(to.data(), std::min(to.find('@'), to.size()));
+    listing.put(to.data(), whole ? to.size() : std::min(to.find('@'), to.size()));
   } else if (message->area || packet->area) {
     listing.put("\nTo:   All");
   } else {
