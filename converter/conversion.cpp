@@ -61,6 +61,7 @@ int tarvik_convert(int argc, char** argv) noexcept {
   // The progress still queued goes ahead of everything printed after it.
   context.progress.show(stdout);
   // Closed before the report, so that a failed close is reported as well.
+  const bool output_made = context.out_handle != NO_FILE;
   out_close(&context);
   // A lost write outweighs whatever the reading ended with.
   if (context.output_failure != PS_OK) {
@@ -72,8 +73,11 @@ int tarvik_convert(int argc, char** argv) noexcept {
   std::printf("\n\n ** Converted %ld msgs\n", static_cast<long>(count));
   if (const int signal_number = interruption_signal(); signal_number != 0) {
     std::fflush(stdout);
-    std::fprintf(stderr, "tarvik: %s: %s; the packet holds the messages converted before it\n",
-                 command_line.output, strsignal(signal_number));
+    // A stop before the packet header was read leaves the output's name
+    // as it was.
+    std::fprintf(stderr, "tarvik: %s: %s; %s\n", command_line.output, strsignal(signal_number),
+                 output_made ? "the packet holds the messages converted before it"
+                             : "no output was made");
     end_by_signal(signal_number);
   }
   if (status != PS_OK && status != PS_END_OF_PKT) {
