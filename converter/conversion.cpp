@@ -15,15 +15,24 @@
 #include "packet_loop.h"
 #include "packet_time.h"
 
+namespace {
+
+// The status of a run that only shows a text: a write error where it did
+// not all reach standard output.
+int shown(void (*show)() noexcept) noexcept {
+  show();
+  return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : PS_WRITE_ERROR;
+}
+
+}  // namespace
+
 int tarvik_convert(int argc, char** argv) noexcept {
   TarvikCommandLine command_line;
   switch (parse_tarvik_command_line(argc, argv, &command_line)) {
     case CommandLineVerdict::HELP:
-      print_tarvik_help();
-      return 0;
+      return shown(print_tarvik_help);
     case CommandLineVerdict::VERSION:
-      print_tarvik_version();
-      return 0;
+      return shown(print_tarvik_version);
     case CommandLineVerdict::USAGE:
       if (command_line.unknown_option != nullptr)
         std::fprintf(stderr, "tarvik: %s: unknown option\n", command_line.unknown_option);

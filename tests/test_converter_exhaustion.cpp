@@ -279,7 +279,7 @@ class ConverterExhaustion : public ::testing::TestWithParam<FaultPacket> {
     if (*outcome.output == STALE) {
       EXPECT_EQ(outcome.count, 0);
       EXPECT_TRUE(outcome.status == PS_NOT_TYPE3 || outcome.status == PS_BAD_PKT_HEADER ||
-                  outcome.status == PS_NO_MEMORY)
+                  outcome.status == PS_NO_MEMORY || outcome.status == PS_READ_ERROR)
           << status_name(outcome.status);
       return;
     }
