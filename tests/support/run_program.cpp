@@ -93,6 +93,7 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     const int input = input_ends[0] >= 0 ? input_ends[0] : open("/dev/null", O_RDONLY);
     if (input < 0 || dup2(input, STDIN_FILENO) < 0) _exit(126);
     if (directory != nullptr && chdir(directory) != 0) _exit(126);
+    if (options.standard_input_closed) close(STDIN_FILENO);
     if (options.standard_descriptors_closed) {
       close(STDIN_FILENO);
       close(STDOUT_FILENO);

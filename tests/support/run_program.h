@@ -32,6 +32,7 @@ struct RunOptions {
   std::string stdout_path = {};              // standard output goes to this file, uncaptured
   std::optional<long> file_size_limit = {};  // RLIMIT_FSIZE in bytes, SIGXFSZ at its default
   bool standard_descriptors_closed = false;  // it starts with descriptors 0, 1 and 2 closed
+  bool standard_input_closed = false;        // it starts with descriptor 0 closed
   // A signal sent to it this long after its start.
   std::optional<std::pair<int, std::chrono::microseconds>> signal_after = {};
   // Signals it starts with set to be ignored, as a shell's `trap ''` or a
