@@ -84,9 +84,9 @@ int tarvik_convert(int argc, char** argv) noexcept {
     std::fflush(stdout);
     // A stop before the packet header was read leaves the output's name
     // as it was.
-    std::fprintf(stderr, "tarvik: %s: %s; %s\n", command_line.output, strsignal(signal_number),
-                 output_made ? "the packet holds the messages converted before it"
-                             : "no output was made");
+    std::fprintf(
+        stderr, "tarvik: %s: %s; %s\n", command_line.output, strsignal(signal_number),
+        output_made ? "the packet holds the messages converted before it" : "no output was made");
     end_by_signal(signal_number);
   }
   if (status != PS_OK && status != PS_END_OF_PKT) {

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "conversion_context.h"
-#include "interruption.h"
 #include "decimal_text.h"
+#include "interruption.h"
 #include "message_parts.h"
 #include "output_packet.h"
 #include "seen_by_items.h"

@@ -427,9 +427,10 @@ TEST_P(ConverterExhaustion, EveryFileOperationFailure) {
     if (HasFatalFailure()) return;
     RecordProperty(persistent ? "persistent_operations" : "operations", std::to_string(failures));
   }
-  // Both sides failed: the input's open and reads, the output's create and
-  // writes.
-  for (const int status : {PS_OPEN_ERROR, PS_READ_ERROR, PS_NOT_TYPE3, PS_WRITE_ERROR})
+  // Both sides failed: the input's open and reads (the signature's read
+  // too, a read error and no sign of another format), the output's create
+  // and writes.
+  for (const int status : {PS_OPEN_ERROR, PS_READ_ERROR, PS_WRITE_ERROR})
     EXPECT_NE(std::find(statuses_seen.begin(), statuses_seen.end(), status), statuses_seen.end())
         << "no run ended with " << status_name(status);
 }

@@ -49,8 +49,8 @@ TEST_P(CutPackets, AreConvertedAndListedWithAWarning) {
   const ProgramRun lumeno = run_program(LUMENO_PATH, lumeno_arguments, {.directory = dir.path()});
   EXPECT_EQ(lumeno.exit_status, 9);
   EXPECT_EQ(lumeno.errors, c.quiet ? "" : "lumeno" + warning);
-  EXPECT_TRUE(lumeno.output.ends_with("\n\n\n ** \"Processed\" " + std::to_string(c.count) +
-                                      " msgs\n"))
+  EXPECT_TRUE(
+      lumeno.output.ends_with("\n\n\n ** \"Processed\" " + std::to_string(c.count) + " msgs\n"))
       << lumeno.output;
   const ProgramRun tarvik = run_program(TARVIK_PATH, tarvik_arguments, {.directory = dir.path()});
   EXPECT_EQ(tarvik.exit_status, 9);

@@ -54,11 +54,11 @@ struct InterruptedRead {
   const char* name;
   Program program;
   Feed feed;
-  std::string input;       // written into the pipe
-  std::string endless;     // then these bytes over and over (Feed::endless)
+  std::string input;    // written into the pipe
+  std::string endless;  // then these bytes over and over (Feed::endless)
   int signal_number;
-  bool converted_before;   // the packet of two_messages() was converted before
-  int count;               // the count line's number
+  bool converted_before;  // the packet of two_messages() was converted before
+  int count;              // the count line's number
 };
 
 class InterruptedReads : public ::testing::TestWithParam<InterruptedRead> {};
@@ -96,10 +96,10 @@ TEST_P(InterruptedReads, EndPromptlyWithTheMessagesConvertedBefore) {
   const std::string out = read_file(dir.path() + "/out.pkt");
   if (c.converted_before) {
     dir.write("before.3kt", two_messages());
-    ASSERT_EQ(run_program(TARVIK_PATH, {"before.3kt", "before.pkt", ADDRESS},
-                          {.directory = dir.path()})
-                  .exit_status,
-              9);
+    ASSERT_EQ(
+        run_program(TARVIK_PATH, {"before.3kt", "before.pkt", ADDRESS}, {.directory = dir.path()})
+            .exit_status,
+        9);
     const std::string before = read_file(dir.path() + "/before.pkt");
     ASSERT_GT(before.size(), 61u);
     EXPECT_TRUE(out == before) << hex_dump(out);
@@ -107,8 +107,8 @@ TEST_P(InterruptedReads, EndPromptlyWithTheMessagesConvertedBefore) {
                               "; the packet holds the messages converted before it\n");
   } else {
     EXPECT_EQ(out, "old output");
-    EXPECT_EQ(run.errors,
-              "tarvik: out.pkt: " + std::string(strsignal(c.signal_number)) + "; no output was made\n");
+    EXPECT_EQ(run.errors, "tarvik: out.pkt: " + std::string(strsignal(c.signal_number)) +
+                              "; no output was made\n");
   }
   EXPECT_TRUE(run.output.ends_with(tarvik_count_line(c.count))) << run.output;
 }
@@ -117,8 +117,8 @@ std::vector<InterruptedRead> interrupted_reads() {
   const std::string inside_text = two_messages() + third_message_start() + std::string(200000, 't');
   // The reader looks a window ahead: the third message's header holds
   // more, so that the second message is read whole before the stall.
-  std::string inside_header = two_messages() + lines("Carol@testnet#2:250/30", "", "Subj",
-                                                     "19900105083000", "", "3", "");
+  std::string inside_header =
+      two_messages() + lines("Carol@testnet#2:250/30", "", "Subj", "19900105083000", "", "3", "");
   for (int i = 0; i < 20; ++i) inside_header += lines("NAME" + std::string(240, 'v'));
   return {
       {"TarvikInAStalledText", Program::tarvik, Feed::stalled, inside_text, "", SIGTERM, true, 3},
@@ -165,24 +165,24 @@ TEST(InterruptedFile, HugeTextIsDroppedWhole) {
     file << '\0' << type3::message({.to = "", .id = "4"});
   }
   const std::string output = dir.path() + "/out.pkt";
-  const RunOptions options{
-      .stdout_path = dir.path() + "/stdout",
-      .signal_cue = SignalCue{SIGTERM,
-                              [&output](bool) {
-                                std::error_code error;
-                                return std::filesystem::file_size(output, error) > (4u << 20) &&
-                                       !error;
-                              }}};
+  const RunOptions options{.stdout_path = dir.path() + "/stdout",
+                           .signal_cue = SignalCue{SIGTERM, [&output](bool) {
+                                                     std::error_code error;
+                                                     return std::filesystem::file_size(
+                                                                output, error) > (4u << 20) &&
+                                                            !error;
+                                                   }}};
   const ProgramRun run = run_program(TARVIK_PATH, {input, output, ADDRESS}, options);
   EXPECT_EQ(run.exit_status, -SIGTERM);
   EXPECT_GE(run.signal_to_end.count(), 0);
   EXPECT_LT(run.signal_to_end, PROMPT_END);
-  EXPECT_EQ(run.errors,
-            "tarvik: " + output + ": Terminated; the packet holds the messages converted before it\n");
+  EXPECT_EQ(run.errors, "tarvik: " + output +
+                            ": Terminated; the packet holds the messages converted before it\n");
   dir.write("before.3kt", two_messages());
-  ASSERT_EQ(run_program(TARVIK_PATH, {"before.3kt", "before.pkt", ADDRESS}, {.directory = dir.path()})
-                .exit_status,
-            9);
+  ASSERT_EQ(
+      run_program(TARVIK_PATH, {"before.3kt", "before.pkt", ADDRESS}, {.directory = dir.path()})
+          .exit_status,
+      9);
   EXPECT_TRUE(read_file(output) == read_file(dir.path() + "/before.pkt"));
   EXPECT_TRUE(read_file(dir.path() + "/stdout").ends_with(tarvik_count_line(3)));
 }

@@ -30,11 +30,11 @@ struct Place {
 };
 
 constexpr Place PLACES[] = {
-    {"From", Header::packet},    {"To", Header::packet},         {"Creator", Header::packet},
-    {"Password", Header::packet}, {"Area", Header::packet},      {"additional", Header::packet},
-    {"From", Header::message},   {"To", Header::message},        {"Subject", Header::message},
-    {"Date", Header::message},   {"Area", Header::message},      {"ID", Header::message},
-    {"Ref", Header::message},    {"additional", Header::message},
+    {"From", Header::packet},     {"To", Header::packet},          {"Creator", Header::packet},
+    {"Password", Header::packet}, {"Area", Header::packet},        {"additional", Header::packet},
+    {"From", Header::message},    {"To", Header::message},         {"Subject", Header::message},
+    {"Date", Header::message},    {"Area", Header::message},       {"ID", Header::message},
+    {"Ref", Header::message},     {"additional", Header::message},
 };
 
 // `length` characters for the place: an additional line as a name and a
@@ -117,8 +117,8 @@ TEST_P(LongHeaderLines, DamageTheirHeaderBeyond255Characters) {
     return;
   }
   // The first message is skipped whole; the second one is read.
-  const std::string warning = ": p.3kt: message 1 at byte " + first_message_at +
-                              ": damaged header skipped: " + reason;
+  const std::string warning =
+      ": p.3kt: message 1 at byte " + first_message_at + ": damaged header skipped: " + reason;
   EXPECT_EQ(lumeno.exit_status, 9);
   EXPECT_EQ(lumeno.errors, "lumeno" + warning);
   EXPECT_TRUE(lumeno.output.ends_with("\n\n\n ** \"Processed\" 1 msgs\n"));

@@ -24,8 +24,7 @@ bool ends_message(const char* text, std::int16_t length) noexcept {
 // was stopped, or a full chunk ended a text that a hook ended early.
 void report_cut_text(PacketDiagnostics* cut_report, std::int16_t length,
                      PacketStatus status) noexcept {
-  if (cut_report != nullptr && length < TEXT_CHUNK_SIZE && status == PS_OK &&
-      !pkt_stop_requested())
+  if (cut_report != nullptr && length < TEXT_CHUNK_SIZE && status == PS_OK && !pkt_stop_requested())
     cut_report->message_warning("the file ends inside its text; the packet may be cut short");
 }
 

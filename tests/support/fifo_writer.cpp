@@ -7,8 +7,7 @@
 #include <cerrno>
 #include <utility>
 
-LateFifoWriter::LateFifoWriter(std::string path, std::string bytes,
-                               std::chrono::milliseconds delay)
+LateFifoWriter::LateFifoWriter(std::string path, std::string bytes, std::chrono::milliseconds delay)
     : thread_([this, path = std::move(path), bytes = std::move(bytes), delay] {
         std::this_thread::sleep_for(delay);
         // Opened without blocking, which fails (ENXIO) while no reader has
