@@ -14,6 +14,7 @@
 #include "packet_diagnostics.h"
 #include "packet_loop.h"
 #include "packet_time.h"
+#include "tarvik_hooks.h"
 
 namespace {
 
@@ -66,7 +67,8 @@ int tarvik_convert(int argc, char** argv) noexcept {
   PacketDiagnostics diagnostics(sink, command_line.input);
   context.diagnostics = &diagnostics;
   PacketStatus status = PS_OK;
-  const std::int32_t count = pkt_process(&context, command_line.input, &status, &diagnostics);
+  const std::int32_t count =
+      pkt_process_with(TARVIK_HOOKS, &context, command_line.input, &status, &diagnostics);
   // The progress still queued goes ahead of everything printed after it.
   context.progress.show(stdout);
   // Closed before the report, so that a failed close is reported as well.

@@ -238,6 +238,10 @@ bool out_end_message(ConversionContext* context) noexcept {
   return out.size < FLUSH_SIZE || flush(context);
 }
 
+bool out_sync(ConversionContext* context) noexcept {
+  return context->out_handle == NO_FILE || flush(context);
+}
+
 void out_close(ConversionContext* context) noexcept {
   if (context->out_handle == NO_FILE) return;
   OutputState& out = context->output;

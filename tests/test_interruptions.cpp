@@ -150,6 +150,26 @@ std::vector<InterruptedRead> interrupted_reads() {
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptedReads, ::testing::ValuesIn(interrupted_reads()),
                          table::CaseName());
 
+// Behind the empty line that ends the packet the converted messages are on
+// disk before anything further is read: a kill, which nothing can catch,
+// while the count of the bytes behind goes on finds them there.
+TEST(InterruptedPipe, MessagesBeforeTheEndOfThePacketAreOnDiskBeforeReadingOn) {
+  TempDir dir;
+  const ProgramRun run =
+      run_program(TARVIK_PATH, {"-", "out.pkt", ADDRESS},
+                  {.directory = dir.path(),
+                   .standard_input = two_messages() + "\r",
+                   .endless_input = "junk\r",
+                   .signal_cue = SignalCue{SIGKILL, [](bool written) { return written; }, 300ms}});
+  EXPECT_EQ(run.exit_status, -SIGKILL);
+  dir.write("before.3kt", two_messages());
+  ASSERT_EQ(
+      run_program(TARVIK_PATH, {"before.3kt", "before.pkt", ADDRESS}, {.directory = dir.path()})
+          .exit_status,
+      9);
+  EXPECT_TRUE(read_file(dir.path() + "/out.pkt") == read_file(dir.path() + "/before.pkt"));
+}
+
 // A text of 512 MiB from a file, interrupted once its bytes reach the
 // output: the message is dropped whole, the reader does not go on to read
 // the rest of its text as headers (no warning of a made-up message), and

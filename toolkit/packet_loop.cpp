@@ -87,13 +87,20 @@ std::int32_t process_type3(const PacketHooks& hooks, void* context, FileHandle h
   if (!packet || hooks.on_packet_header(context, packet_name, packet.get(), status) != 0) return 0;
   // The room that one message header leaves is kept for the next.
   HeaderRoom room;
-  return process_messages(
-      hooks, context, handle, packet.get(), text, status, &report,
-      [&report, &room, text](FileHandle file, MessageHeaderPtr previous, std::int16_t* length,
-                             PacketStatus* message_status) noexcept {
-        return pkt_read_msg_start_in(file, std::move(previous), room, text, length, message_status,
-                                     &report);
-      });
+  return process_messages(hooks, context, handle, packet.get(), text, status, &report,
+                          [&hooks, context, &report, &room, text](
+                              FileHandle file, MessageHeaderPtr previous, std::int16_t* length,
+                              PacketStatus* message_status) noexcept {
+                            std::int64_t early_end = -1;
+                            MessageHeaderPtr message =
+                                pkt_read_msg_start_in(file, std::move(previous), room, text, length,
+                                                      message_status, &report, &early_end);
+                            if (early_end >= 0) {
+                              if (hooks.on_packet_end != nullptr) hooks.on_packet_end(context);
+                              pkt_report_early_end(file, early_end, &report);
+                            }
+                            return message;
+                          });
 }
 
 // The header and messages of a type 2 packet, through the same hooks.

@@ -487,24 +487,6 @@ HeaderEnd read_packet_lines(HeaderLines& lines, FileHandle handle, PacketHeader&
   return end;
 }
 
-// The packet ends at the empty line read last; what stands behind it is
-// not read.
-void report_early_end(FileHandle handle, const HeaderLines& lines,
-                      PacketDiagnostics* diagnostics) noexcept {
-  if (diagnostics == nullptr) return;
-  // What the line's read passed over behind the line's own end (a NUL's
-  // line leaves the file behind the whole read), and what it left.
-  const std::int64_t position = host_tell(handle);
-  const std::int64_t left_in_file = host_bytes_left(handle);
-  if (position < 0 || left_in_file < 0 || lines.offset() < 0) return;
-  const std::int64_t left = left_in_file + position - (lines.offset() + 1);
-  if (left > 0)
-    diagnostics->warning(
-        "the packet ends at byte %lld, where an empty line stands in the place "
-        "of a message's From line; the %lld bytes behind it are not read",
-        static_cast<long long>(lines.offset()), static_cast<long long>(left));
-}
-
 // Describes the file at the handle's position as not a type 3 packet, from
 // its first bytes.
 void report_not_type3(const char* first_bytes, std::size_t count,
@@ -613,10 +595,28 @@ MessageHeaderPtr pkt_read_msg_header_in(FileHandle handle, MessageHeaderPtr prev
                                diagnostics);
 }
 
+// The packet ends at the empty line at `offset`; what stands behind it is
+// not read but counted.
+void pkt_report_early_end(FileHandle handle, std::int64_t offset,
+                          PacketDiagnostics* diagnostics) noexcept {
+  if (diagnostics == nullptr) return;
+  // What the line's read passed over behind the line's own end (a NUL's
+  // line leaves the file behind the whole read), and what it left.
+  const std::int64_t position = host_tell(handle);
+  const std::int64_t left_in_file = host_bytes_left(handle);
+  if (position < 0 || left_in_file < 0 || offset < 0) return;
+  const std::int64_t left = left_in_file + position - (offset + 1);
+  if (left > 0)
+    diagnostics->warning(
+        "the packet ends at byte %lld, where an empty line stands in the place "
+        "of a message's From line; the %lld bytes behind it are not read",
+        static_cast<long long>(offset), static_cast<long long>(left));
+}
+
 MessageHeaderPtr pkt_read_msg_start_in(FileHandle handle, MessageHeaderPtr previous,
                                        HeaderRoom& room, char* text, std::int16_t* length,
-                                       PacketStatus* status,
-                                       PacketDiagnostics* diagnostics) noexcept {
+                                       PacketStatus* status, PacketDiagnostics* diagnostics,
+                                       std::int64_t* early_end) noexcept {
   PacketDiagnostics silent;
   PacketDiagnostics& report = diagnostics != nullptr ? *diagnostics : silent;
   // The previous record is reused: its texts and list elements keep their
@@ -634,7 +634,10 @@ MessageHeaderPtr pkt_read_msg_start_in(FileHandle handle, MessageHeaderPtr previ
     if (!lines.next(line)) return nullptr;
     if (line.empty()) {
       lines.settle();
-      report_early_end(handle, lines, diagnostics);
+      if (early_end != nullptr)
+        *early_end = lines.offset();
+      else
+        pkt_report_early_end(handle, lines.offset(), diagnostics);
       return nullptr;
     }
     report.begin_message(lines.offset());
