@@ -133,6 +133,11 @@ std::vector<InterruptedRead> interrupted_reads() {
       // (head; yes): the rest of a text that never ends.
       {"TarvikInAnEndlessText", Program::tarvik, Feed::endless,
        two_messages() + third_message_start(), "y\n", SIGTERM, true, 3},
+      // A damaged header (an empty Date) whose text never ends: the skip
+      // towards its NUL is stopped, and the message is not spoken of.
+      {"TarvikSkippingAnEndlessText", Program::tarvik, Feed::endless,
+       two_messages() + lines("Bad", "", "", "", "", "4", "", "") + "text", "y\n", SIGTERM, true,
+       2},
       // Behind the empty line that ends the packet, bytes without end: the
       // count of those not read never comes.
       {"TarvikBehindTheEndOfThePacket", Program::tarvik, Feed::endless, two_messages() + "\r",
