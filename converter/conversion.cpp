@@ -18,16 +18,26 @@
 #include "packet_diagnostics.h"
 #include "packet_loop.h"
 #include "packet_time.h"
+#include "tarvik_hooks.h"
+
+namespace {
+
+// The status of a run that only shows a text: a write error where it did
+// not all reach standard output.
+int shown(void (*show)() noexcept) noexcept {
+  show();
+  return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : PS_WRITE_ERROR;
+}
+
+}  // namespace
 
 int tarvik_convert(int argc, char** argv) noexcept {
   TarvikCommandLine command_line;
   switch (parse_tarvik_command_line(argc, argv, &command_line)) {
     case CommandLineVerdict::HELP:
-      print_tarvik_help();
-      return 0;
+      return shown(print_tarvik_help);
     case CommandLineVerdict::VERSION:
-      print_tarvik_version();
-      return 0;
+      return shown(print_tarvik_version);
     case CommandLineVerdict::USAGE:
       if (command_line.unknown_option != nullptr)
         std::fprintf(stderr, "tarvik: %s: unknown option\n", command_line.unknown_option);
@@ -74,10 +84,12 @@ int tarvik_convert(int argc, char** argv) noexcept {
   PacketDiagnostics diagnostics(sink, command_line.input);
   context.diagnostics = &diagnostics;
   PacketStatus status = PS_OK;
-  const std::int32_t count = pkt_process(&context, command_line.input, &status, &diagnostics);
+  const std::int32_t count =
+      pkt_process_with(TARVIK_HOOKS, &context, command_line.input, &status, &diagnostics);
   // The progress still queued goes ahead of everything printed after it.
   context.progress.show(stdout);
   // Closed before the report, so that a failed close is reported as well.
+  const bool output_made = context.out_handle != NO_FILE;
   out_close(&context, (status == PS_OK || status == PS_END_OF_PKT) && interruption_signal() == 0);
   // A lost write outweighs whatever the reading ended with.
   if (context.output_failure != PS_OK) {
@@ -89,12 +101,17 @@ int tarvik_convert(int argc, char** argv) noexcept {
   std::printf("\n\n ** Converted %ld msgs\n", static_cast<long>(count));
   if (const int signal_number = interruption_signal(); signal_number != 0) {
     std::fflush(stdout);
+    // A stop before the packet header was read leaves the output's name
+    // as it was.
     if (context.directory.chosen && !context.directory.named)
       std::fprintf(stderr, "tarvik: %s: %s; no packet was left in the directory\n",
                    command_line.output, strsignal(signal_number));
-    else
+    else if (output_made)
       std::fprintf(stderr, "tarvik: %s: %s; the packet holds the messages converted before it\n",
                    context.out_name, strsignal(signal_number));
+    else
+      std::fprintf(stderr, "tarvik: %s: %s; no output was made\n", command_line.output,
+                   strsignal(signal_number));
     end_by_signal(signal_number);
   }
   if (status != PS_OK && status != PS_END_OF_PKT) {

@@ -5,12 +5,13 @@
 
 #include <cstdlib>
 
+#include "stop_request.h"
+
 namespace {
 
-// Written by the handler alone; all a handler may safely do.
-volatile sig_atomic_t caught_signal = 0;
-
-extern "C" void note_signal(int signal_number) { caught_signal = signal_number; }
+// The toolkit's stop request, written by the handler alone: all a handler
+// may safely do.
+extern "C" void note_signal(int signal_number) { pkt_stop_signal = signal_number; }
 
 constexpr int CAUGHT[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -20,9 +21,9 @@ void catch_interruptions() noexcept {
   struct sigaction action {};
   action.sa_handler = note_signal;
   sigemptyset(&action.sa_mask);
-  // System calls go on where they were: the hooks look at the signal when
-  // they are done.
-  action.sa_flags = SA_RESTART;
+  // No SA_RESTART: a read or an open of the input that waits for bytes is
+  // cut short, so that the toolkit sees the stop request at once.
+  action.sa_flags = 0;
   for (const int signal_number : CAUGHT) {
     // A signal that the caller made the process ignore (a job started in
     // the background) stays ignored.
@@ -32,7 +33,7 @@ void catch_interruptions() noexcept {
   }
 }
 
-int interruption_signal() noexcept { return caught_signal; }
+int interruption_signal() noexcept { return pkt_stop_signal; }
 
 void end_by_signal(int signal_number) noexcept {
   struct sigaction action {};

@@ -1,7 +1,8 @@
 // Signals that end a conversion early. SIGINT, SIGTERM and SIGHUP are
-// caught: the conversion stops at the end of the hook in progress, the
-// output is closed as a complete packet, and the program then ends by the
-// same signal, so that its caller sees that it was interrupted.
+// caught as the toolkit's stop request: the reading stops at once, even in
+// a read that waits for bytes, the message in hand is dropped, the output
+// is closed as a complete packet, and the program then ends by the same
+// signal, so that its caller sees that it was interrupted.
 #pragma once
 
 // Catches the three signals.

@@ -281,6 +281,10 @@ void release_output(ConversionContext* context) noexcept {
 
 }  // namespace
 
+bool out_sync(ConversionContext* context) noexcept {
+  return context->out_handle == NO_FILE || flush(context);
+}
+
 void out_close(ConversionContext* context, bool whole) noexcept {
   OutputDirectory& directory = context->directory;
   // A reservation that the run did not come to use.

@@ -91,6 +91,11 @@ inline void out_commit(ConversionContext* context, std::size_t count) noexcept {
 // The message is complete with the NUL that ends its text.
 bool out_end_message(ConversionContext* context) noexcept;
 
+// Brings the disk up to date with every complete message now, as the close
+// does, while the output stays open; nothing while none is open. False once
+// the output has failed.
+bool out_sync(ConversionContext* context) noexcept;
+
 // Closes the output if it is open: brings the disk up to date with every
 // complete message and drops a message that was not ended (a run that was
 // interrupted in the middle of one). A failed write or close counts as a

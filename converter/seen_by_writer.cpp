@@ -6,6 +6,7 @@
 
 #include "conversion_context.h"
 #include "decimal_text.h"
+#include "interruption.h"
 #include "message_parts.h"
 #include "output_packet.h"
 #include "seen_by_items.h"
@@ -101,8 +102,9 @@ std::size_t write_line(char* text, ConversionContext* context) noexcept {
 
 void end_message(ConversionContext* context, const PacketHeader* packet,
                  const MessageHeader* message) {
-  // A message cut short by an interruption is left out whole.
-  if (context->message_cut || out_failed(context)) return;
+  // A message cut short by an interruption is left out whole: its text in
+  // the converter's hands or the toolkit's.
+  if (context->message_cut || interruption_signal() != 0 || out_failed(context)) return;
   if (is_conference_mail(packet, message)) {
     // Straight into the buffer where its room holds the longest line.
     if (unsigned char* room = out_room(context, SEEN_BY_MAX)) {

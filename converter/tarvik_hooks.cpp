@@ -1,7 +1,11 @@
 // tarvik's hooks, through which the loop drives a conversion: the packet
-// header, every message taken, its text chunk by chunk, its end.
+// header, every message taken, its text chunk by chunk, its end, and the
+// end of the packet.
+#include "tarvik_hooks.h"
+
 #include "conversion_context.h"
 #include "message_writer.h"
+#include "output_packet.h"
 #include "packet_header_writer.h"
 #include "packet_hooks.h"
 #include "seen_by_writer.h"
@@ -37,3 +41,15 @@ std::int16_t on_message_text(void* context, const PacketHeader*, const MessageHe
 void on_message_end(void* context, const PacketHeader* packet, const MessageHeader* message) {
   end_message(conversion(context), packet, message);
 }
+
+namespace {
+
+// The packet ended at an empty line: its messages reach the disk before
+// the loop reads on behind it, however long that takes or whatever ends
+// the run meanwhile. A failed write is kept for the end of the run.
+void settle_packet(void* context) { out_sync(conversion(context)); }
+
+}  // namespace
+
+const PacketHooks TARVIK_HOOKS{on_packet_header, filter_message, on_message_start,
+                               on_message_text,  on_message_end, settle_packet};

@@ -22,11 +22,14 @@ class Reader {
       : bytes_(reinterpret_cast<const char*>(data), size) {}
 
   // One line: up to its CR, cut at a NUL (the file then stands behind the
-  // whole read) or after 256 bytes; none at the end of the file.
+  // whole read) or after 256 bytes; none at the end of the file. A line
+  // cut after 256 bytes is too long, and damages its header.
   std::optional<std::string> line() {
+    too_long_ = false;
     if (at_ >= bytes_.size()) return std::nullopt;
     const std::string_view read = bytes_.substr(at_, LINE_SIZE);
     const std::size_t stop = read.find_first_of(std::string_view("\r\0", 2));
+    too_long_ = stop == std::string_view::npos && read.size() == LINE_SIZE;
     if (stop != std::string_view::npos && read[stop] == '\r') {
       at_ += stop + 1;
       return std::string(read.substr(0, stop));
@@ -34,6 +37,9 @@ class Reader {
     at_ += read.size();
     return std::string(read.substr(0, stop));
   }
+
+  // Whether the line read last was cut after 256 bytes.
+  bool too_long() const { return too_long_; }
 
   // Through the next NUL; false at the end of the file.
   bool skip() {
@@ -58,20 +64,23 @@ class Reader {
  private:
   std::string_view bytes_;
   std::size_t at_ = 0;
+  bool too_long_ = false;
 };
 
 Field copy(const std::string& line) { return line.empty() ? Field() : Field(line); }
 
 // The additional lines up to the empty line, the end of the file or a line
 // with an empty name; none when they hold more than EXTENSION_ROOM_MAX
-// bytes, each line counted with its name, its value and its record. The
-// reading then stands behind the line that went past the bound.
+// bytes, each line counted with its name, its value and its record, or when
+// one is too long. The reading then stands behind the line that went past
+// the bound.
 std::optional<std::vector<Extension>> extensions(Reader& reader) {
   std::vector<Extension> lines;
   std::size_t room = 0;
   for (;;) {
     const std::optional<std::string> line = reader.line();
     if (!line || line->empty()) return lines;
+    if (reader.too_long()) return std::nullopt;
     const std::size_t space = line->find(' ');
     Extension extension;
     extension.name = line->substr(0, space);
@@ -98,7 +107,7 @@ std::optional<ReferencePacketHeader> packet_header(Reader& reader, std::int16_t&
                           &header.area};
   for (Field* field : fixed) {
     const std::optional<std::string> line = reader.line();
-    if (!line) return std::nullopt;
+    if (!line || reader.too_long()) return std::nullopt;
     *field = copy(*line);
     if (field == &header.creator && !header.creator) return std::nullopt;
   }
@@ -120,10 +129,11 @@ std::optional<ReferenceMessage> message_header(Reader& reader, std::int16_t& sta
     message.from = copy(*first);
     Field* const fixed[] = {&message.to,   &message.subject, &message.date,
                             &message.area, &message.id,      &message.ref};
-    bool damaged = false;
+    bool damaged = reader.too_long();
     for (Field* field : fixed) {
+      if (damaged) break;
       const std::optional<std::string> line = reader.line();
-      if (!line) {
+      if (!line || reader.too_long()) {
         damaged = true;
         break;
       }

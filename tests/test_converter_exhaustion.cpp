@@ -279,7 +279,7 @@ class ConverterExhaustion : public ::testing::TestWithParam<FaultPacket> {
     if (*outcome.output == STALE) {
       EXPECT_EQ(outcome.count, 0);
       EXPECT_TRUE(outcome.status == PS_NOT_TYPE3 || outcome.status == PS_BAD_PKT_HEADER ||
-                  outcome.status == PS_NO_MEMORY)
+                  outcome.status == PS_NO_MEMORY || outcome.status == PS_READ_ERROR)
           << status_name(outcome.status);
       return;
     }
@@ -430,9 +430,10 @@ TEST_P(ConverterExhaustion, EveryFileOperationFailure) {
     if (HasFatalFailure()) return;
     RecordProperty(persistent ? "persistent_operations" : "operations", std::to_string(failures));
   }
-  // Both sides failed: the input's open and reads, the output's create and
-  // writes.
-  for (const int status : {PS_OPEN_ERROR, PS_READ_ERROR, PS_NOT_TYPE3, PS_WRITE_ERROR})
+  // Both sides failed: the input's open and reads (the signature's read
+  // too, a read error and no sign of another format), the output's create
+  // and writes.
+  for (const int status : {PS_OPEN_ERROR, PS_READ_ERROR, PS_WRITE_ERROR})
     EXPECT_NE(std::find(statuses_seen.begin(), statuses_seen.end(), status), statuses_seen.end())
         << "no run ended with " << status_name(status);
 }

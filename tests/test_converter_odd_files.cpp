@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "fifo_writer.h"
 #include "packet_files.h"
 #include "run_program.h"
 #include "tarvik_output.h"
@@ -150,11 +152,14 @@ TEST_F(OddFiles, DevNullAsThePacketIsNoPacket) {
   EXPECT_EQ(read_file(output()), "keep");
 }
 
-// A FIFO without a writer must not hang the open: it reads as empty.
-TEST_F(OddFiles, FifoAsThePacketIsNoPacket) {
+// A FIFO waits for its writer, as cat's input does (test_pipes.cpp); one
+// whose writer writes nothing is an empty file.
+TEST_F(OddFiles, FifoWithoutBytesIsNoPacket) {
   ASSERT_EQ(mkfifo(input().c_str(), 0600), 0);
   dir_.write("out.pkt", "keep");
+  LateFifoWriter writer(input(), "", std::chrono::milliseconds(100));
   const ProgramRun run = run_program(TARVIK, {input(), output(), ADDRESS});
+  EXPECT_TRUE(writer.finish());
   EXPECT_EQ(without_errno(run.output), tarvik_banner(input(), output()) + tarvik_count_line(0) +
                                            error_report("Not a type 3 ASCII pkt"));
   EXPECT_EQ(run.exit_status, 6);

@@ -277,14 +277,15 @@ TEST_F(PacketFile, HeaderLinesAreThoseOfLineByLineReading) {
       // the long lines behind them lie elsewhere in the window each time.
       for (std::size_t i = 0; i < lead / 100; ++i) header += lines("P" + std::string(98, 'p'));
       header += lines("R" + std::string(lead % 100, 'r'));
-      // Lengths around a line's reach: cut lines leave their rest as lines
-      // of their own. The last line fills the reach exactly, so that its CR
-      // reads as the empty line that ends the header.
-      for (const std::size_t length : {3u, 255u, 257u, 600u, 20u, 1u, 300u, 700u, 256u}) {
+      // Lengths up to a line's reach, which the longest fill with their CR
+      // (a longer line damages the header: see LongHeaderLines), then the
+      // empty line that ends the header.
+      for (const std::size_t length : {3u, 255u, 254u, 200u, 20u, 1u, 128u, 255u, 255u}) {
         std::string line = "N" + std::to_string(length) + " v";
         line.resize(length, 'x');
         header += lines(line);
       }
+      header += lines("");
       std::string bytes = header;
       if (tail >= 0)
         bytes += std::string(static_cast<std::size_t>(tail), 't');

@@ -1,11 +1,14 @@
-// Packets read through a pipe, as standard input ("-" or /dev/stdin): the
-// listing, the converted packet and the diagnostics are those of the same
-// file, but for the name the programs print.
+// Packets read through a pipe, as standard input ("-" or /dev/stdin) or a
+// named FIFO: the listing, the converted packet and the diagnostics are
+// those of the same file, but for the name the programs print.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
+#include "fifo_writer.h"
 #include "packet_files.h"
 #include "run_program.h"
 #include "test_cases.h"
@@ -108,6 +111,48 @@ TEST(PipeOutput, TarvikWritesAFileNamedDash) {
   EXPECT_TRUE(read_file(dir.path() + "/-") == read_file(dir.path() + "/file.pkt"));
   EXPECT_GT(read_file(dir.path() + "/-").size(), 58u);
 }
+
+struct FifoCase {
+  const char* name;
+  const char* program;
+  std::vector<std::string> arguments;  // "IN" stands for the input, "OUT.pkt" for the output
+};
+
+class FifoBeforeItsWriter : public ::testing::TestWithParam<FifoCase> {};
+
+// A FIFO is opened as cat opens it: the program waits for a writer that
+// comes later, and reads what it writes as it would the file.
+TEST_P(FifoBeforeItsWriter, WaitsAndReadsAsTheFile) {
+  TempDir dir;
+  dir.write("p.3kt", read_sample());
+  const std::string fifo = dir.path() + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::vector<std::string> file_arguments = GetParam().arguments;
+  std::vector<std::string> fifo_arguments = GetParam().arguments;
+  for (std::string& argument : file_arguments)
+    argument = argument == "IN" ? "p.3kt" : renamed(argument, "OUT", "file");
+  for (std::string& argument : fifo_arguments)
+    argument = argument == "IN" ? "fifo" : renamed(argument, "OUT", "fifo");
+  const ProgramRun file =
+      run_program(GetParam().program, file_arguments, {.directory = dir.path()});
+  ASSERT_EQ(file.exit_status, 9);
+  LateFifoWriter writer(fifo, read_sample(), std::chrono::milliseconds(300));
+  const ProgramRun run = run_program(GetParam().program, fifo_arguments, {.directory = dir.path()});
+  EXPECT_TRUE(writer.finish());
+  EXPECT_EQ(run.exit_status, 9);
+  EXPECT_TRUE(run.output == renamed(renamed(file.output, "file.pkt", "fifo.pkt"), "p.3kt", "fifo"))
+      << run.output;
+  EXPECT_EQ(run.errors, "");
+  if (std::string(GetParam().program) == TARVIK_PATH) {
+    EXPECT_TRUE(read_file(dir.path() + "/fifo.pkt") == read_file(dir.path() + "/file.pkt"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, FifoBeforeItsWriter,
+    ::testing::Values(FifoCase{"Lumeno", LUMENO_PATH, {"IN"}},
+                      FifoCase{"Tarvik", TARVIK_PATH, {"IN", "OUT.pkt", "testnet#2:250/20"}}),
+    table::CaseName());
 
 // An empty pipe is a file that holds no packet.
 TEST(PipeFailures, EmptyPipeIsNoPacket) {

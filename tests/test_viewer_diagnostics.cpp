@@ -164,14 +164,14 @@ INSTANTIATE_TEST_SUITE_P(
                   count_line(0) + report("Bad pkt header"),
                   PREFIX + "bad packet header: its Password line is missing: the file ends "
                            "before it\n"},
-        // The From line's last 44 characters are read as the To line, the
-        // empty To line as the Creator.
+        // A line longer than 255 characters damages the header by itself.
         BadPacket{"PacketFromOf300Characters",
                   lines("3ASCII", std::string(300, 'f'), "", "T", "", ""),
                   {},
                   4,
                   count_line(0) + report("Bad pkt header"),
-                  PREFIX + "bad packet header: its From line is longer than 255 characters\n"},
+                  PREFIX + "bad packet header: its From line is longer than 255 characters: "
+                           "300\n"},
         BadPacket{"PacketHeaderPast1MiB",
                   lines("3ASCII", "F", "T", "C", "", "") + many_additional_lines() + "\r",
                   {},
@@ -193,8 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                   9,
                   HEADER_LISTING + good_listing(1) + good_listing(2) + count_line(2),
                   ""},
-        // The Subject's last 44 characters are read as the Date line, and so
-        // on: the ID line is the empty Area line.
+        // The warning names the long line, which damaged the header first.
         BadPacket{"SubjectOf300Characters",
                   HEADER +
                       lines("B", "", std::string(300, 's'), "19900105083000", "", "i", "", "") +
@@ -204,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                   HEADER_LISTING + good_listing(1) + count_line(1),
                   PREFIX + "message 1 at byte " + FIRST +
                       ": damaged header skipped: its Subject line is "
-                      "longer than 255 characters\n"},
+                      "longer than 255 characters: 300\n"},
         BadPacket{"MessageHeaderPast1MiB",
                   HEADER + lines("B", "", "", "19900105083000", "", "i", "") +
                       many_additional_lines() + "\r" + "t" + NUL + GOOD,

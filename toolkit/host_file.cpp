@@ -14,6 +14,7 @@
 #include <ctime>
 
 #include "fault_injection.h"
+#include "stop_request.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define HOST_FILE_POISONS_BUFFERS 1
@@ -162,13 +163,23 @@ FileHandle adopt(int fd, bool output, std::int64_t length) noexcept {
   return NO_FILE;
 }
 
+// True, with errno EINTR, once a stop was asked for: the read or open in
+// hand is not made, or not made again.
+bool stopped() noexcept {
+  if (!pkt_stop_requested()) return false;
+  errno = EINTR;
+  return true;
+}
+
 // Reads on at the descriptor's offset into `bytes` (room for `room`) until
 // at least `wanted` bytes came or the input ended; a pipe may deliver less
-// per call than asked. The count read, or -1.
+// per call than asked. The count read, or -1: a read that a stop request
+// cut short, or came before, fails with EINTR.
 std::int64_t read_on(HostFile& file, unsigned char* bytes, std::size_t wanted,
                      std::size_t room) noexcept {
   std::size_t done = 0;
   while (done < wanted && !file.at_end) {
+    if (stopped()) return -1;
     const ssize_t got = ::read(file.fd, bytes + done, room - done);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return -1;
@@ -385,9 +396,13 @@ void drop_hidden_name(HostFile& file) noexcept {
 
 FileHandle host_open_read(const char* name) noexcept {
   if (failed(HostOperation::open)) return NO_FILE;
-  // Not blocking: a FIFO without a writer reads as empty instead of hanging
-  // the open.
-  const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // Blocking, as cat opens its input: a FIFO waits for its writer. The
+  // signal of a stop request cuts the wait short.
+  int fd = -1;
+  do {
+    if (stopped()) return NO_FILE;
+    fd = ::open(name, O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
   if (fd < 0) return NO_FILE;
   return adopt_input(fd);
 }

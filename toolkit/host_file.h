@@ -14,7 +14,8 @@ inline constexpr FileHandle NO_FILE = -1;
 
 // Opens an existing file for reading only; NO_FILE on failure (a directory
 // fails with EISDIR; an input opened while another is open, with EMFILE).
-// A FIFO without a writer opens and reads as empty.
+// A FIFO waits for its writer, as its open does. Once a stop was asked for
+// (stop_request.h), the open and every read fail with EINTR.
 FileHandle host_open_read(const char* name) noexcept;
 
 // Opens standard input for reading, through a descriptor of its own; as

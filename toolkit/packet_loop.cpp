@@ -9,6 +9,7 @@
 #include "header_room.h"
 #include "message_count.h"
 #include "packet_reader.h"
+#include "stop_request.h"
 #include "type2_reader.h"
 
 namespace {
@@ -17,17 +18,29 @@ bool ends_message(const char* text, std::int16_t length) noexcept {
   return length > 0 && text[length - 1] == '\0';
 }
 
+// Warns, where `cut_report` is given, that the message whose text ended
+// with a chunk of `length` bytes and no NUL met the end of the file: a read
+// gives fewer bytes than asked only there. Not so where a read failed or
+// was stopped, or a full chunk ended a text that a hook ended early.
+void report_cut_text(PacketDiagnostics* cut_report, std::int16_t length,
+                     PacketStatus status) noexcept {
+  if (cut_report != nullptr && length < TEXT_CHUNK_SIZE && status == PS_OK && !pkt_stop_requested())
+    cut_report->message_warning("the file ends inside its text; the packet may be cut short");
+}
+
 // Hands one message, whose first chunk is in `text`, to the hooks. False
 // when on_message_start stopped the processing.
 bool deliver_message(const PacketHooks& hooks, void* context, FileHandle handle,
                      const PacketHeader* packet, const MessageHeader* message, char* text,
-                     std::int16_t length, PacketStatus* status) noexcept {
+                     std::int16_t length, PacketStatus* status,
+                     PacketDiagnostics* cut_report) noexcept {
   if (hooks.on_message_start(context, packet, message, text, length, status) != 0) return false;
   while (length == TEXT_CHUNK_SIZE && !ends_message(text, length)) {
     length = pkt_read_text(handle, text, TEXT_CHUNK_SIZE, status);
     if (*status != PS_OK || length == 0) break;
     if (hooks.on_message_text(context, packet, message, text, length, status) != 0) break;
   }
+  if (!ends_message(text, length)) report_cut_text(cut_report, length, *status);
   if (hooks.on_message_end != nullptr) hooks.on_message_end(context, packet, message);
   return true;
 }
@@ -36,10 +49,13 @@ bool deliver_message(const PacketHooks& hooks, void* context, FileHandle handle,
 // reader stops the processing; yields the count of messages delivered.
 // `read_message_start` reads the next header as pkt_read_msg_header does
 // and, where it returns one, the first chunk of its text into `text` as
-// pkt_read_text does, with that chunk's length and status.
+// pkt_read_text does, with that chunk's length and status. A text that the
+// end of the file cuts short is reported to `cut_report`, where one is
+// given.
 template <typename ReadMessageStart>
 std::int32_t process_messages(const PacketHooks& hooks, void* context, FileHandle handle,
                               const PacketHeader* packet, char* text, PacketStatus* status,
+                              PacketDiagnostics* cut_report,
                               ReadMessageStart read_message_start) noexcept {
   std::int32_t count = 0;
   MessageHeaderPtr message;
@@ -52,9 +68,13 @@ std::int32_t process_messages(const PacketHooks& hooks, void* context, FileHandl
       if (!ends_message(text, length) && pkt_skip_message(handle, status) == -1) return count;
       continue;
     }
-    if (length == 0) continue;  // nothing was left in the file
+    if (length == 0) {  // nothing was left in the file
+      report_cut_text(cut_report, length, *status);
+      continue;
+    }
     pkt_count_message(count);
-    if (!deliver_message(hooks, context, handle, packet, message.get(), text, length, status))
+    if (!deliver_message(hooks, context, handle, packet, message.get(), text, length, status,
+                         cut_report))
       return count;
   }
 }
@@ -67,13 +87,20 @@ std::int32_t process_type3(const PacketHooks& hooks, void* context, FileHandle h
   if (!packet || hooks.on_packet_header(context, packet_name, packet.get(), status) != 0) return 0;
   // The room that one message header leaves is kept for the next.
   HeaderRoom room;
-  return process_messages(
-      hooks, context, handle, packet.get(), text, status,
-      [&report, &room, text](FileHandle file, MessageHeaderPtr previous, std::int16_t* length,
-                             PacketStatus* message_status) noexcept {
-        return pkt_read_msg_start_in(file, std::move(previous), room, text, length, message_status,
-                                     &report);
-      });
+  return process_messages(hooks, context, handle, packet.get(), text, status, &report,
+                          [&hooks, context, &report, &room, text](
+                              FileHandle file, MessageHeaderPtr previous, std::int16_t* length,
+                              PacketStatus* message_status) noexcept {
+                            std::int64_t early_end = -1;
+                            MessageHeaderPtr message =
+                                pkt_read_msg_start_in(file, std::move(previous), room, text, length,
+                                                      message_status, &report, &early_end);
+                            if (early_end >= 0) {
+                              if (hooks.on_packet_end != nullptr) hooks.on_packet_end(context);
+                              pkt_report_early_end(file, early_end, &report);
+                            }
+                            return message;
+                          });
 }
 
 // The header and messages of a type 2 packet, through the same hooks.
@@ -84,7 +111,7 @@ std::int32_t process_type2(const PacketHooks& hooks, void* context, FileHandle h
   const PacketHeaderPtr packet = pkt_read_type2_header(handle, &type2, status);
   if (!packet || hooks.on_packet_header(context, packet_name, packet.get(), status) != 0) return 0;
   return process_messages(
-      hooks, context, handle, packet.get(), text, status,
+      hooks, context, handle, packet.get(), text, status, nullptr,
       [&type2, text](FileHandle file, MessageHeaderPtr previous, std::int16_t* length,
                      PacketStatus* message_status) noexcept {
         MessageHeaderPtr message =
@@ -115,8 +142,12 @@ std::int32_t pkt_process_with(const PacketHooks& hooks, void* context, const cha
       formats == PacketFormats::type3_and_type2 && pkt_is_type2_packet(handle)
           ? process_type2(hooks, context, handle, packet_name, text.get(), status, report)
           : process_type3(hooks, context, handle, packet_name, text.get(), status, report);
-  if (const int error = host_read_error(handle); error != 0)
-    report.failure("read failed: %s", std::strerror(error));
+  // A read that a stop request cut short failed for the program that
+  // asked, which reports the stop.
+  const int error = host_read_error(handle);
+  if (error != 0 && !pkt_stop_requested()) report.failure("read failed: %s", std::strerror(error));
   if (host_close(handle) != 0) report.failure("close failed: %s", std::strerror(errno));
+  // The error report that may follow prints errno: a failed read's own.
+  if (*status == PS_READ_ERROR && error != 0) errno = error;
   return count;
 }

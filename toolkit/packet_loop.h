@@ -13,6 +13,10 @@ struct PacketHooks {
   decltype(&::on_message_start) on_message_start;
   decltype(&::on_message_text) on_message_text;
   decltype(&::on_message_end) on_message_end;
+  // Called, where given, when a type 3 packet ends at an empty line, before
+  // the loop reads on behind it to count what is not read (a pipe to its
+  // end): what the hooks made of the packet can be settled first.
+  void (*on_packet_end)(void* context) = nullptr;
 };
 
 // The packets a loop reads: a type 3 ASCII packet always; a type 2 packet

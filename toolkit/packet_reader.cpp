@@ -11,6 +11,7 @@
 
 #include "header_room.h"
 #include "line_stop.h"
+#include "stop_request.h"
 
 namespace {
 
@@ -259,6 +260,52 @@ bool is_dropped_name(std::string_view line) noexcept {
 // How reading a header, or its additional lines, ended.
 enum class HeaderEnd { complete, no_memory, too_large, damaged };
 
+// What went wrong with a header, for its diagnostic.
+struct HeaderFault {
+  HeaderEnd end = HeaderEnd::complete;
+  const char* line = nullptr;  // the line concerned
+  const char* why = nullptr;   // what is wrong with it
+  // The first line cut by a NUL: the lines behind it are out of place,
+  // which is what damaged the header.
+  const char* cut_line = nullptr;
+  // A line longer than a line may be, which damages the header by itself:
+  // its length up to its CR (or NUL, or the end of the file), and which it
+  // was: a fixed line by its name, else the additional line of that number.
+  std::int64_t long_length = 0;
+  int long_extension = 0;
+};
+
+// The length of a line that its read cut after LINE_READ_SIZE characters:
+// the rest up to its CR is passed over too, counted, so that the diagnostic
+// can name it; a NUL that ends the line first is left for the skip to the
+// message's end.
+std::int64_t measure_long_line(HeaderLines& lines, FileHandle handle) noexcept {
+  lines.settle();
+  std::int64_t length = LINE_READ_SIZE;
+  for (;;) {
+    const char* bytes = nullptr;
+    const std::int64_t count = host_peek(handle, SKIP_BLOCK_SIZE, &bytes);
+    if (count <= 0) return length;
+    const std::size_t stop = pkt_line_stop_bytewise(bytes, static_cast<std::size_t>(count));
+    length += static_cast<std::int64_t>(stop);
+    if (stop < static_cast<std::size_t>(count)) {
+      host_consume(handle, bytes[stop] == '\r' ? stop + 1 : stop);
+      return length;
+    }
+    host_consume(handle, stop);
+  }
+}
+
+// Marks the header damaged by the line read last, which its length cut.
+HeaderEnd fail_long_line(HeaderFault& fault, HeaderLines& lines, FileHandle handle,
+                         const char* name, int extension = 0) noexcept {
+  fault.end = HeaderEnd::damaged;
+  fault.line = name;
+  fault.long_extension = extension;
+  fault.long_length = measure_long_line(lines, handle);
+  return HeaderEnd::damaged;
+}
+
 // Fills `element` from one additional line: the name up to the first blank,
 // the value behind the blanks and tabs that follow it. The room the line
 // holds, 0 when its name is empty (it ends the lines), or -1 when memory is
@@ -299,14 +346,20 @@ std::int64_t store_extension(ExtensionLine& element, std::string_view line,
 // Reads the additional lines up to the empty line (or the end of the file)
 // into `list` in file order, reusing the elements it already has, then
 // those of `room`. They may hold EXTENSION_ROOM_MAX bytes, each line
-// counted with its element. The elements left over go to `room`.
-HeaderEnd read_extensions(HeaderLines& lines, std::unique_ptr<ExtensionLine>& list,
-                          HeaderRoom& room) noexcept {
+// counted with its element; a line longer than a line may be damages the
+// header, as `fault` tells. The elements left over go to `room`.
+HeaderEnd read_extensions(HeaderLines& lines, FileHandle handle,
+                          std::unique_ptr<ExtensionLine>& list, HeaderRoom& room,
+                          HeaderFault& fault) noexcept {
   std::unique_ptr<ExtensionLine>* slot = &list;
   std::string_view line;
   std::int64_t held_in_all = 0;
   HeaderEnd end = HeaderEnd::complete;
-  while (lines.next_or_empty(line) && !line.empty()) {
+  for (int number = 1; lines.next_or_empty(line) && !line.empty(); ++number) {
+    if (lines.end() == LineEnd::length) {
+      end = fail_long_line(fault, lines, handle, nullptr, number);
+      break;
+    }
     if (is_dropped_name(line)) continue;
     if (!*slot && room.elements) {
       *slot = std::move(room.elements);
@@ -335,22 +388,8 @@ HeaderEnd read_extensions(HeaderLines& lines, std::unique_ptr<ExtensionLine>& li
   return end;
 }
 
-// What went wrong with a header, for its diagnostic.
-struct HeaderFault {
-  HeaderEnd end = HeaderEnd::complete;
-  const char* line = nullptr;  // the line concerned
-  const char* why = nullptr;   // what is wrong with it
-  // The first line cut by its length or by a NUL: the lines behind it are
-  // out of place, which is what damaged the header.
-  const char* cut_line = nullptr;
-  LineEnd cut = LineEnd::cr;
-};
-
 void note_cut(HeaderFault& fault, const HeaderLines& lines, const char* name) noexcept {
-  if (lines.end() >= LineEnd::nul && fault.cut_line == nullptr) {
-    fault.cut_line = name;
-    fault.cut = lines.end();
-  }
+  if (lines.end() == LineEnd::nul && fault.cut_line == nullptr) fault.cut_line = name;
 }
 
 HeaderEnd fail_header(HeaderFault& fault, HeaderEnd end, const char* line = nullptr,
@@ -373,9 +412,13 @@ void describe_fault(const HeaderFault& fault, char* text, std::size_t size) noex
   if (fault.end == HeaderEnd::too_large)
     std::snprintf(text, size, "its additional lines take more than %lld bytes",
                   static_cast<long long>(EXTENSION_ROOM_MAX));
-  else if (fault.cut_line != nullptr && fault.cut == LineEnd::length)
-    std::snprintf(text, size, "its %s line is longer than %d characters", fault.cut_line,
-                  LINE_READ_SIZE - 1);
+  else if (fault.long_length > 0 && fault.line != nullptr)
+    std::snprintf(text, size, "its %s line is longer than %d characters: %lld", fault.line,
+                  LINE_READ_SIZE - 1, static_cast<long long>(fault.long_length));
+  else if (fault.long_length > 0)
+    std::snprintf(text, size, "its additional line %d is longer than %d characters: %lld",
+                  fault.long_extension, LINE_READ_SIZE - 1,
+                  static_cast<long long>(fault.long_length));
   else if (fault.cut_line != nullptr)
     std::snprintf(text, size, "a NUL byte ends its %s line", fault.cut_line);
   else
@@ -401,14 +444,15 @@ HeaderEnd read_message_lines(HeaderLines& lines, FileHandle handle, MessageHeade
 #pragma GCC unroll 6
   for (const Field& field : FIELDS) {
     if (!lines.next(line)) return missing_line(fault, handle, field.name);
+    if (lines.end() == LineEnd::length) return fail_long_line(fault, lines, handle, field.name);
     note_cut(fault, lines, field.name);
     Text& text = header.*field.member;
     if (!store_text(text, line, room)) return fail_header(fault, HeaderEnd::no_memory);
     if (field.required && !text)
       return fail_header(fault, HeaderEnd::damaged, field.name, "is empty");
   }
-  const HeaderEnd end = read_extensions(lines, header.extensions, room);
-  if (end != HeaderEnd::complete) fail_header(fault, end);
+  const HeaderEnd end = read_extensions(lines, handle, header.extensions, room, fault);
+  if (end != HeaderEnd::complete && end != HeaderEnd::damaged) fail_header(fault, end);
   return end;
 }
 
@@ -428,6 +472,7 @@ HeaderEnd read_packet_lines(HeaderLines& lines, FileHandle handle, PacketHeader&
   std::string_view line;
   for (const Field& field : FIELDS) {
     if (!lines.next(line)) return missing_line(fault, handle, field.name);
+    if (lines.end() == LineEnd::length) return fail_long_line(fault, lines, handle, field.name);
     note_cut(fault, lines, field.name);
     Text& text = header.*field.member;
     if (!pkt_store_text(text, line)) return fail_header(fault, HeaderEnd::no_memory);
@@ -437,27 +482,9 @@ HeaderEnd read_packet_lines(HeaderLines& lines, FileHandle handle, PacketHeader&
   if (!header.area && !header.to)
     return fail_header(fault, HeaderEnd::damaged, "To", "and its Area line are both empty");
   HeaderRoom room;
-  const HeaderEnd end = read_extensions(lines, header.extensions, room);
-  if (end != HeaderEnd::complete) fail_header(fault, end);
+  const HeaderEnd end = read_extensions(lines, handle, header.extensions, room, fault);
+  if (end != HeaderEnd::complete && end != HeaderEnd::damaged) fail_header(fault, end);
   return end;
-}
-
-// The packet ends at the empty line read last; what stands behind it is
-// not read.
-void report_early_end(FileHandle handle, const HeaderLines& lines,
-                      PacketDiagnostics* diagnostics) noexcept {
-  if (diagnostics == nullptr) return;
-  // What the line's read passed over behind the line's own end (a NUL's
-  // line leaves the file behind the whole read), and what it left.
-  const std::int64_t position = host_tell(handle);
-  const std::int64_t left_in_file = host_bytes_left(handle);
-  if (position < 0 || left_in_file < 0 || lines.offset() < 0) return;
-  const std::int64_t left = left_in_file + position - (lines.offset() + 1);
-  if (left > 0)
-    diagnostics->warning(
-        "the packet ends at byte %lld, where an empty line stands in the place "
-        "of a message's From line; the %lld bytes behind it are not read",
-        static_cast<long long>(lines.offset()), static_cast<long long>(left));
 }
 
 // Describes the file at the handle's position as not a type 3 packet, from
@@ -478,7 +505,9 @@ FileHandle pkt_open(FileHandle previous, const char* packet_name, PacketStatus* 
       std::strcmp(packet_name, "-") == 0 ? host_open_standard_input() : host_open_read(packet_name);
   if (handle == NO_FILE) {
     *status = PS_OPEN_ERROR;
-    if (diagnostics != nullptr) diagnostics->failure("%s", std::strerror(errno));
+    // An open that a stop request cut short is not the file's fault.
+    if (diagnostics != nullptr && !pkt_stop_requested())
+      diagnostics->failure("%s", std::strerror(errno));
   }
   return handle;
 }
@@ -521,7 +550,11 @@ PacketHeaderPtr pkt_read_header(FileHandle handle, PacketHeaderPtr previous, Pac
   HeaderLines lines(handle, report);
   std::string_view line;
   if (!lines.next(line) || line != "3ASCII") {
-    if (host_read_error(handle) == 0) report_not_type3(first_bytes, first_count, report);
+    // A signature that cannot be read is no sign of another format.
+    if (host_read_error(handle) != 0)
+      *status = PS_READ_ERROR;
+    else
+      report_not_type3(first_bytes, first_count, report);
     return nullptr;
   }
 
@@ -534,7 +567,9 @@ PacketHeaderPtr pkt_read_header(FileHandle handle, PacketHeaderPtr previous, Pac
     *status = PS_OK;
     return header;
   }
-  if (end == HeaderEnd::no_memory) {
+  if (pkt_stop_requested()) {
+    *status = PS_READ_ERROR;
+  } else if (end == HeaderEnd::no_memory) {
     *status = PS_NO_MEMORY;
     report.failure("out of memory while reading the packet header");
   } else if (host_read_error(handle) == 0) {
@@ -560,23 +595,49 @@ MessageHeaderPtr pkt_read_msg_header_in(FileHandle handle, MessageHeaderPtr prev
                                diagnostics);
 }
 
+// The packet ends at the empty line at `offset`; what stands behind it is
+// not read but counted.
+void pkt_report_early_end(FileHandle handle, std::int64_t offset,
+                          PacketDiagnostics* diagnostics) noexcept {
+  if (diagnostics == nullptr) return;
+  // What the line's read passed over behind the line's own end (a NUL's
+  // line leaves the file behind the whole read), and what it left.
+  const std::int64_t position = host_tell(handle);
+  const std::int64_t left_in_file = host_bytes_left(handle);
+  if (position < 0 || left_in_file < 0 || offset < 0) return;
+  const std::int64_t left = left_in_file + position - (offset + 1);
+  if (left > 0)
+    diagnostics->warning(
+        "the packet ends at byte %lld, where an empty line stands in the place "
+        "of a message's From line; the %lld bytes behind it are not read",
+        static_cast<long long>(offset), static_cast<long long>(left));
+}
+
 MessageHeaderPtr pkt_read_msg_start_in(FileHandle handle, MessageHeaderPtr previous,
                                        HeaderRoom& room, char* text, std::int16_t* length,
-                                       PacketStatus* status,
-                                       PacketDiagnostics* diagnostics) noexcept {
+                                       PacketStatus* status, PacketDiagnostics* diagnostics,
+                                       std::int64_t* early_end) noexcept {
   PacketDiagnostics silent;
   PacketDiagnostics& report = diagnostics != nullptr ? *diagnostics : silent;
   // The previous record is reused: its texts and list elements keep their
   // room, so that most messages allocate nothing.
   MessageHeaderPtr header = std::move(previous);
   for (int retries = 0;; ++retries) {
+    // Asked to stop: no further message is begun.
+    if (pkt_stop_requested()) {
+      *status = PS_READ_ERROR;
+      return nullptr;
+    }
     *status = PS_END_OF_PKT;
     HeaderLines lines(handle, report);
     std::string_view line;
     if (!lines.next(line)) return nullptr;
     if (line.empty()) {
       lines.settle();
-      report_early_end(handle, lines, diagnostics);
+      if (early_end != nullptr)
+        *early_end = lines.offset();
+      else
+        pkt_report_early_end(handle, lines.offset(), diagnostics);
       return nullptr;
     }
     report.begin_message(lines.offset());
@@ -584,7 +645,9 @@ MessageHeaderPtr pkt_read_msg_start_in(FileHandle handle, MessageHeaderPtr previ
     note_cut(fault, lines, "From");
     if (!header) header = pkt_new_msg_header();
     HeaderEnd end = HeaderEnd::no_memory;
-    if (header && store_text(header->from, line, room))
+    if (lines.end() == LineEnd::length)
+      end = fail_long_line(fault, lines, handle, "From");
+    else if (header && store_text(header->from, line, room))
       end = read_message_lines(lines, handle, *header, room, fault);
     if (end == HeaderEnd::complete) {
       *status = PS_OK;
@@ -611,7 +674,14 @@ MessageHeaderPtr pkt_read_msg_start_in(FileHandle handle, MessageHeaderPtr previ
     lines.settle();
     char reason[160];
     describe_fault(fault, reason, sizeof reason);
-    if (pkt_skip_message(handle, status) == -1) {
+    const std::int64_t skipped = pkt_skip_message(handle, status);
+    // A header that a stop request cut short is no damage: the message in
+    // hand is dropped without a word.
+    if (pkt_stop_requested()) {
+      *status = PS_READ_ERROR;
+      return nullptr;
+    }
+    if (skipped == -1) {
       if (*status == PS_END_OF_PKT)
         report.message_warning("damaged header at the end of the file: %s", reason);
       return nullptr;
@@ -627,6 +697,10 @@ MessageHeaderPtr pkt_read_msg_start_in(FileHandle handle, MessageHeaderPtr previ
 }
 std::int64_t pkt_skip_message(FileHandle handle, PacketStatus* status) noexcept {
   for (;;) {
+    if (pkt_stop_requested()) {
+      *status = PS_READ_ERROR;
+      return -1;
+    }
     if (host_eof(handle) != 0) {
       *status = PS_END_OF_PKT;
       return -1;
@@ -658,6 +732,10 @@ std::int16_t pkt_read_text(FileHandle handle, char* buffer, std::int16_t size,
                            PacketStatus* status) noexcept {
   *status = PS_OK;
   if (size <= 0) return 0;
+  if (pkt_stop_requested()) {
+    *status = PS_READ_ERROR;
+    return -1;
+  }
   // As many bytes as are left, up to `size`: the peek yields fewer only
   // where the file ends, and none at its end.
   const char* bytes = nullptr;

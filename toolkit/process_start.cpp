@@ -8,6 +8,9 @@
 #include <cerrno>
 
 bool pkt_start_process() noexcept {
+  // A closed descriptor is found by its EBADF, which is no failure of the
+  // run: the error report must not show it.
+  const int saved_errno = errno;
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     // The lowest free descriptor is the one closed.
@@ -23,5 +26,6 @@ bool pkt_start_process() noexcept {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGXFSZ, &ignore, nullptr);
+  errno = saved_errno;
   return true;
 }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
@@ -92,6 +93,7 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     const int input = input_ends[0] >= 0 ? input_ends[0] : open("/dev/null", O_RDONLY);
     if (input < 0 || dup2(input, STDIN_FILENO) < 0) _exit(126);
     if (directory != nullptr && chdir(directory) != 0) _exit(126);
+    if (options.standard_input_closed) close(STDIN_FILENO);
     if (options.standard_descriptors_closed) {
       close(STDIN_FILENO);
       close(STDOUT_FILENO);
@@ -117,26 +119,69 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     }
     kill(child, options.signal_after->first);
   }
+  std::atomic<bool> input_written{false};
+  std::atomic<bool> ended{false};
   std::thread feeder;
   if (options.standard_input) {
     close(input_ends[0]);
-    feeder = std::thread([fd = input_ends[1], &bytes = *options.standard_input] {
-      for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) break;
-        done += static_cast<std::size_t>(put);
-      }
+    feeder = std::thread([fd = input_ends[1], &options, &input_written, &ended] {
+      // False once the program no longer reads.
+      const auto put_all = [fd](const std::string& bytes) {
+        for (std::size_t done = 0; done < bytes.size();) {
+          const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
+          if (put < 0 && errno == EINTR) continue;
+          if (put <= 0) return false;
+          done += static_cast<std::size_t>(put);
+        }
+        return true;
+      };
+      bool reading = put_all(*options.standard_input);
+      input_written = true;
+      if (!options.endless_input.empty())
+        while (reading && !ended) reading = put_all(options.endless_input);
+      else if (options.input_stays_open)
+        while (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       close(fd);
+    });
+  }
+  using Clock = std::chrono::steady_clock;
+  std::atomic<Clock::rep> signalled_at{0};
+  std::thread signaller;
+  if (options.signal_cue) {
+    signaller = std::thread([&options, &input_written, &ended, &signalled_at, child] {
+      const SignalCue& cue = *options.signal_cue;
+      while (!ended && !cue.when(input_written))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      const Clock::time_point cued = Clock::now();
+      while (!ended && Clock::now() < cued + cue.delay)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (ended) return;
+      const Clock::time_point sent = Clock::now();
+      signalled_at = sent.time_since_epoch().count();
+      kill(child, cue.signal_number);
+      while (!ended && Clock::now() < sent + std::chrono::seconds(20))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (!ended) kill(child, SIGKILL);
     });
   }
   ProgramRun run;
   run.output = drain(pipe_ends[0]);
   close(pipe_ends[0]);
+  // The child is waited for but not reaped until the signaller is done, so
+  // that its number cannot pass to another process in between.
+  siginfo_t exited{};
+  while (waitid(P_PID, static_cast<id_t>(child), &exited, WEXITED | WNOWAIT) != 0)
+    if (errno != EINTR) throw std::runtime_error("waitid failed");
+  const Clock::time_point end = Clock::now();
+  ended = true;
   if (feeder.joinable()) feeder.join();
+  if (signaller.joinable()) signaller.join();
   int status = 0;
   while (waitpid(child, &status, 0) < 0)
     if (errno != EINTR) throw std::runtime_error("waitpid failed");
+  if (signalled_at != 0)
+    run.signal_to_end = std::chrono::duration_cast<std::chrono::microseconds>(
+        end - Clock::time_point(Clock::duration(signalled_at.load())));
   run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
   run.errors = read_file(errors_path);
   return run;
