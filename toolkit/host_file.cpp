@@ -549,8 +549,13 @@ int host_inspect_output(const char* name, OutputTarget* target) noexcept {
 }
 
 bool host_is_directory(const char* name) noexcept {
+  // Only a look: a missing name must not leave its ENOENT to a report of
+  // another failure later.
+  const int saved_errno = errno;
   struct stat info {};
-  return ::stat(name, &info) == 0 && S_ISDIR(info.st_mode);
+  const bool directory = ::stat(name, &info) == 0 && S_ISDIR(info.st_mode);
+  errno = saved_errno;
+  return directory;
 }
 
 int host_delete(const char* name) noexcept {
