@@ -3,6 +3,7 @@
 #include "host_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -171,6 +172,22 @@ bool stopped() noexcept {
   return true;
 }
 
+// Waits until a pipe, FIFO or terminal has bytes (or its end) to read,
+// looking at the stop request every 50 ms: a signal that comes after the
+// look but before a blocking read would otherwise be seen only when the
+// writer next writes. A regular file is always readable at once, and a
+// wait that fails leaves it to the read. False, with errno EINTR, once a
+// stop is asked for.
+bool readable_soon(const HostFile& file) noexcept {
+  if (file.regular) return true;
+  pollfd wait{file.fd, POLLIN, 0};
+  for (;;) {
+    const int ready = ::poll(&wait, 1, 50);
+    if (stopped()) return false;
+    if (ready > 0 || (ready < 0 && errno != EINTR)) return true;
+  }
+}
+
 // Reads on at the descriptor's offset into `bytes` (room for `room`) until
 // at least `wanted` bytes came or the input ended; a pipe may deliver less
 // per call than asked. The count read, or -1: a read that a stop request
@@ -179,7 +196,7 @@ std::int64_t read_on(HostFile& file, unsigned char* bytes, std::size_t wanted,
                      std::size_t room) noexcept {
   std::size_t done = 0;
   while (done < wanted && !file.at_end) {
-    if (stopped()) return -1;
+    if (stopped() || !readable_soon(file)) return -1;
     const ssize_t got = ::read(file.fd, bytes + done, room - done);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return -1;
