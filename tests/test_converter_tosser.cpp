@@ -604,15 +604,23 @@ TEST_F(Gateway, GatesEveryMessageOfAType2PlusPacket) {
   for (const Netmail& n : NETMAIL) packet += type3::message(n.message);
   for (std::size_t i = 1; i <= 3; ++i) packet += type3::message(MESSAGES[i]);
   const std::string input = dir_.write("in.3kt", packet);
-  const std::string output = dir_.path() + "/0000abcd.pkt";
-  const ProgramRun conversion = run_program(TARVIK, {"--2plus", input, output, "testnet#2:250/40"});
+  // As the README's recipe runs it: tarvik names the packet in an inbound
+  // directory, and each packet there goes to iftoss on standard input, with
+  // no force flag, and is removed once gated.
+  const std::string inbound = dir_.path() + "/inbound";
+  std::filesystem::create_directory(inbound);
+  const ProgramRun conversion =
+      run_program(TARVIK, {"--2plus", input, inbound + "/", "testnet#2:250/40"});
   ASSERT_EQ(conversion.exit_status, 9) << conversion.output;
   write_configuration();
 
-  // iftoss reads the packet on standard input; no force flag.
-  const ProgramRun run = run_program("/bin/sh", {"-c", "exec \"$0\" -I \"$1\" < \"$2\"", iftoss_,
-                                                 dir_.path() + "/config", output});
+  const ProgramRun run = run_program(
+      "/bin/sh", {"-c",
+                  "for packet in \"$2\"/*.pkt; do \"$0\" -I \"$1\" < \"$packet\" && rm \"$packet\" "
+                  "|| exit; done",
+                  iftoss_, dir_.path() + "/config", inbound});
   EXPECT_EQ(run.exit_status, 0) << run.output << run.errors;
+  EXPECT_TRUE(std::filesystem::is_empty(inbound)) << "the gated packet is left";
   EXPECT_EQ(read_file(dir_.path() + "/iferr"), "");
   const std::string log = read_file(dir_.path() + "/iflog");
   EXPECT_NE(log.find("3 echomail, 4 netmail messages processed, rc=0"), std::string::npos) << log;
