@@ -3,30 +3,11 @@
 
 #include <cstring>
 
+#include "control_line_fields.h"
+
 namespace {
 
 constexpr std::string_view ORIGIN_START = " * Origin: ";
-
-// A decimal number of 0 to 65535 at the start of `text`, which moves
-// behind it; none without digits or above that.
-std::optional<std::uint16_t> take_number(std::string_view& text) noexcept {
-  std::uint32_t value = 0;
-  std::size_t digits = 0;
-  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
-    value = value * 10 + static_cast<std::uint32_t>(text[digits] - '0');
-    if (value > 0xFFFF) return std::nullopt;
-    ++digits;
-  }
-  if (digits == 0) return std::nullopt;
-  text.remove_prefix(digits);
-  return static_cast<std::uint16_t>(value);
-}
-
-bool take(std::string_view& text, char c) noexcept {
-  if (text.empty() || text[0] != c) return false;
-  text.remove_prefix(1);
-  return true;
-}
 
 // Copies a domain of 1 to 8 characters into `out`, its first label where it
 // is dotted; false for an empty or longer one.
@@ -55,21 +36,21 @@ std::optional<NodeAddress> pkt_read_author_address(std::string_view text,
     domain = text.substr(0, hash);
     text.remove_prefix(hash + 1);
   }
-  const std::optional<std::uint16_t> zone = take_number(text);
-  if (!zone || !take(text, ':')) return std::nullopt;
-  const std::optional<std::uint16_t> net = take_number(text);
-  if (!net || !take(text, '/')) return std::nullopt;
-  const std::optional<std::uint16_t> node = take_number(text);
+  const std::optional<std::uint16_t> zone = pkt_take_word(text);
+  if (!zone || !pkt_take_char(text, ':')) return std::nullopt;
+  const std::optional<std::uint16_t> net = pkt_take_word(text);
+  if (!net || !pkt_take_char(text, '/')) return std::nullopt;
+  const std::optional<std::uint16_t> node = pkt_take_word(text);
   if (!node) return std::nullopt;
   address.zone = *zone;
   address.net = *net;
   address.node = *node;
-  if (take(text, '.')) {
-    const std::optional<std::uint16_t> point = take_number(text);
+  if (pkt_take_char(text, '.')) {
+    const std::optional<std::uint16_t> point = pkt_take_word(text);
     if (!point) return std::nullopt;
     address.point = *point;
   }
-  if (take(text, '@')) {
+  if (pkt_take_char(text, '@')) {
     if (domain) return std::nullopt;  // two domains
     domain = text;
     text = {};

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "control_line_fields.h"
 #include "line_stop.h"
 #include "packet_dates.h"
 #include "packet_reader.h"
@@ -165,31 +166,11 @@ bool same_name(std::string_view a, std::string_view b) noexcept {
   return true;
 }
 
-// A decimal number of 0 to 65535 at the start of `text`, which moves
-// behind it; none without digits or above that.
-std::optional<std::uint16_t> read_word(std::string_view& text) noexcept {
-  std::uint32_t value = 0;
-  std::size_t digits = 0;
-  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
-    value = value * 10 + static_cast<std::uint32_t>(text[digits] - '0');
-    if (value > 0xFFFF) return std::nullopt;
-    ++digits;
-  }
-  if (digits == 0) return std::nullopt;
-  text.remove_prefix(digits);
-  return static_cast<std::uint16_t>(value);
-}
-
-bool skip(std::string_view& text, char c) noexcept {
-  if (text.empty() || text[0] != c) return false;
-  text.remove_prefix(1);
-  return true;
-}
-
 // The zone of "zone:net/node" at the start of `text`, which moves behind it.
 std::optional<std::uint16_t> read_zone_net_node(std::string_view& text) noexcept {
-  const std::optional<std::uint16_t> zone = read_word(text);
-  if (!zone || !skip(text, ':') || !read_word(text) || !skip(text, '/') || !read_word(text))
+  const std::optional<std::uint16_t> zone = pkt_take_word(text);
+  if (!zone || !pkt_take_char(text, ':') || !pkt_take_word(text) || !pkt_take_char(text, '/') ||
+      !pkt_take_word(text))
     return std::nullopt;
   return zone;
 }
@@ -197,7 +178,7 @@ std::optional<std::uint16_t> read_zone_net_node(std::string_view& text) noexcept
 // "INTL <dz>:<dn>/<df> <oz>:<on>/<of>".
 void read_intl(std::string_view value, AddressLines& lines) noexcept {
   const std::optional<std::uint16_t> dest_zone = read_zone_net_node(value);
-  if (!dest_zone || !skip(value, ' ')) return;
+  if (!dest_zone || !pkt_take_char(value, ' ')) return;
   value.remove_prefix(std::min(value.find_first_not_of(' '), value.size()));
   const std::optional<std::uint16_t> orig_zone = read_zone_net_node(value);
   if (!orig_zone) return;
@@ -208,7 +189,7 @@ void read_intl(std::string_view value, AddressLines& lines) noexcept {
 
 // The point of an FMPT or TOPT line: a number, blanks behind it allowed.
 std::optional<std::uint16_t> read_point(std::string_view value) noexcept {
-  const std::optional<std::uint16_t> point = read_word(value);
+  const std::optional<std::uint16_t> point = pkt_take_word(value);
   return point && value.find_first_not_of(' ') == std::string_view::npos ? point : std::nullopt;
 }
 
