@@ -614,11 +614,11 @@ TEST_F(Gateway, GatesEveryMessageOfAType2PlusPacket) {
   ASSERT_EQ(conversion.exit_status, 9) << conversion.output;
   write_configuration();
 
-  const ProgramRun run = run_program(
-      "/bin/sh", {"-c",
-                  "for packet in \"$2\"/*.pkt; do \"$0\" -I \"$1\" < \"$packet\" && rm \"$packet\" "
-                  "|| exit; done",
-                  iftoss_, dir_.path() + "/config", inbound});
+  const std::string gate_each =
+      "for packet in \"$2\"/*.pkt; do \"$0\" -I \"$1\" < \"$packet\" && rm \"$packet\" || exit; "
+      "done";
+  const ProgramRun run =
+      run_program("/bin/sh", {"-c", gate_each, iftoss_, dir_.path() + "/config", inbound});
   EXPECT_EQ(run.exit_status, 0) << run.output << run.errors;
   EXPECT_TRUE(std::filesystem::is_empty(inbound)) << "the gated packet is left";
   EXPECT_EQ(read_file(dir_.path() + "/iferr"), "");
