@@ -83,7 +83,7 @@ TEST(AddressCache, StaysExactWithMoreAddressesThanItHolds) {
       const AddressLookup lookup = cache->parse(text, &got);
       ASSERT_EQ(lookup.valid, valid) << text;
       EXPECT_FALSE(lookup.wraps);
-      expect_same(got, want);
+      EXPECT_EQ(got, want);
     }
   }
 }
