@@ -64,9 +64,12 @@ using table::PrintTo;
 std::vector<ViewerFaultCase> type3_cases() {
   std::vector<ViewerFaultCase> cases;
   for (const FaultPacket& packet : fault_packets())
-    cases.push_back({packet.name, packet.bytes, "packet.3kt", PacketFormats::type3,
-                     {PS_NOT_TYPE3, PS_BAD_PKT_HEADER, PS_READ_ERROR, PS_END_OF_PKT,
-                      PS_BAD_MSG_HEADER}});
+    cases.push_back(
+        {packet.name,
+         packet.bytes,
+         "packet.3kt",
+         PacketFormats::type3,
+         {PS_NOT_TYPE3, PS_BAD_PKT_HEADER, PS_READ_ERROR, PS_END_OF_PKT, PS_BAD_MSG_HEADER}});
   return cases;
 }
 
@@ -75,7 +78,10 @@ std::vector<ViewerFaultCase> type3_cases() {
 std::vector<ViewerFaultCase> type2_cases() {
   std::vector<ViewerFaultCase> cases;
   for (const FaultPacket& packet : type2_packets())
-    cases.push_back({packet.name, packet.bytes, "packet.pkt", PacketFormats::type3_and_type2,
+    cases.push_back({packet.name,
+                     packet.bytes,
+                     "packet.pkt",
+                     PacketFormats::type3_and_type2,
                      {PS_READ_ERROR, PS_NOT_TYPE3, PS_BAD_MSG_HEADER, PS_END_OF_PKT}});
   return cases;
 }
@@ -129,8 +135,8 @@ class ViewerFaults : public ::testing::TestWithParam<ViewerFaultCase> {
         const DiagnosticSink sink{"lumeno", errors_, false};
         PacketDiagnostics diagnostics(sink, GetParam().file_name);
         TextLayout layout;
-        outcome.count = pkt_process(&layout, path_.c_str(), &outcome.status, &diagnostics,
-                                    GetParam().formats);
+        outcome.count =
+            pkt_process(&layout, path_.c_str(), &outcome.status, &diagnostics, GetParam().formats);
       }
       outcome.fault = armed.disarm();
     }
