@@ -63,6 +63,7 @@ using table::PrintTo;
 
 std::vector<ViewerFaultCase> type3_cases() {
   std::vector<ViewerFaultCase> cases;
+  cases.reserve(fault_packets().size());
   for (const FaultPacket& packet : fault_packets())
     cases.push_back(
         {packet.name,
@@ -77,6 +78,7 @@ std::vector<ViewerFaultCase> type3_cases() {
 // read as a type 3 packet, which it is not.
 std::vector<ViewerFaultCase> type2_cases() {
   std::vector<ViewerFaultCase> cases;
+  cases.reserve(type2_packets().size());
   for (const FaultPacket& packet : type2_packets())
     cases.push_back({packet.name,
                      packet.bytes,
