@@ -2,9 +2,14 @@
 #include "command_line.h"
 
 #include <cstdio>
-#include <string_view>
+
+#include "option_parser.h"
 
 namespace {
+
+// tarvik's own options, besides those of both programs.
+constexpr ProgramOption TARVIK_OPTIONS[] = {{nullptr, "--2plus"}};
+constexpr std::size_t TWO_PLUS = 0;
 
 constexpr const char* USAGE =
     "\n\ntarvik packet converter\nConverts type 3 ASCII packets to type 2\n\n"
@@ -27,27 +32,21 @@ constexpr const char* OPTIONS =
 CommandLineVerdict parse_tarvik_command_line(int argc, char** argv,
                                              TarvikCommandLine* command_line) noexcept {
   *command_line = TarvikCommandLine{};
-  int next = 1;
-  for (; next < argc; ++next) {
-    const std::string_view argument = argv[next];
-    if (argument == "--") {
-      ++next;
-      break;
-    }
-    if (argument.size() < 2 || argument[0] != '-') break;
-    if (argument == "--2plus") {
-      command_line->header_layout = PacketHeaderLayout::TYPE_2PLUS;
-    } else if (argument == "-q" || argument == "--quiet") {
-      command_line->quiet = true;
-    } else if (argument == "--help") {
+  const CommandLineOptions options = read_command_line_options(argc, argv, TARVIK_OPTIONS);
+  switch (options.end) {
+    case OptionsEnd::help:
       return CommandLineVerdict::HELP;
-    } else if (argument == "--version") {
+    case OptionsEnd::version:
       return CommandLineVerdict::VERSION;
-    } else {
-      command_line->unknown_option = argv[next];
+    case OptionsEnd::unknown_option:
+      command_line->unknown_option = options.unknown_option;
       return CommandLineVerdict::USAGE;
-    }
+    case OptionsEnd::arguments:
+      break;
   }
+  if (options.given_at[TWO_PLUS] != 0) command_line->header_layout = PacketHeaderLayout::TYPE_2PLUS;
+  command_line->quiet = options.quiet;
+  const int next = options.first_argument;
   if (argc - next < 3) return CommandLineVerdict::USAGE;
   command_line->input = argv[next];
   command_line->output = argv[next + 1];

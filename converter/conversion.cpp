@@ -13,6 +13,7 @@
 #include "conversion_context.h"
 #include "host_file.h"
 #include "interruption.h"
+#include "option_parser.h"
 #include "output_directory.h"
 #include "output_packet.h"
 #include "packet_diagnostics.h"
@@ -40,7 +41,7 @@ int tarvik_convert(int argc, char** argv) noexcept {
       return shown(print_tarvik_version);
     case CommandLineVerdict::USAGE:
       if (command_line.unknown_option != nullptr)
-        std::fprintf(stderr, "tarvik: %s: unknown option\n", command_line.unknown_option);
+        report_unknown_option("tarvik", command_line.unknown_option, "");
       else
         std::fputs("tarvik: three arguments needed; see --help\n", stderr);
       print_tarvik_usage();

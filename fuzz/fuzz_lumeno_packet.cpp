@@ -2,13 +2,17 @@
 // listed through lumeno's hooks. The count, the status and the listing must
 // be those that the reading and listing rules, applied by hand, give.
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "display_line.h"
 #include "fuzz_support.h"
+#include "open_descriptors.h"
 #include "packet_loop.h"
 #include "packet_status.h"
 #include "reference_display_line.h"
 #include "reference_reader.h"
+#include "stdout_capture.h"
 #include "text_layout.h"
 
 namespace {
@@ -98,22 +102,24 @@ std::string message_listing(long number, const fuzz::ReferencePacketHeader& pack
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string packet = fuzz::scratch_path("packet.3kt");
-  static const std::string listing = fuzz::scratch_path("listing.txt");
+  static const std::string listing = fuzz::scratch_directory().path() + "/listing.txt";
   // The viewer numbers messages on through the process's runs.
   static long messages_listed = 0;
 
   const std::vector<std::uint8_t> bytes = fuzz::expanded(data, size);
-  fuzz::write_file(packet, bytes.data(), bytes.size());
-  fuzz::stdout_to(listing);
+  const std::string packet = fuzz::scratch_directory().write("packet.3kt", fuzz::as_text(bytes));
 
-  const int free_before = fuzz::lowest_free_descriptor();
+  const int open_before = open_descriptors();
   PacketStatus status = PS_OK;
-  TextLayout layout;
-  const std::int32_t count = pkt_process(&layout, packet.c_str(), &status);
+  std::int32_t count = 0;
+  {
+    const StdoutCapture captured(listing.c_str());
+    TextLayout layout;
+    count = pkt_process(&layout, packet.c_str(), &status);
+    FUZZ_CHECK(std::fflush(stdout) == 0);
+  }
   // pkt_process closes the packet on every path.
-  FUZZ_CHECK_EQUAL(fuzz::lowest_free_descriptor(), free_before);
-  FUZZ_CHECK(std::fflush(stdout) == 0);
+  FUZZ_CHECK_EQUAL(open_descriptors(), open_before);
 
   // The viewer's hooks take every packet header and every message.
   fuzz::ReferenceHooks hooks;
@@ -132,9 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const fuzz::ReferenceMessage& message : expected.messages)
       wanted += message_listing(++messages_listed, expected.header, message);
   }
-  const std::optional<std::vector<unsigned char>> written = fuzz::read_file(listing);
-  FUZZ_CHECK(written.has_value());
-  const std::string got(written->begin(), written->end());
-  fuzz::expect_same_bytes("listing", got, wanted, __FILE__, __LINE__);
+  const std::optional<std::string> got = read_file_if_present(listing);
+  FUZZ_CHECK(got.has_value());
+  fuzz::expect_same_bytes("listing", *got, wanted, __FILE__, __LINE__);
   return 0;
 }

@@ -44,11 +44,6 @@ std::int16_t reference_parse(const char* text, NodeAddress* address) {
   return address->zone != 0 && address->net != 0 ? 0 : -1;
 }
 
-bool same(const NodeAddress& a, const NodeAddress& b) {
-  return a.zone == b.zone && a.net == b.net && a.node == b.node && a.point == b.point &&
-         std::memcmp(a.domain, b.domain, DOMAIN_SIZE) == 0;
-}
-
 std::string shown(const NodeAddress& a) {
   return std::to_string(a.zone) + ":" + std::to_string(a.net) + "/" + std::to_string(a.node) + "." +
          std::to_string(a.point) + " domain " + fuzz::shown(std::string(a.domain, DOMAIN_SIZE));
@@ -73,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(nul != nullptr);
   for (auto* p = static_cast<const char*>(nul); p < address.domain + DOMAIN_SIZE; ++p)
     FUZZ_CHECK(*p == '\0');
-  if (!same(address, expected))
+  if (address != expected)
     fuzz::fail(
         "address differs\n  got:      " + shown(address) + "\n  expected: " + shown(expected),
         __FILE__, __LINE__);
@@ -91,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   NodeAddress from_part;
   std::memset(&from_part, 0xA5, sizeof from_part);
   FUZZ_CHECK_EQUAL(pkt_parse_address_part(exact.get(), part.size(), &from_part), result);
-  FUZZ_CHECK(same(from_part, address));
+  FUZZ_CHECK(from_part == address);
 
   // Each number found outside 0 to 65535 is one the record holds as stored,
   // and its text, read again, is out of range by the same count of digits.
@@ -111,6 +106,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::memset(&none, 0xA5, sizeof none);
   FUZZ_CHECK(pkt_parse_address(nullptr, &none) == -1);
   const NodeAddress zero{};
-  FUZZ_CHECK(same(none, zero));
+  FUZZ_CHECK(none == zero);
   return 0;
 }

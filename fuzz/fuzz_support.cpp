@@ -1,58 +1,12 @@
-// What the fuzz targets share: checks, texts, scratch files.
+// What the fuzz targets share: checks, texts, the scratch directory.
 #include "fuzz_support.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 
 namespace fuzz {
-
-namespace {
-
-// The scratch directory of this process and the names made in it; removed
-// when the process ends normally (a crash leaves it for inspection).
-class ScratchDirectory {
- public:
-  ScratchDirectory() {
-    std::string base = "/tmp";
-    if (const char* tmpdir = std::getenv("TMPDIR"); tmpdir != nullptr && *tmpdir != '\0') {
-      base = tmpdir;
-    } else if (::access("/dev/shm", W_OK | X_OK) == 0) {
-      base = "/dev/shm";  // memory-backed: a file per input costs no disk
-    }
-    std::string pattern = base + "/packet-fuzz-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      std::fprintf(stderr, "cannot make a scratch directory in %s: %s\n", base.c_str(),
-                   std::strerror(errno));
-      std::abort();
-    }
-    path_ = pattern;
-  }
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-  ~ScratchDirectory() {
-    for (const std::string& name : names_) ::unlink((path_ + "/" + name).c_str());
-    ::rmdir(path_.c_str());
-  }
-
-  std::string path(const std::string& name) {
-    names_.insert(name);
-    return path_ + "/" + name;
-  }
-
- private:
-  std::string path_;
-  std::set<std::string> names_;
-};
-
-}  // namespace
 
 void fail(const std::string& what, const char* file, int line) noexcept {
   std::fprintf(stderr, "\n%s:%d: %s\n", file, line, what.c_str());
@@ -88,67 +42,13 @@ std::vector<std::uint8_t> expanded(const std::uint8_t* data, std::size_t size) {
   return out;
 }
 
-void silence_stdout() noexcept {
-  static const bool silenced = [] {
-    if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
-    // Fully buffered: a listing costs few writes, even to /dev/null.
-    static char buffer[1 << 16];
-    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-    return true;
-  }();
-  (void)silenced;
+const TempDir& scratch_directory() {
+  static const TempDir directory(TempPlace::memory);
+  return directory;
 }
 
-void stdout_to(const std::string& path) noexcept {
-  if (std::freopen(path.c_str(), "w", stdout) == nullptr) {
-    std::fprintf(stderr, "cannot send standard output to %s: %s\n", path.c_str(),
-                 std::strerror(errno));
-    std::abort();
-  }
-}
-
-std::string scratch_path(const std::string& name) {
-  static ScratchDirectory directory;
-  return directory.path(name);
-}
-
-void write_file(const std::string& path, const std::uint8_t* data, std::size_t size) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr || (size > 0 && std::fwrite(data, 1, size, file) != size) ||
-      std::fclose(file) != 0) {
-    std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-    std::abort();
-  }
-}
-
-std::optional<std::vector<unsigned char>> read_file(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    if (errno == ENOENT) return std::nullopt;
-    std::fprintf(stderr, "cannot read %s: %s\n", path.c_str(), std::strerror(errno));
-    std::abort();
-  }
-  std::vector<unsigned char> bytes;
-  unsigned char block[1 << 14];
-  std::size_t got = 0;
-  while ((got = std::fread(block, 1, sizeof block, file)) > 0)
-    bytes.insert(bytes.end(), block, block + got);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) {
-    std::fprintf(stderr, "cannot read %s\n", path.c_str());
-    std::abort();
-  }
-  return bytes;
-}
-
-void remove_file(const std::string& path) noexcept { ::unlink(path.c_str()); }
-
-int lowest_free_descriptor() noexcept {
-  // open() hands out the lowest free descriptor.
-  const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) ::close(fd);
-  return fd;
+std::string_view as_text(const std::vector<std::uint8_t>& bytes) noexcept {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 std::string shown(const std::string& text) {

@@ -1,12 +1,15 @@
-// What the fuzz targets share: their entry point, checks, texts made from
-// the input, and files in a scratch directory of the process.
+// What the fuzz targets share beyond the test support (files, standard
+// output, open descriptors): their entry point, checks, texts made from the
+// input, and a scratch directory of the process.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "packet_files.h"
 
 // Each target defines it; libFuzzer or the replay driver calls it.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
@@ -29,28 +32,13 @@ std::string text_of(const std::uint8_t* data, std::size_t size);
 inline constexpr std::size_t MAX_EXPANDED_SIZE = std::size_t{256} * 1024;
 std::vector<std::uint8_t> expanded(const std::uint8_t* data, std::size_t size);
 
-// Sends standard output to /dev/null for the rest of the process, for a
-// target that does not look at it.
-void silence_stdout() noexcept;
+// The scratch directory of this process, made in memory where it can be at
+// the first call, and removed with what it holds when the process ends
+// normally (a crash leaves it for inspection).
+const TempDir& scratch_directory();
 
-// A path for `name` in a directory of this process's own, which goes away
-// with the process.
-std::string scratch_path(const std::string& name);
-
-// Sends standard output to the file at `path`, emptied; what was written is
-// there once standard output has been flushed.
-void stdout_to(const std::string& path) noexcept;
-
-void write_file(const std::string& path, const std::uint8_t* data, std::size_t size);
-
-// The file's bytes, or none when it does not exist.
-std::optional<std::vector<unsigned char>> read_file(const std::string& path);
-
-void remove_file(const std::string& path) noexcept;
-
-// The lowest file descriptor not in use: the same before and after a run
-// when the run left no file open.
-int lowest_free_descriptor() noexcept;
+// The bytes seen as a text, as the test support's files take them.
+std::string_view as_text(const std::vector<std::uint8_t>& bytes) noexcept;
 
 }  // namespace fuzz
 

@@ -2,16 +2,21 @@
 // converted through tarvik's hooks. The output must be nothing or a complete
 // type 2 packet, and byte for byte the packet that the reading and writing
 // rules, applied by hand, give.
+#include <cstdio>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "conversion_context.h"
 #include "fuzz_support.h"
 #include "node_address.h"
+#include "open_descriptors.h"
 #include "output_packet.h"
 #include "packet_dates.h"
 #include "packet_loop.h"
 #include "packet_status.h"
 #include "reference_reader.h"
+#include "stdout_capture.h"
 #include "type2_bytes.h"
 #include "type2_walk.h"
 
@@ -175,12 +180,13 @@ std::string message_bytes(const fuzz::ReferencePacketHeader& packet,
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::silence_stdout();
-  static const std::string input = fuzz::scratch_path("packet.3kt");
-  static const std::string output = fuzz::scratch_path("packet.pkt");
+  // The progress count goes nowhere, for the rest of the process.
+  static const StdoutCapture silenced;
+  static const std::string output = fuzz::scratch_directory().path() + "/packet.pkt";
   const std::vector<std::uint8_t> input_bytes = fuzz::expanded(data, size);
-  fuzz::write_file(input, input_bytes.data(), input_bytes.size());
-  fuzz::remove_file(output);
+  const std::string input =
+      fuzz::scratch_directory().write("packet.3kt", fuzz::as_text(input_bytes));
+  std::remove(output.c_str());
 
   // As the entry point sets it up for "tarvik <input> <output> testnet#2:250/20".
   ConversionContext context{};
@@ -189,20 +195,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(pkt_parse_address(DESTINATION, &context.dest_addr) == 0);
   context.dest_text = DESTINATION;
 
-  const int free_before = fuzz::lowest_free_descriptor();
+  const int open_before = open_descriptors();
   PacketStatus status = PS_OK;
   const std::int32_t count = pkt_process(&context, input.c_str(), &status);
   out_close(&context);
-  FUZZ_CHECK_EQUAL(fuzz::lowest_free_descriptor(), free_before);
+  FUZZ_CHECK_EQUAL(open_descriptors(), open_before);
   FUZZ_CHECK_EQUAL(context.output_failure, PS_OK);
 
   // Every message handed over is written, but for a last one refused.
   FUZZ_CHECK(context.messages_written >= 0);
   FUZZ_CHECK(count == context.messages_written ||
              (count == context.messages_written + 1 && status == PS_BAD_PKT_HEADER));
-  const std::optional<std::vector<unsigned char>> bytes = fuzz::read_file(output);
-  const std::optional<std::string> got =
-      bytes ? std::optional<std::string>(std::string(bytes->begin(), bytes->end())) : std::nullopt;
+  const std::optional<std::string> got = read_file_if_present(output);
   if (got) FUZZ_CHECK_EQUAL(messages_in_output(*got), context.messages_written);
 
   // The same packet read and converted by hand.
@@ -227,10 +231,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // No output: not touched, or, for header addresses that do not parse,
   // deleted and not created.
   if (!expected.header_read || hooks.packet_header_refusal(expected.header) != PS_OK) {
-    FUZZ_CHECK(!bytes);
+    FUZZ_CHECK(!got);
     return 0;
   }
-  FUZZ_CHECK(bytes.has_value());
+  FUZZ_CHECK(got.has_value());
   std::string packet = packet_header(expected.header, addresses);
   for (const fuzz::ReferenceMessage& message : expected.messages)
     packet += message_bytes(expected.header, message, addresses);

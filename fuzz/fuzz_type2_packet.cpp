@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "open_descriptors.h"
 #include "packet_dates.h"
 #include "packet_loop.h"
 #include "packet_status.h"
@@ -424,17 +425,16 @@ Expected decode(const Bytes& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string packet = fuzz::scratch_path("packet.pkt");
   const Bytes bytes = fuzz::expanded(data, size);
-  fuzz::write_file(packet, bytes.data(), bytes.size());
+  const std::string packet = fuzz::scratch_directory().write("packet.pkt", fuzz::as_text(bytes));
 
-  const int free_before = fuzz::lowest_free_descriptor();
+  const int open_before = open_descriptors();
   Received received;
   PacketStatus status = PS_OK;
   const std::int32_t count = pkt_process_with(HOOKS, &received, packet.c_str(), &status, nullptr,
                                               PacketFormats::type3_and_type2);
   // pkt_process closes the packet on every path.
-  FUZZ_CHECK_EQUAL(fuzz::lowest_free_descriptor(), free_before);
+  FUZZ_CHECK_EQUAL(open_descriptors(), open_before);
   // Other files are the type 3 reader's, which the packet targets check.
   if (!is_type2(bytes)) return 0;
 

@@ -3,20 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "fuzz_support.h"
+#include "packet_files.h"
 
 namespace {
-
-std::vector<std::uint8_t> bytes_of(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
-                                   std::istreambuf_iterator<char>());
-}
 
 // The files to run: a file as it is, a directory's regular files in name
 // order, so that a failing run is easy to repeat.
@@ -50,10 +43,10 @@ int main(int argc, char** argv) {
     for (const auto& input : inputs) {
       // Named first, so that the report of a failed check says which input.
       std::fprintf(stderr, "running %s\n", input.string().c_str());
-      const std::vector<std::uint8_t> bytes = bytes_of(input);
+      const std::string bytes = read_file(input.string());
       // A copy of exactly its size, as libFuzzer hands it over, so that the
       // sanitizers see a read behind its end.
-      std::vector<std::uint8_t> data(bytes);
+      std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
       LLVMFuzzerTestOneInput(data.empty() ? nullptr : data.data(), data.size());
       ++count;
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "help_texts.h"
 #include "packet_files.h"
 #include "run_program.h"
 #include "tarvik_output.h"

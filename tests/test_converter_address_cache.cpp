@@ -11,6 +11,7 @@
 
 #include "address_cache.h"
 #include "node_address.h"
+#include "node_address_printer.h"
 
 namespace {
 
@@ -49,14 +50,6 @@ const CacheCase CACHE_CASES[] = {
     {"testnet#2:0/1623", false, {2, 0, 1623, 0, "testnet"}},
 };
 
-void expect_same(const NodeAddress& got, const NodeAddress& want) {
-  EXPECT_EQ(got.zone, want.zone);
-  EXPECT_EQ(got.net, want.net);
-  EXPECT_EQ(got.node, want.node);
-  EXPECT_EQ(got.point, want.point);
-  EXPECT_EQ(std::memcmp(got.domain, want.domain, DOMAIN_SIZE), 0);
-}
-
 TEST(AddressCache, GivesTheParseOfTheSameBytes) {
   const auto cache = std::make_unique<AddressCache>();
   // Twice round, forwards and backwards: the first look-ups parse, the
@@ -70,7 +63,7 @@ TEST(AddressCache, GivesTheParseOfTheSameBytes) {
       const AddressLookup lookup = cache->parse(c.text, &address);
       EXPECT_EQ(lookup.valid, c.valid);
       EXPECT_EQ(lookup.wraps, c.wraps);
-      expect_same(address, c.address);
+      EXPECT_EQ(address, c.address);
     }
   }
 }
@@ -90,7 +83,7 @@ TEST(AddressCache, StaysExactWithMoreAddressesThanItHolds) {
       const AddressLookup lookup = cache->parse(text, &got);
       ASSERT_EQ(lookup.valid, valid) << text;
       EXPECT_FALSE(lookup.wraps);
-      expect_same(got, want);
+      EXPECT_EQ(got, want);
     }
   }
 }

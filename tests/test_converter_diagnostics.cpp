@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "help_texts.h"
 #include "packet_files.h"
 #include "run_program.h"
 #include "tarvik_output.h"
@@ -157,21 +158,11 @@ TEST(ConverterCommandLine, HelpAndVersionExitWithZero) {
   TempDir dir;
   ProgramRun run = run_program(TARVIK, {"--help"}, {.directory = dir.path()});
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.output,
-            TARVIK_USAGE +
-                "Options, before the other arguments:\n"
-                "  --2plus      write the type 2+ packet header (FSC-0048), the header\n"
-                "               that crashmail and ifgate read right\n"
-                "  -q, --quiet  no warnings on standard error, only failures\n"
-                "  --help       show this text\n"
-                "  --version    show the version\n"
-                "  --           end the options\n\n"
-                "<type3Apacket> - reads standard input.\n"
-                "<to_address> may also be Zone:Net/Node[.Point][@Domain].\n");
+  EXPECT_EQ(run.output, TARVIK_HELP);
   EXPECT_EQ(run.errors, "");
   run = run_program(TARVIK, {"-q", "--version", "a", "b", "c"}, {.directory = dir.path()});
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.output, "tarvik (packet tools) 1.0\n");
+  EXPECT_EQ(run.output, TARVIK_VERSION);
 }
 
 TEST(ConverterCommandLine, UsageFailuresExitWith255) {

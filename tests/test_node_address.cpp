@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "node_address.h"
+#include "node_address_printer.h"
 #include "number_reader.h"
 
 namespace {
@@ -140,15 +141,6 @@ const AddressCase ADDRESS_CASES[] = {
     {"a-b", -1, {0, 0, 0, 0, "a-b"}},
 };
 
-void expect_address(const NodeAddress& actual, const NodeAddress& expected) {
-  EXPECT_EQ(actual.zone, expected.zone);
-  EXPECT_EQ(actual.net, expected.net);
-  EXPECT_EQ(actual.node, expected.node);
-  EXPECT_EQ(actual.point, expected.point);
-  EXPECT_EQ(std::memcmp(actual.domain, expected.domain, DOMAIN_SIZE), 0)
-      << "domain \"" << std::string(actual.domain, sizeof actual.domain).c_str() << "\"";
-}
-
 // A record full of junk, to show that the parse clears all of it.
 NodeAddress dirty_address() {
   NodeAddress address;
@@ -161,7 +153,7 @@ TEST(NodeAddress, ParsesTheTable) {
     SCOPED_TRACE(std::string("text \"") + c.text + "\"");
     NodeAddress address = dirty_address();
     EXPECT_EQ(pkt_parse_address(c.text, &address), c.result);
-    expect_address(address, c.address);
+    EXPECT_EQ(address, c.address);
   }
 }
 
@@ -177,21 +169,21 @@ TEST(NodeAddress, AddressPartWithItsLengthParsesAsTheWholeText) {
     std::memcpy(exact.get(), part.c_str(), part.size() + 1);
     NodeAddress address = dirty_address();
     EXPECT_EQ(pkt_parse_address_part(exact.get(), part.size(), &address), c.result);
-    expect_address(address, c.address);
+    EXPECT_EQ(address, c.address);
   }
 }
 
 TEST(NodeAddress, AddressPartWithoutTextOrRecordFails) {
   NodeAddress address = dirty_address();
   EXPECT_EQ(pkt_parse_address_part(nullptr, 0, &address), -1);
-  expect_address(address, NodeAddress{});
+  EXPECT_EQ(address, NodeAddress{});
   EXPECT_EQ(pkt_parse_address_part("testnet#1:2/3", 13, nullptr), -1);
 }
 
 TEST(NodeAddress, NoTextFailsWithAClearedRecord) {
   NodeAddress address = dirty_address();
   EXPECT_EQ(pkt_parse_address(nullptr, &address), -1);
-  expect_address(address, NodeAddress{});
+  EXPECT_EQ(address, NodeAddress{});
 }
 
 TEST(NodeAddress, NoRecordFails) { EXPECT_EQ(pkt_parse_address("testnet#1:2/3", nullptr), -1); }
@@ -202,7 +194,7 @@ TEST(NodeAddress, ReadsNothingBehindTheText) {
   const char text[] = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', '\0', '#', '1', ':', '2', '/', '3'};
   NodeAddress address = dirty_address();
   EXPECT_EQ(pkt_parse_address(text, &address), -1);
-  expect_address(address, NodeAddress{0, 0, 0, 0, "abcdefgh"});
+  EXPECT_EQ(address, (NodeAddress{0, 0, 0, 0, "abcdefgh"}));
 }
 
 // The numbers that the record holds otherwise than the text writes them,

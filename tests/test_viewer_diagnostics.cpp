@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "help_texts.h"
 #include "packet_files.h"
 #include "run_program.h"
 #include "test_cases.h"
@@ -272,29 +273,15 @@ TEST(Diagnostics, DirectoryIsNamedWithTheReason) {
 
 // --- the command line ----------------------------------------------------
 
-const std::string HELP =
-    "Usage:  lumeno [options] [packet]\n"
-    "\nLists a type 3 ASCII packet or a type 2 packet on standard output;\n"
-    "without <packet>, SAMPLE.3KT in the current directory; - reads standard\n"
-    "input. On a terminal, control characters of the packet are shown\n"
-    "visibly (^[, \\x9B); elsewhere every byte is written as it stands.\n\n"
-    "Options, before the packet:\n"
-    "  -q, --quiet    no warnings on standard error, only failures\n"
-    "  -v, --visible  show control characters visibly, also into a file or pipe\n"
-    "  --raw          write every byte as it stands, also to a terminal\n"
-    "  --help         show this text\n"
-    "  --version      show the version\n"
-    "  --             end the options\n";
-
 TEST(CommandLine, HelpAndVersion) {
   TempDir dir;
   ProgramRun run = run_program(LUMENO_PATH, {"--help"}, {.directory = dir.path()});
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.output, HELP);
+  EXPECT_EQ(run.output, LUMENO_HELP);
   EXPECT_EQ(run.errors, "");
   run = run_program(LUMENO_PATH, {"-q", "--version", "p.3kt"}, {.directory = dir.path()});
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.output, "lumeno (packet tools) 1.0\n");
+  EXPECT_EQ(run.output, LUMENO_VERSION);
 }
 
 // The first line to end with CR LF is named by its offset wherever it
@@ -330,7 +317,7 @@ TEST(CommandLine, UnknownOptionIsAUsageFailure) {
   const ProgramRun run = run_program(LUMENO_PATH, {"-x", "p.3kt"}, {.directory = dir.path()});
   EXPECT_EQ(run.exit_status, 255);
   EXPECT_EQ(run.output, "");
-  EXPECT_EQ(run.errors, "lumeno: -x: unknown option\nUsage:  lumeno [options] [packet]\n");
+  EXPECT_EQ(run.errors, "lumeno: -x: unknown option\n" + LUMENO_USAGE);
 }
 
 // Options come first: after "--", or after the packet's name, a name that

@@ -15,6 +15,9 @@ struct NodeAddress {
   std::uint16_t node;
   std::uint16_t point;
   char domain[DOMAIN_SIZE];
+
+  // Equal when every number and all DOMAIN_SIZE bytes of the domain are.
+  bool operator==(const NodeAddress&) const = default;
 };
 
 // The part of a text behind its first "@", or all of it when it holds none:

@@ -2,9 +2,15 @@
 #include "command_line.h"
 
 #include <cstdio>
-#include <cstring>
+
+#include "option_parser.h"
 
 namespace {
+
+// lumeno's own options, besides those of both programs.
+constexpr ProgramOption LUMENO_OPTIONS[] = {{"-v", "--visible"}, {nullptr, "--raw"}};
+constexpr std::size_t VISIBLE = 0;
+constexpr std::size_t RAW = 1;
 
 constexpr const char* USAGE = "Usage:  lumeno [options] [packet]\n";
 
@@ -25,32 +31,28 @@ constexpr const char* HELP =
 
 LumenoCommandLine read_lumeno_command_line(int argc, char** argv) noexcept {
   LumenoCommandLine line{LumenoAction::list, false, LumenoOutput::automatic, DEFAULT_PACKET_NAME};
-  int next = 1;
-  for (; next < argc && argv[next][0] == '-' && argv[next][1] != '\0'; ++next) {
-    const char* option = argv[next];
-    if (std::strcmp(option, "--") == 0) {
-      ++next;
-      break;
-    }
-    if (std::strcmp(option, "-q") == 0 || std::strcmp(option, "--quiet") == 0) {
-      line.quiet = true;
-    } else if (std::strcmp(option, "-v") == 0 || std::strcmp(option, "--visible") == 0) {
-      line.output = LumenoOutput::visible;
-    } else if (std::strcmp(option, "--raw") == 0) {
-      line.output = LumenoOutput::raw;
-    } else if (std::strcmp(option, "--help") == 0) {
+  const CommandLineOptions options = read_command_line_options(argc, argv, LUMENO_OPTIONS);
+  switch (options.end) {
+    case OptionsEnd::help:
       line.action = LumenoAction::help;
       return line;
-    } else if (std::strcmp(option, "--version") == 0) {
+    case OptionsEnd::version:
       line.action = LumenoAction::version;
       return line;
-    } else {
-      std::fprintf(stderr, "lumeno: %s: unknown option\n%s", option, USAGE);
+    case OptionsEnd::unknown_option:
+      report_unknown_option("lumeno", options.unknown_option, USAGE);
       line.action = LumenoAction::usage_failure;
       return line;
-    }
+    case OptionsEnd::arguments:
+      break;
   }
-  if (next < argc) line.packet_name = argv[next];
+  line.quiet = options.quiet;
+  // The last of -v, --visible and --raw counts.
+  const int visible_at = options.given_at[VISIBLE];
+  const int raw_at = options.given_at[RAW];
+  if (visible_at != raw_at)
+    line.output = visible_at > raw_at ? LumenoOutput::visible : LumenoOutput::raw;
+  if (options.first_argument < argc) line.packet_name = argv[options.first_argument];
   return line;
 }
 

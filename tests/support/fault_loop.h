@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fault_seam.h"
+#include "open_descriptors.h"
 
 enum class FaultKind {
   allocation,         // the Nth allocation fails

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <new>
 
 namespace {
@@ -120,13 +119,6 @@ ssize_t host_system_write(int fd, const void* bytes, std::size_t count, off_t of
   }
   if (write_faults.most > 0 && count > write_faults.most) count = write_faults.most;
   return ::pwrite(fd, bytes, count, offset);
-}
-
-int open_descriptors() {
-  int count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
-    ++count;
-  return count;
 }
 
 void* operator new(std::size_t size) {

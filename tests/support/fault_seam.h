@@ -49,6 +49,3 @@ void fault_system_writes(const SystemWriteFaults& faults) noexcept;
 long system_write_calls() noexcept;
 // Whether a write was cut.
 bool system_writes_cut() noexcept;
-
-// The number of file descriptors this process holds open.
-int open_descriptors();

@@ -4,12 +4,6 @@
 #include <string>
 #include <vector>
 
-// The usage text tarvik prints for a command line it cannot take.
-inline const std::string TARVIK_USAGE =
-    "\n\ntarvik packet converter\nConverts type 3 ASCII packets to type 2\n\n"
-    "Usage:  tarvik <type3Apacket> <type2packet> <to_address>\n\n"
-    "<to_address> format:  Domain#Zone:Net/Node.Point\n\n";
-
 std::string tarvik_banner(const std::string& input, const std::string& output);
 std::string tarvik_count_line(int count);
 
