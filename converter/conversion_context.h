@@ -8,7 +8,7 @@
 #include "address_cache.h"
 #include "command_line.h"
 #include "host_file.h"
-#include "message_parts.h"
+#include "message_addresses.h"
 #include "node_address.h"
 #include "output_directory.h"
 #include "output_state.h"

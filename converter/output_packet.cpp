@@ -33,7 +33,7 @@ constexpr std::size_t BUFFER_SIZE = 2 * FLUSH_SIZE;
 // writes over.
 constexpr unsigned char END_MARKER[3] = {0, 0, 0};
 constexpr std::size_t MARKER_SIZE = 2;
-constexpr std::size_t EMPTY_PACKET_SIZE = PACKET_HEADER_SIZE + 3;
+constexpr std::size_t EMPTY_PACKET_SIZE = TYPE2_HEADER_SIZE + 3;
 
 // The low byte of a message type of 2, the first byte of every message.
 constexpr unsigned char MESSAGE_TYPE_LOW = 2;
@@ -62,7 +62,7 @@ bool record_failure(ConversionContext* context, PacketStatus failure) noexcept {
 // The length of the packet that ends at the linked end marker: the empty
 // packet keeps the header writer's third zero byte.
 std::int64_t linked_length(const OutputState& out) noexcept {
-  return out.linked_end == static_cast<std::int64_t>(PACKET_HEADER_SIZE)
+  return out.linked_end == static_cast<std::int64_t>(TYPE2_HEADER_SIZE)
              ? static_cast<std::int64_t>(EMPTY_PACKET_SIZE)
              : out.linked_end + static_cast<std::int64_t>(MARKER_SIZE);
 }
@@ -174,7 +174,7 @@ PacketStatus out_prepare(ConversionContext* context) noexcept {
 }
 
 PacketStatus out_create(ConversionContext* context,
-                        const unsigned char (&header)[PACKET_HEADER_SIZE]) noexcept {
+                        const unsigned char (&header)[TYPE2_HEADER_SIZE]) noexcept {
   OutputState& out = context->output;
   OutputDirectory& directory = context->directory;
   const FileHandle handle = directory.chosen ? directory.reserved
@@ -191,7 +191,7 @@ PacketStatus out_create(ConversionContext* context,
   // The empty packet is on disk before the file has its name. A file taken
   // over gets it over its old bytes, which are then cut off.
   unsigned char empty_packet[EMPTY_PACKET_SIZE] = {};
-  std::memcpy(empty_packet, header, PACKET_HEADER_SIZE);
+  std::memcpy(empty_packet, header, TYPE2_HEADER_SIZE);
   if (host_write_at(handle, empty_packet, sizeof empty_packet, 0) != 0 ||
       (out.take_over && host_truncate(handle, sizeof empty_packet) != 0)) {
     record_failure(context, PS_WRITE_ERROR);
@@ -212,7 +212,7 @@ PacketStatus out_create(ConversionContext* context,
         error);
   }
   context->out_handle = handle;
-  out.linked_end = out.buffer_start = static_cast<std::int64_t>(PACKET_HEADER_SIZE);
+  out.linked_end = out.buffer_start = static_cast<std::int64_t>(TYPE2_HEADER_SIZE);
   out.disk_end = static_cast<std::int64_t>(EMPTY_PACKET_SIZE);
   out.size = 0;
   out.room = BUFFER_SIZE;

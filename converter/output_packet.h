@@ -50,7 +50,7 @@ PacketStatus out_prepare(ConversionContext* context) noexcept;
 // the empty packet cannot be written, and then no file of the output's
 // name is left but one taken over.
 PacketStatus out_create(ConversionContext* context,
-                        const unsigned char (&header)[PACKET_HEADER_SIZE]) noexcept;
+                        const unsigned char (&header)[TYPE2_HEADER_SIZE]) noexcept;
 
 // True once a write of the output has failed.
 inline bool out_failed(const ConversionContext* context) noexcept {

@@ -6,8 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-// The first 58 bytes of the file.
-inline constexpr std::size_t PACKET_HEADER_SIZE = 58;
+#include "type2_layout.h"
 
 // The write-back buffer and where the packet stands on disk. Offsets are
 // the file's.

@@ -15,10 +15,8 @@
 namespace {
 
 using namespace type2_layout;
-static_assert(Common::PASSWORD_WIDTH == PASSWORD_MAX);
 
-using HeaderBytes = unsigned char[Common::SIZE];
-static_assert(Common::SIZE == TYPE2PLUS_HEADER_SIZE);
+using HeaderBytes = unsigned char[TYPE2_HEADER_SIZE];
 
 void put_origin(HeaderBytes& bytes, const NodeAddress& origin) noexcept {
   put_u16(bytes, Common::orig_node, origin.node);

@@ -7,7 +7,7 @@
 #include "conversion_context.h"
 #include "decimal_text.h"
 #include "interruption.h"
-#include "message_parts.h"
+#include "conference_mail.h"
 #include "output_packet.h"
 #include "seen_by_items.h"
 

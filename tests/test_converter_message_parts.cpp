@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "message_parts.h"
+#include "addressed_text.h"
+#include "letter_case.h"
 #include "progress_count.h"
 
 namespace {

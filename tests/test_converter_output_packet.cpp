@@ -112,8 +112,8 @@ class OutputPacket : public ::testing::TestWithParam<Script> {
   template <typename Check>
   bool run(ConversionContext& context, Check after_message) {
     if (out_prepare(&context) != PS_OK) return false;
-    unsigned char header[PACKET_HEADER_SIZE];
-    std::memcpy(header, HEADER.data(), PACKET_HEADER_SIZE);
+    unsigned char header[TYPE2_HEADER_SIZE];
+    std::memcpy(header, HEADER.data(), TYPE2_HEADER_SIZE);
     if (out_create(&context, header) != PS_OK) return false;
     const Script& script = GetParam();
     for (std::size_t i = 0; i < script.text_sizes.size(); ++i) {
@@ -314,8 +314,8 @@ TEST_F(OutputCreation, NoMemoryForTheBufferTouchesNothing) {
 TEST_F(OutputCreation, TheFileAppearsWithItsEmptyPacket) {
   ConversionContext context = fresh_context();
   ASSERT_EQ(out_prepare(&context), PS_OK);
-  unsigned char header[PACKET_HEADER_SIZE];
-  std::memcpy(header, HEADER.data(), PACKET_HEADER_SIZE);
+  unsigned char header[TYPE2_HEADER_SIZE];
+  std::memcpy(header, HEADER.data(), TYPE2_HEADER_SIZE);
   ASSERT_EQ(out_create(&context, header), PS_OK);
   EXPECT_EQ(read_file(output_), HEADER + std::string(3, '\0'));
   out_close(&context);
@@ -330,8 +330,8 @@ TEST_F(OutputCreation, WritesOutsideTheOpenOutputAreRefused) {
   EXPECT_FALSE(out_write(&context, piece.data(), piece.size()));
   ASSERT_EQ(out_prepare(&context), PS_OK);
   EXPECT_FALSE(out_write(&context, piece.data(), piece.size()));
-  unsigned char header[PACKET_HEADER_SIZE];
-  std::memcpy(header, HEADER.data(), PACKET_HEADER_SIZE);
+  unsigned char header[TYPE2_HEADER_SIZE];
+  std::memcpy(header, HEADER.data(), TYPE2_HEADER_SIZE);
   ASSERT_EQ(out_create(&context, header), PS_OK);
   out_close(&context);
   EXPECT_FALSE(out_write(&context, piece.data(), piece.size()));
