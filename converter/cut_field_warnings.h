@@ -29,9 +29,8 @@ inline void warn_cut_message_fields(const ConversionContext* context,
   const auto longer = [](const Text& text, std::size_t width) {
     return text && text->size() > width;
   };
-  if (context->diagnostics != nullptr &&
-      (longer(message->to, USER_NAME_MAX + 1) || longer(message->from, USER_NAME_MAX + 1) ||
-       longer(message->subject, SUBJECT_MAX)))
+  if (longer(message->to, USER_NAME_MAX + 1) || longer(message->from, USER_NAME_MAX + 1) ||
+      longer(message->subject, SUBJECT_MAX))
     report_cut_message_fields(context, message);
 }
 

@@ -183,18 +183,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::remove_file(output);
 
   // As the entry point sets it up for "tarvik <input> <output> testnet#2:250/20".
-  ConversionContext context{};
-  context.out_handle = NO_FILE;
-  context.out_name = output.c_str();
+  PacketDiagnostics silent;
+  ConversionContext context(silent);
+  context.output.name_file(output.c_str());
   FUZZ_CHECK(pkt_parse_address(DESTINATION, &context.dest_addr) == 0);
   context.dest_text = DESTINATION;
 
   const int free_before = fuzz::lowest_free_descriptor();
   PacketStatus status = PS_OK;
   const std::int32_t count = pkt_process(&context, input.c_str(), &status);
-  out_close(&context);
+  context.output.close(silent);
   FUZZ_CHECK_EQUAL(fuzz::lowest_free_descriptor(), free_before);
-  FUZZ_CHECK_EQUAL(context.output_failure, PS_OK);
+  FUZZ_CHECK_EQUAL(context.output.failure(), PS_OK);
 
   // Every message handed over is written, but for a last one refused.
   FUZZ_CHECK(context.messages_written >= 0);
