@@ -48,8 +48,9 @@ int tarvik_convert(int argc, char** argv) noexcept {
       break;
   }
   const DiagnosticSink sink{"tarvik", stderr, command_line.quiet};
-  PacketDiagnostics diagnostics(sink, command_line.input);
-  ConversionContext context(diagnostics);
+  PacketProgress progress;
+  PacketDiagnostics diagnostics(sink, command_line.input, progress);
+  ConversionContext context(diagnostics, progress);
   OutputPacket& output = context.output;
   output.name_file(command_line.output);
   context.header_layout = command_line.header_layout;
@@ -80,9 +81,9 @@ int tarvik_convert(int argc, char** argv) noexcept {
   std::printf("\ntarvik packet converter\n%s -=> %s\n", command_line.input, output.name());
   PacketStatus status = PS_OK;
   const std::int32_t count =
-      pkt_process_with(TARVIK_HOOKS, &context, command_line.input, &status, &diagnostics);
+      pkt_process_with(TARVIK_HOOKS, &context, command_line.input, &status, diagnostics);
   // The progress still queued goes ahead of everything printed after it.
-  context.progress.show(stdout);
+  context.progress_count.show(stdout);
   // Closed before the report, so that a failed close is reported as well.
   const bool output_made = output.is_open();
   output.close(diagnostics,

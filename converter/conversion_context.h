@@ -1,7 +1,6 @@
 // The converter's state for one run, handed to every converter hook.
 #pragma once
 
-#include <cstdint>
 #include <ctime>
 #include <optional>
 
@@ -11,12 +10,15 @@
 #include "node_address.h"
 #include "output_packet.h"
 #include "packet_diagnostics.h"
+#include "packet_progress.h"
 #include "progress_count.h"
 #include "seen_by_items.h"
 
 struct ConversionContext {
-  // The hooks report to `report` for the whole run.
-  explicit ConversionContext(PacketDiagnostics& report) noexcept : diagnostics(report) {}
+  // The hooks report to `report` for the whole run, and read the loop's
+  // `run_progress`.
+  ConversionContext(PacketDiagnostics& report, const PacketProgress& run_progress) noexcept
+      : diagnostics(report), progress(run_progress) {}
   ConversionContext(const ConversionContext&) = delete;
   ConversionContext& operator=(const ConversionContext&) = delete;
 
@@ -37,10 +39,12 @@ struct ConversionContext {
   // Where the hooks report what they refuse or cut; a default-made one is
   // silent.
   PacketDiagnostics& diagnostics;
-  std::int32_t messages_written = 0;  // messages written whole, shown as progress
-  ProgressCount progress;             // the same count as the digits it is shown with
-  AddressCache address_cache;         // the From and To addresses parsed so far
-  SeenByItems seen_by_items;          // the packet's own items of SEEN-BY lines
+  // The loop's progress: the number and offset of the message in hand,
+  // and the count of messages, which the progress count shows.
+  const PacketProgress& progress;
+  ProgressCount progress_count;  // the counts queued for standard output
+  AddressCache address_cache;    // the From and To addresses parsed so far
+  SeenByItems seen_by_items;     // the packet's own items of SEEN-BY lines
 
   // The message in hand: its own addresses, parsed by its start for its
   // record and read again by its SEEN-BY line. Each message's start sets

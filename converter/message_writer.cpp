@@ -19,7 +19,6 @@
 #include "interruption.h"
 #include "letter_case.h"
 #include "message_addresses.h"
-#include "message_count.h"
 #include "netmail_lines.h"
 #include "packet_dates.h"
 #include "type2_bytes.h"
@@ -261,8 +260,8 @@ std::int16_t begin_message(ConversionContext* context, const PacketHeader* packe
   if (!message->from || !message->date || !message->id ||
       (!message->to && !is_conference_mail(packet, message))) {
     context->diagnostics.failure("message %lld at byte %lld has neither a To line nor an area",
-                                 static_cast<long long>(context->diagnostics.message_number()),
-                                 static_cast<long long>(context->diagnostics.message_offset()));
+                                 static_cast<long long>(context->progress.message_number),
+                                 static_cast<long long>(context->progress.message_offset));
     *status = PS_BAD_PKT_HEADER;
     return PS_BAD_PKT_HEADER;
   }
@@ -295,10 +294,8 @@ std::int16_t begin_message(ConversionContext* context, const PacketHeader* packe
   // largest value is shown as it stands. The counts are queued and handed
   // to the stream a few thousand bytes at a time, and at the end of the
   // conversion.
-  const std::int32_t before = context->messages_written;
-  pkt_count_message(context->messages_written);
-  if (context->messages_written != before) context->progress.raise();
-  if (!context->progress.queue()) context->progress.show(stdout);
+  if (!context->progress_count.queue(context->progress.messages_delivered))
+    context->progress_count.show(stdout);
   return 0;
 }
 

@@ -5,11 +5,11 @@
 
 #include "display_line.h"
 #include "fuzz_support.h"
+#include "lumeno_context.h"
 #include "packet_loop.h"
 #include "packet_status.h"
 #include "reference_display_line.h"
 #include "reference_reader.h"
-#include "text_layout.h"
 
 namespace {
 
@@ -100,8 +100,6 @@ std::string message_listing(long number, const fuzz::ReferencePacketHeader& pack
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string packet = fuzz::scratch_path("packet.3kt");
   static const std::string listing = fuzz::scratch_path("listing.txt");
-  // The viewer numbers messages on through the process's runs.
-  static long messages_listed = 0;
 
   const std::vector<std::uint8_t> bytes = fuzz::expanded(data, size);
   fuzz::write_file(packet, bytes.data(), bytes.size());
@@ -109,8 +107,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const int free_before = fuzz::lowest_free_descriptor();
   PacketStatus status = PS_OK;
-  TextLayout layout;
-  const std::int32_t count = pkt_process(&layout, packet.c_str(), &status);
+  PacketProgress progress;
+  PacketDiagnostics silent(progress);
+  LumenoContext context(OutputForm::raw, progress);
+  const std::int32_t count = pkt_process(&context, packet.c_str(), &status, silent);
   // pkt_process closes the packet on every path.
   FUZZ_CHECK_EQUAL(fuzz::lowest_free_descriptor(), free_before);
   FUZZ_CHECK(std::fflush(stdout) == 0);
@@ -129,8 +129,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string wanted;
   if (expected.header_read) {
     wanted = packet_header_listing(packet, expected.header);
+    long listed = 0;  // each run numbers its messages from 1
     for (const fuzz::ReferenceMessage& message : expected.messages)
-      wanted += message_listing(++messages_listed, expected.header, message);
+      wanted += message_listing(++listed, expected.header, message);
   }
   const std::optional<std::vector<unsigned char>> written = fuzz::read_file(listing);
   FUZZ_CHECK(written.has_value());

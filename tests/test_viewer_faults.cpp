@@ -9,13 +9,13 @@
 
 #include "fault_loop.h"
 #include "fault_packets.h"
+#include "lumeno_context.h"
 #include "packet_diagnostics.h"
 #include "packet_files.h"
 #include "packet_loop.h"
 #include "status_names.h"
 #include "stdout_capture.h"
 #include "test_cases.h"
-#include "text_layout.h"
 
 namespace {
 
@@ -56,9 +56,10 @@ class ViewerFaults : public ::testing::TestWithParam<FaultPacket> {
       {
         StdoutCapture silenced;
         const DiagnosticSink sink{"lumeno", errors_, false};
-        PacketDiagnostics diagnostics(sink, "packet.3kt");
-        TextLayout layout;
-        outcome.count = pkt_process(&layout, path_.c_str(), &outcome.status, &diagnostics);
+        PacketProgress progress;
+        PacketDiagnostics diagnostics(sink, "packet.3kt", progress);
+        LumenoContext context(OutputForm::raw, progress);
+        outcome.count = pkt_process(&context, path_.c_str(), &outcome.status, diagnostics);
       }
       outcome.fault = armed.disarm();
     }
@@ -150,9 +151,11 @@ TEST(ViewerChunkFailure, FirstAndLaterChunks) {
       [&](const Fault& fault) {
         ChunkOutcome outcome;
         StdoutCapture silenced;
-        TextLayout layout;
+        PacketProgress progress;
+        PacketDiagnostics silent(progress);
+        LumenoContext context(OutputForm::raw, progress);
         ArmedFault armed(fault);
-        pkt_process(&layout, path.c_str(), &outcome.status);
+        pkt_process(&context, path.c_str(), &outcome.status, silent);
         outcome.fault = armed.disarm();
         return outcome;
       },
@@ -184,12 +187,13 @@ TEST(ViewerFileFailures, AreReportedWithTheHostsText) {
         EXPECT_NE(stream, nullptr);
         {
           const DiagnosticSink sink{"lumeno", stream, false};
-          PacketDiagnostics diagnostics(sink, "p.3kt");
-          TextLayout layout;
+          PacketProgress progress;
+          PacketDiagnostics diagnostics(sink, "p.3kt", progress);
+          LumenoContext context(OutputForm::raw, progress);
           PacketStatus status = PS_OK;
           StdoutCapture silenced;
           ArmedFault armed(fault);
-          pkt_process(&layout, path.c_str(), &status, &diagnostics);
+          pkt_process(&context, path.c_str(), &status, diagnostics);
           outcome.fault = armed.disarm();
         }
         std::rewind(stream);

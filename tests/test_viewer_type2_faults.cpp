@@ -11,12 +11,12 @@
 
 #include "fault_loop.h"
 #include "fault_packets.h"
+#include "lumeno_context.h"
 #include "packet_files.h"
 #include "packet_loop.h"
 #include "status_names.h"
 #include "stdout_capture.h"
 #include "test_cases.h"
-#include "text_layout.h"
 #include "type2_bytes.h"
 
 namespace {
@@ -79,8 +79,10 @@ class Type2Faults : public ::testing::TestWithParam<FaultPacket> {
       StdoutCapture captured(listing_path_.c_str(), true);
       ArmedFault armed(fault);
       {
-        TextLayout layout;
-        outcome.count = pkt_process(&layout, path_.c_str(), &outcome.status, nullptr,
+        PacketProgress progress;
+        PacketDiagnostics silent(progress);
+        LumenoContext context(OutputForm::raw, progress);
+        outcome.count = pkt_process(&context, path_.c_str(), &outcome.status, silent,
                                     PacketFormats::type3_and_type2);
       }
       // Disarmed before the test's own allocations and reads.
