@@ -28,8 +28,6 @@ class PacketDiagnostics {
  public:
   PacketDiagnostics() noexcept = default;
   explicit PacketDiagnostics(PacketProgress& progress) noexcept : progress_(&progress) {}
-  PacketDiagnostics(const DiagnosticSink& sink, const char* file_name) noexcept
-      : sink_(&sink), file_name_(file_name) {}
   PacketDiagnostics(const DiagnosticSink& sink, const char* file_name,
                     PacketProgress& progress) noexcept
       : sink_(&sink), file_name_(file_name), progress_(&progress) {}
