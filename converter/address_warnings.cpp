@@ -45,8 +45,7 @@ bool domain_is_cut(const ConversionContext* context, std::size_t length) noexcep
 
 void warn_address(const ConversionContext* context, AddressSource source,
                   const char* text) noexcept {
-  if (context->diagnostics == nullptr) return;
-  PacketDiagnostics& diagnostics = *context->diagnostics;
+  PacketDiagnostics& diagnostics = context->diagnostics;
   std::array<AddressNumber, 4> wrapped{};
   const bool of_message =
       source == AddressSource::MESSAGE_FROM || source == AddressSource::MESSAGE_TO;
@@ -72,8 +71,7 @@ void warn_address(const ConversionContext* context, AddressSource source,
 
 void warn_command_line_address(const ConversionContext* context, const char* text,
                                const AddressFindings& findings) noexcept {
-  if (context->diagnostics == nullptr) return;
-  PacketDiagnostics& diagnostics = *context->diagnostics;
+  PacketDiagnostics& diagnostics = context->diagnostics;
   for (int i = 0; i < findings.wrapped_count; ++i) {
     const AddressNumber& number = findings.wrapped[static_cast<std::size_t>(i)];
     diagnostics.file_warning(text, "the %s number %.*s is stored as %u", part_name(number.part),

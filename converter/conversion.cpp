@@ -14,7 +14,6 @@
 #include "host_file.h"
 #include "interruption.h"
 #include "option_parser.h"
-#include "output_directory.h"
 #include "output_packet.h"
 #include "packet_diagnostics.h"
 #include "packet_loop.h"
@@ -49,9 +48,12 @@ int tarvik_convert(int argc, char** argv) noexcept {
     case CommandLineVerdict::CONVERT:
       break;
   }
-  ConversionContext context{};
-  context.out_handle = NO_FILE;
-  context.out_name = command_line.output;
+  const DiagnosticSink sink{"tarvik", stderr, command_line.quiet};
+  PacketProgress progress;
+  PacketDiagnostics diagnostics(sink, command_line.input, progress);
+  ConversionContext context(diagnostics, progress);
+  OutputPacket& output = context.output;
+  output.name_file(command_line.output);
   context.header_layout = command_line.header_layout;
   context.dest_text = command_line.address;
   if (!parse_command_line_address(command_line.address, &context.dest_addr, nullptr)) {
@@ -73,30 +75,25 @@ int tarvik_convert(int argc, char** argv) noexcept {
       return COMMAND_LINE_FAILURE;
     }
   }
+  if (into_directory)
+    output.name_in_directory(command_line.output,
+                             context.source_date_epoch.value_or(std::time(nullptr)));
 
-  if (into_directory) {
-    reserve_packet_name(&context.directory, command_line.output,
-                        context.source_date_epoch.value_or(std::time(nullptr)));
-    if (context.directory.reserved != NO_FILE) context.out_name = context.directory.path;
-  }
-
-  std::printf("\ntarvik packet converter\n%s -=> %s\n", command_line.input, context.out_name);
-  const DiagnosticSink sink{"tarvik", stderr, command_line.quiet};
-  PacketDiagnostics diagnostics(sink, command_line.input);
-  context.diagnostics = &diagnostics;
+  std::printf("\ntarvik packet converter\n%s -=> %s\n", command_line.input, output.name());
   PacketStatus status = PS_OK;
   const std::int32_t count =
-      pkt_process_with(TARVIK_HOOKS, &context, command_line.input, &status, &diagnostics);
+      pkt_process_with(TARVIK_HOOKS, &context, command_line.input, &status, diagnostics);
   // The progress still queued goes ahead of everything printed after it.
-  context.progress.show(stdout);
+  context.progress_count.show(stdout);
   // Closed before the report, so that a failed close is reported as well.
-  const bool output_made = context.out_handle != NO_FILE;
-  out_close(&context, (status == PS_OK || status == PS_END_OF_PKT) && interruption_signal() == 0);
+  const bool output_made = output.is_open();
+  output.close(diagnostics,
+               (status == PS_OK || status == PS_END_OF_PKT) && interruption_signal() == 0);
   // A lost write outweighs whatever the reading ended with.
-  if (context.output_failure != PS_OK) {
-    status = context.output_failure;
-    diagnostics.file_failure(context.out_name, "writing failed: %s",
-                             std::strerror(context.output_errno));
+  if (output.failed()) {
+    status = output.failure();
+    diagnostics.file_failure(output.name(), "writing failed: %s",
+                             std::strerror(output.failure_errno()));
   }
 
   std::printf("\n\n ** Converted %ld msgs\n", static_cast<long>(count));
@@ -104,19 +101,19 @@ int tarvik_convert(int argc, char** argv) noexcept {
     std::fflush(stdout);
     // A stop before the packet header was read leaves the output's name
     // as it was.
-    if (context.directory.chosen && !context.directory.named)
+    if (output.in_directory() && !output.named())
       std::fprintf(stderr, "tarvik: %s: %s; no packet was left in the directory\n",
                    command_line.output, strsignal(signal_number));
     else if (output_made)
       std::fprintf(stderr, "tarvik: %s: %s; the packet holds the messages converted before it\n",
-                   context.out_name, strsignal(signal_number));
+                   output.name(), strsignal(signal_number));
     else
       std::fprintf(stderr, "tarvik: %s: %s; no output was made\n", command_line.output,
                    strsignal(signal_number));
     end_by_signal(signal_number);
   }
   if (status != PS_OK && status != PS_END_OF_PKT) {
-    if (context.output_failure != PS_OK) errno = context.output_errno;
+    if (output.failed()) errno = output.failure_errno();
     print_pkt_error(status);
   }
   return status;

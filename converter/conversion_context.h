@@ -1,53 +1,53 @@
 // The converter's state for one run, handed to every converter hook.
 #pragma once
 
-#include <cstdint>
 #include <ctime>
 #include <optional>
 
 #include "address_cache.h"
 #include "command_line.h"
-#include "host_file.h"
-#include "message_parts.h"
+#include "message_addresses.h"
 #include "node_address.h"
-#include "output_directory.h"
-#include "output_state.h"
+#include "output_packet.h"
 #include "packet_diagnostics.h"
-#include "packet_status.h"
+#include "packet_progress.h"
 #include "progress_count.h"
 #include "seen_by_items.h"
 
 struct ConversionContext {
-  FileHandle out_handle;  // the open output packet; NO_FILE while none is open
-  // The output's name, borrowed from the command line, or the path of the
-  // packet in the output's directory.
-  const char* out_name;
-  NodeAddress dest_addr;      // the destination given on the command line
-  const char* dest_text;      // its text, borrowed from the command line
-  NodeAddress orig_addr;      // the packet's origin: the packet header's From
-  NodeAddress pkt_dest_addr;  // the packet's destination: its To, or dest_addr
-  // The first failed write of the output (PS_WRITE_ERROR), PS_OK while
-  // there was none; once set, nothing more is written and the run ends
-  // with it.
-  PacketStatus output_failure;
-  int output_errno;               // errno of that failure, for its report
-  std::int32_t messages_written;  // messages written whole, shown as progress
-  ProgressCount progress;         // the same count as the digits it is shown with
-  // The addresses of the message being written, parsed once by
-  // on_message_start for its record and again used by its SEEN-BY line.
-  MessageAddresses message_addresses;
-  AddressCache address_cache;  // the From and To addresses parsed so far
-  SeenByItems seen_by_items;   // the packet's own items of SEEN-BY lines
-  // The message being written was cut short by an interruption: it is left
-  // out of the packet.
-  bool message_cut;
-  OutputState output;  // the write-back buffer and the packet on disk
-  // Where the output is a directory: the packet's name in it.
-  OutputDirectory directory;
+  // The hooks report to `report` for the whole run, and read the loop's
+  // `run_progress`.
+  ConversionContext(PacketDiagnostics& report, const PacketProgress& run_progress) noexcept
+      : diagnostics(report), progress(run_progress) {}
+  ConversionContext(const ConversionContext&) = delete;
+  ConversionContext& operator=(const ConversionContext&) = delete;
+
+  // The output packet. It holds the open file (out_handle, NO_FILE while
+  // none is open) and the output's name (out_name): the command line's
+  // second argument, or the path of the packet in the output's directory.
+  OutputPacket output;
+  NodeAddress dest_addr{};      // the destination given on the command line
+  NodeAddress orig_addr{};      // the packet's origin: the packet header's From
+  NodeAddress pkt_dest_addr{};  // the packet's destination: its To, or dest_addr
+
+  // What the whole conversion shares besides.
+  const char* dest_text = nullptr;  // the destination's text, borrowed from the command line
   // The 2.2 header unless --2plus asks for the type 2+ one.
-  PacketHeaderLayout header_layout;
+  PacketHeaderLayout header_layout = PacketHeaderLayout::TYPE_2_2;
   // The time a type 2+ header names, where SOURCE_DATE_EPOCH fixes it.
   std::optional<std::time_t> source_date_epoch;
-  // Where the hooks report what they refuse or cut; none reports nothing.
-  PacketDiagnostics* diagnostics;
+  // Where the hooks report what they refuse or cut; a default-made one is
+  // silent.
+  PacketDiagnostics& diagnostics;
+  // The loop's progress: the number and offset of the message in hand,
+  // and the count of messages, which the progress count shows.
+  const PacketProgress& progress;
+  ProgressCount progress_count;  // the counts queued for standard output
+  AddressCache address_cache;    // the From and To addresses parsed so far
+  SeenByItems seen_by_items;     // the packet's own items of SEEN-BY lines
+
+  // The message in hand: its own addresses, parsed by its start for its
+  // record and read again by its SEEN-BY line. Each message's start sets
+  // it anew.
+  MessageAddresses message;
 };

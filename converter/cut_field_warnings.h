@@ -1,15 +1,20 @@
-// The widths of the type 2 fields that texts are cut to, and the warnings
-// about texts that do not fit.
+// The warnings about texts that do not fit the type 2 fields they are cut
+// to, and the most characters each field takes.
 #pragma once
 
 #include <cstddef>
 
 #include "conversion_context.h"
 #include "packet_records.h"
+#include "type2_layout.h"
 
-inline constexpr std::size_t USER_NAME_MAX = 35;  // the names of to_user and from_user
-inline constexpr std::size_t SUBJECT_MAX = 71;
-inline constexpr std::size_t PASSWORD_MAX = 8;  // the packet header's password
+// The names of to_user and from_user, and the subject, each with its NUL
+// within the field's width.
+inline constexpr std::size_t USER_NAME_MAX = type2_layout::PackedMessage::TO_USER_WIDTH - 1;
+inline constexpr std::size_t SUBJECT_MAX = type2_layout::PackedMessage::SUBJECT_WIDTH - 1;
+static_assert(type2_layout::PackedMessage::FROM_USER_WIDTH - 1 == USER_NAME_MAX);
+// The packet header's password, which fills its field without a NUL.
+inline constexpr std::size_t PASSWORD_MAX = type2_layout::Common::PASSWORD_WIDTH;
 
 // The warnings of warn_cut_message_fields, for a message with a text long
 // enough to be cut.
@@ -24,9 +29,8 @@ inline void warn_cut_message_fields(const ConversionContext* context,
   const auto longer = [](const Text& text, std::size_t width) {
     return text && text->size() > width;
   };
-  if (context->diagnostics != nullptr &&
-      (longer(message->to, USER_NAME_MAX + 1) || longer(message->from, USER_NAME_MAX + 1) ||
-       longer(message->subject, SUBJECT_MAX)))
+  if (longer(message->to, USER_NAME_MAX + 1) || longer(message->from, USER_NAME_MAX + 1) ||
+      longer(message->subject, SUBJECT_MAX))
     report_cut_message_fields(context, message);
 }
 

@@ -13,7 +13,7 @@ std::int32_t year_read(std::int32_t two_digits) noexcept {
 
 void report_odd_date(const ConversionContext* context, const Date2Written& written,
                      const char* date2) noexcept {
-  PacketDiagnostics& diagnostics = *context->diagnostics;
+  PacketDiagnostics& diagnostics = context->diagnostics;
   if (!written.has_digits) {
     diagnostics.message_warning("its date has no digits: it is written as %d blanks", DATE2_LENGTH);
     return;

@@ -23,7 +23,6 @@ void report_odd_date(const ConversionContext* context, const Date2Written& writt
 inline void warn_odd_date(const ConversionContext* context, const Date2Written& written,
                           const char* date2) noexcept {
   constexpr auto SAFE_SPAN = static_cast<std::uint32_t>(SAFE_YEAR_LAST - SAFE_YEAR_FIRST);
-  if ((static_cast<std::uint32_t>(written.year - SAFE_YEAR_FIRST) > SAFE_SPAN || written.carried) &&
-      context->diagnostics != nullptr)
+  if (static_cast<std::uint32_t>(written.year - SAFE_YEAR_FIRST) > SAFE_SPAN || written.carried)
     report_odd_date(context, written, date2);
 }

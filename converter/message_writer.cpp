@@ -9,16 +9,17 @@
 #include <string_view>
 
 #include "address_warnings.h"
+#include "addressed_text.h"
 #include "byte_copy.h"
+#include "conference_mail.h"
 #include "conversion_context.h"
 #include "cut_field_warnings.h"
 #include "date_warnings.h"
 #include "decimal_text.h"
 #include "interruption.h"
-#include "message_count.h"
-#include "message_parts.h"
+#include "letter_case.h"
+#include "message_addresses.h"
 #include "netmail_lines.h"
-#include "output_packet.h"
 #include "packet_dates.h"
 #include "type2_bytes.h"
 #include "type2_layout.h"
@@ -50,13 +51,13 @@ class InPlace {
 
 class Streamed {
  public:
-  explicit Streamed(ConversionContext* context) noexcept : context_(context) {}
+  explicit Streamed(OutputPacket& output) noexcept : output_(output) {}
   // Nothing more is handed over once a write has failed.
-  void put(std::string_view piece) noexcept { written_ = written_ && out_text(context_, piece); }
+  void put(std::string_view piece) noexcept { written_ = written_ && output_.write(piece); }
   bool written() const noexcept { return written_; }
 
  private:
-  ConversionContext* context_;
+  OutputPacket& output_;
   bool written_ = true;
 };
 
@@ -111,9 +112,8 @@ class MessageStart {
                      : std::string_view("")),
         text_(chunk_text(text, length)) {
     namespace M = PackedMessage;
-    const NodeAddress& origin = record_origin(context->message_addresses, context->orig_addr);
-    const NodeAddress& destination =
-        record_destination(context->message_addresses, context->pkt_dest_addr);
+    const NodeAddress& origin = record_origin(context->message, context->orig_addr);
+    const NodeAddress& destination = record_destination(context->message, context->pkt_dest_addr);
     // One control line per additional line: "\x01", the name, a separator
     // of one character and the value where there is one, a CR. A PRIV line
     // makes the message private.
@@ -208,20 +208,20 @@ class MessageStart {
   std::size_t size_;
 };
 
-// Writes the message's start into the buffer's room, or through out_write
-// where it does not fit. False when a write failed.
-[[gnu::always_inline]] inline bool write_start(ConversionContext* context,
+// Writes the message's start into the buffer's room, or through
+// OutputPacket::write where it does not fit. False when a write failed.
+[[gnu::always_inline]] inline bool write_start(OutputPacket& output,
                                                const MessageStart& start) noexcept {
-  if (unsigned char* room = out_room(context, start.size())) {
+  if (unsigned char* room = output.room(start.size())) {
     InPlace in_place(room);
     start.write(in_place);
     // The size is added up apart from the writing: the debug builds check
     // that the two agree, so that the room taken is the bytes written.
     assert(in_place.end() == room + start.size());
-    out_commit(context, start.size());
+    output.commit(start.size());
     return true;
   }
-  Streamed streamed(context);
+  Streamed streamed(output);
   start.write(streamed);
   return streamed.written();
 }
@@ -238,8 +238,8 @@ class MessageStart {
 
 std::int16_t stop_with_output_failure(const ConversionContext* context,
                                       PacketStatus* status) noexcept {
-  *status = context->output_failure;
-  return context->output_failure;
+  *status = context->output.failure();
+  return context->output.failure();
 }
 
 // The result that stops the processing after an interruption; the entry
@@ -252,17 +252,16 @@ std::int16_t begin_message(ConversionContext* context, const PacketHeader* packe
                            const MessageHeader* message, char* text, std::int16_t length,
                            PacketStatus* status) {
   // After a failed write the conversion stops at the next message.
-  if (out_failed(context)) return stop_with_output_failure(context, status);
+  if (context->output.failed()) return stop_with_output_failure(context, status);
   if (interruption_signal() != 0) {
     *status = PS_OK;
     return STOP_FOR_SIGNAL;
   }
   if (!message->from || !message->date || !message->id ||
       (!message->to && !is_conference_mail(packet, message))) {
-    if (context->diagnostics != nullptr)
-      context->diagnostics->failure("message %lld at byte %lld has neither a To line nor an area",
-                                    static_cast<long long>(context->diagnostics->message_number()),
-                                    static_cast<long long>(context->diagnostics->message_offset()));
+    context->diagnostics.failure("message %lld at byte %lld has neither a To line nor an area",
+                                 static_cast<long long>(context->progress.message_number),
+                                 static_cast<long long>(context->progress.message_offset));
     *status = PS_BAD_PKT_HEADER;
     return PS_BAD_PKT_HEADER;
   }
@@ -273,7 +272,7 @@ std::int16_t begin_message(ConversionContext* context, const PacketHeader* packe
   // the origin of an ID that names none.
   const AddressedText from = split_at_at(*message->from);
   const AddressedText to = message->to ? split_at_at(*message->to) : AddressedText{};
-  MessageAddresses& addresses = context->message_addresses;
+  MessageAddresses& addresses = context->message;
   const AddressLookup from_lookup = context->address_cache.parse(from.address, &addresses.origin);
   addresses.origin_parsed = from_lookup.valid;
   AddressLookup to_lookup{false, false};
@@ -288,30 +287,25 @@ std::int16_t begin_message(ConversionContext* context, const PacketHeader* packe
     warn_wrapped_message_numbers(context, from, to, from_lookup.wraps, to_lookup.wraps);
   StartBytes bytes;
   const MessageStart start(context, packet, message, from, to, text, length, bytes);
-  out_begin_message(context);
-  context->message_cut = false;
-  if (!write_start(context, start)) return stop_with_output_failure(context, status);
+  context->output.begin_message();
+  if (!write_start(context->output, start)) return stop_with_output_failure(context, status);
 
   // The count and a CR, over the count before it; a count held at its
   // largest value is shown as it stands. The counts are queued and handed
   // to the stream a few thousand bytes at a time, and at the end of the
   // conversion.
-  const std::int32_t before = context->messages_written;
-  pkt_count_message(context->messages_written);
-  if (context->messages_written != before) context->progress.raise();
-  if (!context->progress.queue()) context->progress.show(stdout);
+  if (!context->progress_count.queue(context->progress.messages_delivered))
+    context->progress_count.show(stdout);
   return 0;
 }
 
 std::int16_t write_message_text(ConversionContext* context, char* text, std::int16_t length,
                                 PacketStatus* status) {
   *status = PS_OK;
-  if (interruption_signal() != 0) {
-    // The rest of the text is not read: the message is left out.
-    context->message_cut = true;
-    return STOP_FOR_SIGNAL;
-  }
-  if (!out_text(context, chunk_text(text, length)))
+  // The rest of the text is not read: the message is left out, since
+  // on_message_end sees the same signal.
+  if (interruption_signal() != 0) return STOP_FOR_SIGNAL;
+  if (!context->output.write(chunk_text(text, length)))
     return stop_with_output_failure(context, status);
   return 0;
 }

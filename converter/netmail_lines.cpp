@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "decimal_text.h"
-#include "message_parts.h"
+#include "letter_case.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "message_parts.h"
+#include "letter_case.h"
 #include "node_address.h"
 #include "packet_records.h"
 

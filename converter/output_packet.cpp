@@ -7,9 +7,8 @@
 #include <cstring>
 #include <new>
 
-#include "conversion_context.h"
 #include "host_file.h"
-#include "interruption.h"
+#include "stop_request.h"
 
 namespace {
 
@@ -33,70 +32,74 @@ constexpr std::size_t BUFFER_SIZE = 2 * FLUSH_SIZE;
 // writes over.
 constexpr unsigned char END_MARKER[3] = {0, 0, 0};
 constexpr std::size_t MARKER_SIZE = 2;
-constexpr std::size_t EMPTY_PACKET_SIZE = PACKET_HEADER_SIZE + 3;
+constexpr std::size_t EMPTY_PACKET_SIZE = TYPE2_HEADER_SIZE + 3;
 
 // The low byte of a message type of 2, the first byte of every message.
 constexpr unsigned char MESSAGE_TYPE_LOW = 2;
 
-// Why the output was refused, on the run's diagnostics, which name it.
-void report_output(const ConversionContext* context, const char* reason) noexcept {
-  if (context->diagnostics != nullptr)
-    context->diagnostics->file_failure(context->out_name, "%s", reason);
+}  // namespace
+
+OutputPacket::~OutputPacket() {
+  PacketDiagnostics silent;
+  close(silent, false);
 }
 
-PacketStatus refuse(const ConversionContext* context, const char* reason, int error) noexcept {
-  report_output(context, reason);
+void OutputPacket::name_in_directory(const char* directory, std::time_t now) noexcept {
+  name_ = directory;
+  reserve_packet_name(&directory_, directory, now);
+  if (directory_.reserved != NO_FILE) name_ = directory_.path;
+}
+
+// Why the output was refused, on the run's diagnostics, which name it.
+PacketStatus OutputPacket::refuse(PacketDiagnostics& report, const char* reason,
+                                  int error) const noexcept {
+  report.file_failure(name_, "%s", reason);
   errno = error;
   return PS_OPEN_ERROR;
 }
 
 // Keeps the first failure only: it is the one that stopped the conversion.
-bool record_failure(ConversionContext* context, PacketStatus failure) noexcept {
-  if (context->output_failure == PS_OK) {
-    context->output_failure = failure;
-    context->output_errno = errno;
+bool OutputPacket::record_failure(PacketStatus failure) noexcept {
+  if (failure_ == PS_OK) {
+    failure_ = failure;
+    failure_errno_ = errno;
   }
   return false;
 }
 
 // The length of the packet that ends at the linked end marker: the empty
 // packet keeps the header writer's third zero byte.
-std::int64_t linked_length(const OutputState& out) noexcept {
-  return out.linked_end == static_cast<std::int64_t>(PACKET_HEADER_SIZE)
+std::int64_t OutputPacket::linked_length() const noexcept {
+  return linked_end_ == static_cast<std::int64_t>(TYPE2_HEADER_SIZE)
              ? static_cast<std::int64_t>(EMPTY_PACKET_SIZE)
-             : out.linked_end + static_cast<std::int64_t>(MARKER_SIZE);
-}
-
-std::int64_t content_end(const OutputState& out) noexcept {
-  return out.buffer_start + static_cast<std::int64_t>(out.size);
+             : linked_end_ + static_cast<std::int64_t>(MARKER_SIZE);
 }
 
 // Cuts off what stands on disk behind the linked end marker. The marker's
 // two bytes were never written but as zeros; the empty packet's third zero
 // byte may have been. 0, or -1.
-int cut_behind_end_marker(ConversionContext* context) noexcept {
-  OutputState& out = context->output;
-  const std::int64_t length = linked_length(out);
-  if (host_write_at(context->out_handle, END_MARKER, sizeof END_MARKER, out.linked_end) != 0 ||
-      host_truncate(context->out_handle, length) != 0)
+int OutputPacket::cut_behind_end_marker() noexcept {
+  const std::int64_t length = linked_length();
+  if (host_write_at(handle_, END_MARKER, sizeof END_MARKER, linked_end_) != 0 ||
+      host_truncate(handle_, length) != 0)
     return -1;
-  out.disk_end = length;
+  disk_end_ = length;
   return 0;
 }
 
 // Puts the disk back as it stood at the linked end marker, after a failed
 // write, which may have reached any byte behind it.
-void roll_back(ConversionContext* context) noexcept {
+void OutputPacket::roll_back() noexcept {
   const int error = errno;
-  cut_behind_end_marker(context);
-  context->output.size = 0;
+  cut_behind_end_marker();
+  size_ = 0;
   errno = error;
 }
 
-bool write_failed(ConversionContext* context) noexcept {
-  record_failure(context, PS_WRITE_ERROR);
-  context->output.room = 0;
-  roll_back(context);
+bool OutputPacket::write_failed() noexcept {
+  record_failure(PS_WRITE_ERROR);
+  room_ = 0;
+  roll_back();
   return false;
 }
 
@@ -104,219 +107,195 @@ bool write_failed(ConversionContext* context) noexcept {
 // every message that is not complete on disk kept at 0, and an end marker
 // behind it all; then takes in the complete messages with the byte that
 // their first one's type begins with.
-bool flush(ConversionContext* context) noexcept {
-  OutputState& out = context->output;
-  if (out_failed(context)) return false;
-  const std::int64_t end = content_end(out);
-  const std::int64_t boundary = out.message_start >= 0 ? out.message_start : end;
-  if (out.size > 0) {
-    unsigned char* bytes = out.buffer.get();
+bool OutputPacket::flush() noexcept {
+  if (failed()) return false;
+  const std::int64_t end = content_end();
+  const std::int64_t boundary = message_start_ >= 0 ? message_start_ : end;
+  if (size_ > 0) {
+    unsigned char* bytes = buffer_.get();
     const auto hold = [&](std::int64_t at) {
-      if (at >= out.buffer_start && at < end) bytes[at - out.buffer_start] = 0;
+      if (at >= buffer_start_ && at < end) bytes[at - buffer_start_] = 0;
     };
-    hold(out.linked_end);
-    hold(out.message_start);
-    std::memcpy(bytes + out.size, END_MARKER, MARKER_SIZE);
-    if (host_write_at(context->out_handle, bytes, out.size + MARKER_SIZE, out.buffer_start) != 0)
-      return write_failed(context);
-    out.disk_end = std::max(out.disk_end, end + static_cast<std::int64_t>(MARKER_SIZE));
-    out.buffer_start = end;
-    out.size = 0;
-    out.room = BUFFER_SIZE;
+    hold(linked_end_);
+    hold(message_start_);
+    std::memcpy(bytes + size_, END_MARKER, MARKER_SIZE);
+    if (host_write_at(handle_, bytes, size_ + MARKER_SIZE, buffer_start_) != 0)
+      return write_failed();
+    disk_end_ = std::max(disk_end_, end + static_cast<std::int64_t>(MARKER_SIZE));
+    buffer_start_ = end;
+    size_ = 0;
+    room_ = BUFFER_SIZE;
   }
-  if (boundary > out.linked_end) {
-    if (host_write_at(context->out_handle, &MESSAGE_TYPE_LOW, 1, out.linked_end) != 0)
-      return write_failed(context);
-    out.linked_end = boundary;
+  if (boundary > linked_end_) {
+    if (host_write_at(handle_, &MESSAGE_TYPE_LOW, 1, linked_end_) != 0) return write_failed();
+    linked_end_ = boundary;
   }
   return true;
 }
 
-}  // namespace
-
-PacketStatus out_prepare(ConversionContext* context) noexcept {
-  OutputState& out = context->output;
-  out.buffer.reset(new (std::nothrow) unsigned char[BUFFER_SIZE + MARKER_SIZE]);
-  if (!out.buffer) return PS_NO_MEMORY;
+PacketStatus OutputPacket::prepare(PacketDiagnostics& report) noexcept {
+  buffer_.reset(new (std::nothrow) unsigned char[BUFFER_SIZE + MARKER_SIZE]);
+  if (!buffer_) return PS_NO_MEMORY;
   // A packet in a directory has its own file already, under a hidden name;
   // nothing stands in its way.
-  if (const OutputDirectory& directory = context->directory; directory.chosen) {
-    if (directory.reserved != NO_FILE) return PS_OK;
-    return refuse(context, std::strerror(directory.reserve_error), directory.reserve_error);
+  if (directory_.chosen) {
+    if (directory_.reserved != NO_FILE) return PS_OK;
+    return refuse(report, std::strerror(directory_.reserve_error), directory_.reserve_error);
   }
   OutputTarget target = OutputTarget::nothing;
-  if (host_inspect_output(context->out_name, &target) != 0) {
+  if (host_inspect_output(name_, &target) != 0) {
     const int error = errno;
-    return refuse(context, std::strerror(error), error);
+    return refuse(report, std::strerror(error), error);
   }
   switch (target) {
     case OutputTarget::open_input:
-      return refuse(context, "is the input packet; not replaced", EEXIST);
+      return refuse(report, "is the input packet; not replaced", EEXIST);
     case OutputTarget::directory:
-      return refuse(context, "is a directory; left as it is", EISDIR);
+      return refuse(report, "is a directory; left as it is", EISDIR);
     case OutputTarget::other_kind:
-      return refuse(context, "is not a regular file; left as it is", EEXIST);
+      return refuse(report, "is not a regular file; left as it is", EEXIST);
     case OutputTarget::nothing:
       return PS_OK;
     case OutputTarget::regular_file:
     case OutputTarget::symbolic_link:
       break;
   }
-  if (host_delete(context->out_name) == 0 || errno == ENOENT) return PS_OK;
+  if (host_delete(name_) == 0 || errno == ENOENT) return PS_OK;
   // A regular file that cannot be deleted (its directory is not writable)
   // is still replaced whole; a link is never followed.
   if (target == OutputTarget::symbolic_link) {
     const int error = errno;
-    return refuse(context, std::strerror(error), error);
+    return refuse(report, std::strerror(error), error);
   }
-  out.take_over = true;
+  take_over_ = true;
   return PS_OK;
 }
 
-PacketStatus out_create(ConversionContext* context,
-                        const unsigned char (&header)[PACKET_HEADER_SIZE]) noexcept {
-  OutputState& out = context->output;
-  OutputDirectory& directory = context->directory;
-  const FileHandle handle = directory.chosen ? directory.reserved
-                            : out.take_over  ? host_reuse(context->out_name)
-                                             : host_create(context->out_name);
-  directory.reserved = NO_FILE;
+PacketStatus OutputPacket::create(const unsigned char (&header)[TYPE2_HEADER_SIZE],
+                                  PacketDiagnostics& report) noexcept {
+  const FileHandle handle = directory_.chosen ? directory_.reserved
+                            : take_over_      ? host_reuse(name_)
+                                              : host_create(name_);
+  directory_.reserved = NO_FILE;
   if (handle == NO_FILE) {
     const int error = errno;
     return refuse(
-        context,
+        report,
         error == EEXIST ? "something else stands there now; left as it is" : std::strerror(error),
         error);
   }
   // The empty packet is on disk before the file has its name. A file taken
   // over gets it over its old bytes, which are then cut off.
   unsigned char empty_packet[EMPTY_PACKET_SIZE] = {};
-  std::memcpy(empty_packet, header, PACKET_HEADER_SIZE);
+  std::memcpy(empty_packet, header, TYPE2_HEADER_SIZE);
   if (host_write_at(handle, empty_packet, sizeof empty_packet, 0) != 0 ||
-      (out.take_over && host_truncate(handle, sizeof empty_packet) != 0)) {
-    record_failure(context, PS_WRITE_ERROR);
-    if (out.take_over)
+      (take_over_ && host_truncate(handle, sizeof empty_packet) != 0)) {
+    record_failure(PS_WRITE_ERROR);
+    if (take_over_)
       host_close(handle);
     else
-      host_discard(handle, context->out_name);
-    errno = context->output_errno;
+      host_discard(handle, name_);
+    errno = failure_errno_;
     return PS_WRITE_ERROR;
   }
   // A packet in a directory gets its name only at the close, once whole.
-  if (!directory.chosen && host_publish(handle, context->out_name) != 0) {
+  if (!directory_.chosen && host_publish(handle, name_) != 0) {
     const int error = errno;
-    host_discard(handle, context->out_name);
+    host_discard(handle, name_);
     return refuse(
-        context,
+        report,
         error == EEXIST ? "something else stands there now; left as it is" : std::strerror(error),
         error);
   }
-  context->out_handle = handle;
-  out.linked_end = out.buffer_start = static_cast<std::int64_t>(PACKET_HEADER_SIZE);
-  out.disk_end = static_cast<std::int64_t>(EMPTY_PACKET_SIZE);
-  out.size = 0;
-  out.room = BUFFER_SIZE;
-  out.message_start = -1;
+  handle_ = handle;
+  linked_end_ = buffer_start_ = static_cast<std::int64_t>(TYPE2_HEADER_SIZE);
+  disk_end_ = static_cast<std::int64_t>(EMPTY_PACKET_SIZE);
+  size_ = 0;
+  room_ = BUFFER_SIZE;
+  message_start_ = -1;
   return PS_OK;
 }
 
-void out_begin_message(ConversionContext* context) noexcept {
-  context->output.message_start = content_end(context->output);
-}
-
-bool out_write_through(ConversionContext* context, const void* bytes, std::size_t count) noexcept {
-  OutputState& out = context->output;
+bool OutputPacket::write_through(const void* bytes, std::size_t count) noexcept {
   // Nothing is taken once the output has failed, or before it is created
   // and after it is closed, when there is no buffer to take it.
-  if (out_failed(context) || !out.buffer || context->out_handle == NO_FILE) return false;
+  if (failed() || !buffer_ || handle_ == NO_FILE) return false;
   const auto* from = static_cast<const unsigned char*>(bytes);
   while (count > 0) {
-    if (out.room == 0 && !flush(context)) return false;
-    const std::size_t part = std::min(count, out.room);
-    std::memcpy(out.buffer.get() + out.size, from, part);
-    out.size += part;
-    out.room -= part;
+    if (room_ == 0 && !flush()) return false;
+    const std::size_t part = std::min(count, room_);
+    std::memcpy(buffer_.get() + size_, from, part);
+    size_ += part;
+    room_ -= part;
     from += part;
     count -= part;
   }
   return true;
 }
 
-bool out_end_message(ConversionContext* context) noexcept {
-  OutputState& out = context->output;
-  if (!out_write(context, END_MARKER, 1)) return false;
-  out.message_start = -1;
-  return out.size < FLUSH_SIZE || flush(context);
+bool OutputPacket::end_message() noexcept {
+  if (!write(END_MARKER, 1)) return false;
+  message_start_ = -1;
+  return size_ < FLUSH_SIZE || flush();
 }
-
-namespace {
 
 // Gives the whole packet in a directory its name, or leaves none: false
 // once the output has failed.
-bool name_packet(ConversionContext* context) noexcept {
-  OutputDirectory& directory = context->directory;
-  const std::uint32_t reserved = directory.number;
-  if (host_sync(context->out_handle) != 0) return record_failure(context, PS_WRITE_ERROR);
+bool OutputPacket::name_packet(PacketDiagnostics& report) noexcept {
+  const std::uint32_t reserved = directory_.number;
+  if (host_sync(handle_) != 0) return record_failure(PS_WRITE_ERROR);
   // The sync takes a while: an interruption during it still leaves no name.
-  if (interruption_signal() != 0) return false;
-  if (host_name_packet(context->out_handle, &directory.number) != 0)
-    return record_failure(context, PS_WRITE_ERROR);
-  directory.named = true;
-  if (directory.number == reserved) return true;
+  if (pkt_stop_requested()) return false;
+  if (host_name_packet(handle_, &directory_.number) != 0) return record_failure(PS_WRITE_ERROR);
+  directory_.named = true;
+  if (directory_.number == reserved) return true;
   // Something that keeps no reservation took the name that the banner
   // named.
-  char taken[sizeof directory.path];
-  std::memcpy(taken, directory.path, sizeof taken);
-  set_packet_path(&directory);
-  if (context->diagnostics != nullptr)
-    context->diagnostics->file_failure(taken, "taken meanwhile; the packet is %s", directory.path);
+  char taken[sizeof directory_.path];
+  std::memcpy(taken, directory_.path, sizeof taken);
+  set_packet_path(&directory_);
+  report.file_failure(taken, "taken meanwhile; the packet is %s", directory_.path);
   return true;
 }
 
-void release_output(ConversionContext* context) noexcept {
-  context->out_handle = NO_FILE;
-  context->output.buffer.reset();
-  context->output.size = context->output.room = 0;
+void OutputPacket::release() noexcept {
+  handle_ = NO_FILE;
+  buffer_.reset();
+  size_ = room_ = 0;
 }
 
-}  // namespace
+bool OutputPacket::sync() noexcept { return handle_ == NO_FILE || flush(); }
 
-bool out_sync(ConversionContext* context) noexcept {
-  return context->out_handle == NO_FILE || flush(context);
-}
-
-void out_close(ConversionContext* context, bool whole) noexcept {
-  OutputDirectory& directory = context->directory;
+void OutputPacket::close(PacketDiagnostics& report, bool whole) noexcept {
   // A reservation that the run did not come to use.
-  if (directory.reserved != NO_FILE) host_discard(directory.reserved, "");
-  directory.reserved = NO_FILE;
-  if (context->out_handle == NO_FILE) return;
-  OutputState& out = context->output;
-  if (out.message_start >= 0) {
+  if (directory_.reserved != NO_FILE) host_discard(directory_.reserved, "");
+  directory_.reserved = NO_FILE;
+  if (handle_ == NO_FILE) return;
+  if (message_start_ >= 0) {
     // A message that was not ended is left out, with what of it reached
     // the disk already.
-    if (out.message_start >= out.buffer_start) {
-      out.size = static_cast<std::size_t>(out.message_start - out.buffer_start);
+    if (message_start_ >= buffer_start_) {
+      size_ = static_cast<std::size_t>(message_start_ - buffer_start_);
     } else {
-      out.buffer_start = out.message_start;
-      out.size = 0;
+      buffer_start_ = message_start_;
+      size_ = 0;
     }
-    out.message_start = -1;
+    message_start_ = -1;
   }
-  if (flush(context) && out.disk_end > linked_length(out) && cut_behind_end_marker(context) != 0)
-    record_failure(context, PS_WRITE_ERROR);
-  if (directory.chosen && (!whole || out_failed(context) || !name_packet(context))) {
+  if (flush() && disk_end_ > linked_length() && cut_behind_end_marker() != 0)
+    record_failure(PS_WRITE_ERROR);
+  if (directory_.chosen && (!whole || failed() || !name_packet(report))) {
     // A run that did not end whole leaves no name in the directory.
-    host_discard(context->out_handle, "");
-    release_output(context);
+    host_discard(handle_, "");
+    release();
     return;
   }
   // Data that the system had accepted may still be lost at the close: a
   // failed close is a failed write, and a packet in a directory loses its
   // name again.
-  if (host_close(context->out_handle) != 0) {
-    record_failure(context, PS_WRITE_ERROR);
-    if (directory.named && host_delete(directory.path) == 0) directory.named = false;
+  if (host_close(handle_) != 0) {
+    record_failure(PS_WRITE_ERROR);
+    if (directory_.named && host_delete(directory_.path) == 0) directory_.named = false;
   }
-  release_output(context);
+  release();
 }

@@ -1,7 +1,8 @@
-// The output packet and its one owner: creating the file, taking each
-// message's bytes into the write-back buffer, bringing the disk up to date,
-// closing, and keeping the first failure. The writers call these and no
-// host-file function.
+// The output packet: an object that owns the file, its write-back buffer,
+// where the packet stands on disk and the first failure. It creates the
+// file, takes each message's bytes into the buffer, brings the disk up to
+// date and closes the file; the writers call it and no host-file function.
+// It knows nothing else of the conversion.
 //
 // The file on disk is a complete type 2 packet at every instant, whenever
 // the process dies: the header and its end marker are there from the
@@ -27,79 +28,147 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
+#include <memory>
 #include <string_view>
 
-#include "conversion_context.h"
+#include "host_file.h"
+#include "output_directory.h"
+#include "packet_diagnostics.h"
 #include "packet_status.h"
+#include "type2_layout.h"
 
-// Makes way for the output of `context->out_name`: deletes what stands at
-// the name, unless it must not be destroyed. The input packet (by whatever
-// name or hard link), a directory, a device, a FIFO or a socket are left as
-// they are, and so is a link to one of the last four, and anything when the
-// name cannot be looked at; any other symbolic link is deleted, not
-// followed. A packet in a directory (context->directory) has its reserved
-// file, or is refused as the reservation was. PS_OK; PS_OPEN_ERROR, with
-// the reason on the run's diagnostics; PS_NO_MEMORY when there is no room
-// for the write-back buffer (nothing touched).
-PacketStatus out_prepare(ConversionContext* context) noexcept;
+class OutputPacket {
+ public:
+  OutputPacket() noexcept = default;
+  // An output still open is closed as a run that did not end whole.
+  ~OutputPacket();
+  OutputPacket(const OutputPacket&) = delete;
+  OutputPacket& operator=(const OutputPacket&) = delete;
 
-// Creates the output, after out_prepare, holding the packet header and its
-// end marker from the moment it appears; a regular file that could not be
-// deleted is taken over instead. PS_OK; PS_OPEN_ERROR with the reason on
-// the run's diagnostics; PS_WRITE_ERROR (recorded as the output's failure) when
-// the empty packet cannot be written, and then no file of the output's
-// name is left but one taken over.
-PacketStatus out_create(ConversionContext* context,
-                        const unsigned char (&header)[PACKET_HEADER_SIZE]) noexcept;
+  // The output is the file `name`.
+  void name_file(const char* name) noexcept { name_ = name; }
+  // The output is a packet in `directory`: its name is reserved now, the
+  // first free one from the number of seconds of `now` on (see
+  // reserve_packet_name), and the output's name is its path there. Where the
+  // reservation fails, the output keeps the directory's name, and prepare
+  // refuses it.
+  void name_in_directory(const char* directory, std::time_t now) noexcept;
 
-// True once a write of the output has failed.
-inline bool out_failed(const ConversionContext* context) noexcept {
-  return context->output_failure != PS_OK;
-}
+  // The name the reports and the banner give the output.
+  const char* name() const noexcept { return name_; }
+  // The file is open: created and not yet closed.
+  bool is_open() const noexcept { return handle_ != NO_FILE; }
+  // The output is a packet in a directory, and whether it has its name yet.
+  bool in_directory() const noexcept { return directory_.chosen; }
+  bool named() const noexcept { return directory_.named; }
 
-// A message's bytes, handed over piece by piece from begin to end; each is
-// copied once, into the write-back buffer. False once the output has failed.
-void out_begin_message(ConversionContext* context) noexcept;
-bool out_write_through(ConversionContext* context, const void* bytes, std::size_t count) noexcept;
-inline bool out_write(ConversionContext* context, const void* bytes, std::size_t count) noexcept {
-  // Most pieces fit the room left: they cost a copy and no call.
-  OutputState& out = context->output;
-  if (count > out.room) return out_write_through(context, bytes, count);
-  std::memcpy(out.buffer.get() + out.size, bytes, count);
-  out.size += count;
-  out.room -= count;
-  return true;
-}
-inline bool out_text(ConversionContext* context, std::string_view text) noexcept {
-  return out_write(context, text.data(), text.size());
-}
-// The buffer's room for `count` bytes of the message, to be written there
-// in place and then taken with out_commit; nullptr when the room is smaller
-// (always once the output has failed, and while it is not open), and then
-// the bytes go through out_write, which makes room.
-inline unsigned char* out_room(ConversionContext* context, std::size_t count) noexcept {
-  OutputState& out = context->output;
-  return count <= out.room && count > 0 ? out.buffer.get() + out.size : nullptr;
-}
-// Takes the first `count` bytes written in place at out_room, no more than
-// it was asked for.
-inline void out_commit(ConversionContext* context, std::size_t count) noexcept {
-  OutputState& out = context->output;
-  out.size += count;
-  out.room -= count;
-}
-// The message is complete with the NUL that ends its text.
-bool out_end_message(ConversionContext* context) noexcept;
+  // Makes way for the output: deletes what stands at its name, unless it
+  // must not be destroyed. The input packet (by whatever name or hard
+  // link), a directory, a device, a FIFO or a socket are left as they are,
+  // and so is a link to one of the last four, and anything when the name
+  // cannot be looked at; any other symbolic link is deleted, not followed.
+  // A packet in a directory has its reserved file, or is refused as the
+  // reservation was. PS_OK; PS_OPEN_ERROR, with the reason on `report`;
+  // PS_NO_MEMORY when there is no room for the write-back buffer (nothing
+  // touched).
+  PacketStatus prepare(PacketDiagnostics& report) noexcept;
 
-// Brings the disk up to date with every complete message now, as the close
-// does, while the output stays open; nothing while none is open. False once
-// the output has failed.
-bool out_sync(ConversionContext* context) noexcept;
+  // Creates the output, after prepare, holding the packet header and its
+  // end marker from the moment it appears; a regular file that could not be
+  // deleted is taken over instead. PS_OK; PS_OPEN_ERROR with the reason on
+  // `report`; PS_WRITE_ERROR (recorded as the output's failure) when the
+  // empty packet cannot be written, and then no file of the output's name
+  // is left but one taken over.
+  PacketStatus create(const unsigned char (&header)[TYPE2_HEADER_SIZE],
+                      PacketDiagnostics& report) noexcept;
 
-// Closes the output if it is open: brings the disk up to date with every
-// complete message and drops a message that was not ended (a run that was
-// interrupted in the middle of one). A failed write or close counts as a
-// failed write. A packet in a directory is given its name here, unless the
-// run did not end `whole` (it failed or was interrupted) or the output
-// failed: then it is removed, and the directory holds no name of it.
-void out_close(ConversionContext* context, bool whole = true) noexcept;
+  // The first failed write (PS_WRITE_ERROR), PS_OK while there was none;
+  // once set, nothing more is written and the run ends with it. Its errno
+  // is kept for its report.
+  bool failed() const noexcept { return failure_ != PS_OK; }
+  PacketStatus failure() const noexcept { return failure_; }
+  int failure_errno() const noexcept { return failure_errno_; }
+
+  // A message's bytes, handed over piece by piece from begin to end; each
+  // is copied once, into the write-back buffer. False once the output has
+  // failed.
+  void begin_message() noexcept { message_start_ = content_end(); }
+  bool write(const void* bytes, std::size_t count) noexcept {
+    // Most pieces fit the room left: they cost a copy and no call.
+    if (count > room_) return write_through(bytes, count);
+    std::memcpy(buffer_.get() + size_, bytes, count);
+    size_ += count;
+    room_ -= count;
+    return true;
+  }
+  bool write(std::string_view text) noexcept { return write(text.data(), text.size()); }
+  // The buffer's room for `count` bytes of the message, to be written there
+  // in place and then taken with commit; nullptr when the room is smaller
+  // (always once the output has failed, and while it is not open), and then
+  // the bytes go through write, which makes room.
+  unsigned char* room(std::size_t count) noexcept {
+    return count <= room_ && count > 0 ? buffer_.get() + size_ : nullptr;
+  }
+  // Takes the first `count` bytes written in place at room, no more than
+  // it was asked for.
+  void commit(std::size_t count) noexcept {
+    size_ += count;
+    room_ -= count;
+  }
+  // The message is complete with the NUL that ends its text.
+  bool end_message() noexcept;
+
+  // Brings the disk up to date with every complete message now, as the
+  // close does, while the output stays open; nothing while none is open.
+  // False once the output has failed.
+  bool sync() noexcept;
+
+  // Closes the output if it is open: brings the disk up to date with every
+  // complete message and drops a message that was not ended (a run that was
+  // interrupted in the middle of one). A failed write or close counts as a
+  // failed write. A packet in a directory is given its name here, unless the
+  // run did not end `whole` (it failed or was interrupted) or the output
+  // failed: then it is removed, and the directory holds no name of it. A
+  // name that something else took meanwhile is reported on `report`.
+  void close(PacketDiagnostics& report, bool whole = true) noexcept;
+
+ private:
+  bool write_through(const void* bytes, std::size_t count) noexcept;
+  std::int64_t content_end() const noexcept {
+    return buffer_start_ + static_cast<std::int64_t>(size_);
+  }
+  std::int64_t linked_length() const noexcept;
+  bool record_failure(PacketStatus failure) noexcept;
+  PacketStatus refuse(PacketDiagnostics& report, const char* reason, int error) const noexcept;
+  int cut_behind_end_marker() noexcept;
+  void roll_back() noexcept;
+  bool write_failed() noexcept;
+  bool flush() noexcept;
+  bool name_packet(PacketDiagnostics& report) noexcept;
+  void release() noexcept;
+
+  FileHandle handle_ = NO_FILE;  // the open file; NO_FILE while none is open
+  // The output's name, borrowed from the command line, or the path of the
+  // packet in the output's directory.
+  const char* name_ = nullptr;
+  OutputDirectory directory_;  // where the output is a directory: the packet's name in it
+  // The write-back buffer. Offsets are the file's.
+  std::unique_ptr<unsigned char[]> buffer_;
+  std::int64_t buffer_start_ = 0;  // the offset of buffer_[0]
+  std::size_t size_ = 0;           // bytes in the buffer
+  // Bytes the buffer has room for; 0 once the output has failed, so that
+  // every write takes the way that reports it.
+  std::size_t room_ = 0;
+  // Where the end marker that a reader stops at stands on disk: every
+  // message before it is there whole.
+  std::int64_t linked_end_ = 0;
+  // The first byte of the message being written; -1 between messages.
+  std::int64_t message_start_ = -1;
+  // How far the file reaches on disk.
+  std::int64_t disk_end_ = 0;
+  // The old file could not be deleted: the create takes it over.
+  bool take_over_ = false;
+  PacketStatus failure_ = PS_OK;
+  int failure_errno_ = 0;
+};

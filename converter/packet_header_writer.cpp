@@ -7,7 +7,6 @@
 #include "command_line_address.h"
 #include "conversion_context.h"
 #include "cut_field_warnings.h"
-#include "output_packet.h"
 #include "type2_bytes.h"
 #include "type2_layout.h"
 #include "type2plus_header.h"
@@ -15,10 +14,8 @@
 namespace {
 
 using namespace type2_layout;
-static_assert(Common::PASSWORD_WIDTH == PASSWORD_MAX);
 
-using HeaderBytes = unsigned char[Common::SIZE];
-static_assert(Common::SIZE == TYPE2PLUS_HEADER_SIZE);
+using HeaderBytes = unsigned char[TYPE2_HEADER_SIZE];
 
 void put_origin(HeaderBytes& bytes, const NodeAddress& origin) noexcept {
   put_u16(bytes, Common::orig_node, origin.node);
@@ -44,9 +41,9 @@ std::int16_t fail(PacketStatus* status, PacketStatus code) noexcept {
 
 std::int16_t fail_to_open(const ConversionContext* context, PacketStatus* status,
                           PacketStatus code) noexcept {
-  if (code == PS_OPEN_ERROR) std::printf("\nOpen of %s failed.\n", context->out_name);
-  if (code == PS_NO_MEMORY && context->diagnostics != nullptr)
-    context->diagnostics->file_failure(context->out_name, "out of memory");
+  if (code == PS_OPEN_ERROR) std::printf("\nOpen of %s failed.\n", context->output.name());
+  if (code == PS_NO_MEMORY)
+    context->diagnostics.file_failure(context->output.name(), "out of memory");
   return fail(status, code);
 }
 
@@ -59,13 +56,12 @@ std::int16_t write_packet_header(ConversionContext* context, const PacketHeader*
   // The old output goes first, unless it is something that must be left
   // alone; the new one is created with its header only once the addresses
   // are known, so that it is a complete packet from the moment it appears.
-  const PacketStatus prepared = out_prepare(context);
+  const PacketStatus prepared = context->output.prepare(context->diagnostics);
   if (prepared != PS_OK) return fail_to_open(context, status, prepared);
 
   NodeAddress origin{};
   if (pkt_parse_address(header->from ? header->from->c_str() : nullptr, &origin) != 0) {
-    if (context->diagnostics != nullptr)
-      context->diagnostics->failure("bad packet header: its From line is not an address");
+    context->diagnostics.failure("bad packet header: its From line is not an address");
     return fail(status, PS_BAD_PKT_HEADER);
   }
   context->orig_addr = origin;
@@ -74,8 +70,7 @@ std::int16_t write_packet_header(ConversionContext* context, const PacketHeader*
   NodeAddress destination = context->dest_addr;
   if (header->to && pkt_parse_address(header->to->c_str(), &destination) != 0) {
     std::fputs("\nTo: field grunged; bad packet\n", stdout);
-    if (context->diagnostics != nullptr)
-      context->diagnostics->failure("bad packet header: its To line is not an address");
+    context->diagnostics.failure("bad packet header: its To line is not an address");
     return fail(status, PS_BAD_PKT_HEADER);
   }
   context->pkt_dest_addr = destination;
@@ -104,7 +99,7 @@ std::int16_t write_packet_header(ConversionContext* context, const PacketHeader*
   }
   warn_cut_password(context, header);
 
-  const PacketStatus created = out_create(context, bytes);
+  const PacketStatus created = context->output.create(bytes, context->diagnostics);
   if (created != PS_OK) return fail_to_open(context, status, created);
   return 0;
 }

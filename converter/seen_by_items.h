@@ -24,10 +24,10 @@ inline SeenByItem make_seen_by_item(const NodeAddress& address) noexcept {
 }
 
 struct SeenByItems {
-  bool ready;  // filled at the first conference message
-  SeenByItem packet_origin;
-  SeenByItem packet_destination;
-  SeenByItem command_line;
+  bool ready = false;  // filled at the first conference message
+  SeenByItem packet_origin{};
+  SeenByItem packet_destination{};
+  SeenByItem command_line{};
   // The command line's net and node differ from the packet destination's.
-  bool command_line_apart;
+  bool command_line_apart = false;
 };

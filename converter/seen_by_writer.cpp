@@ -4,11 +4,10 @@
 #include <cstring>
 #include <string_view>
 
+#include "conference_mail.h"
 #include "conversion_context.h"
 #include "decimal_text.h"
 #include "interruption.h"
-#include "message_parts.h"
-#include "output_packet.h"
 #include "seen_by_items.h"
 
 namespace {
@@ -65,8 +64,8 @@ const SeenByItems& packet_items(ConversionContext* context) noexcept {
 }
 
 char* put_origins(char* at, const ConversionContext* context, const SeenByItems& items) noexcept {
-  if (!context->message_addresses.origin_parsed) return put(at, items.packet_origin);
-  const NodeAddress& origin = context->message_addresses.origin;
+  if (!context->message.origin_parsed) return put(at, items.packet_origin);
+  const NodeAddress& origin = context->message.origin;
   at = put(at, origin);
   if (!same_pair(context->orig_addr, origin)) at = put(at, items.packet_origin);
   return at;
@@ -74,8 +73,8 @@ char* put_origins(char* at, const ConversionContext* context, const SeenByItems&
 
 char* put_destinations(char* at, const ConversionContext* context,
                        const SeenByItems& items) noexcept {
-  const NodeAddress& destination = context->message_addresses.destination;
-  if (!context->message_addresses.destination_parsed) {
+  const NodeAddress& destination = context->message.destination;
+  if (!context->message.destination_parsed) {
     at = put(at, items.packet_destination);
     if (items.command_line_apart) at = put(at, items.command_line);
     return at;
@@ -104,16 +103,17 @@ void end_message(ConversionContext* context, const PacketHeader* packet,
                  const MessageHeader* message) {
   // A message cut short by an interruption is left out whole: its text in
   // the converter's hands or the toolkit's.
-  if (context->message_cut || interruption_signal() != 0 || out_failed(context)) return;
+  OutputPacket& output = context->output;
+  if (interruption_signal() != 0 || output.failed()) return;
   if (is_conference_mail(packet, message)) {
     // Straight into the buffer where its room holds the longest line.
-    if (unsigned char* room = out_room(context, SEEN_BY_MAX)) {
-      out_commit(context, write_line(reinterpret_cast<char*>(room), context));
+    if (unsigned char* room = output.room(SEEN_BY_MAX)) {
+      output.commit(write_line(reinterpret_cast<char*>(room), context));
     } else {
       char text[SEEN_BY_MAX];
-      if (!out_text(context, std::string_view(text, write_line(text, context)))) return;
+      if (!output.write(std::string_view(text, write_line(text, context)))) return;
     }
   }
   // A failure is kept for begin_message, which stops at the next message.
-  out_end_message(context);
+  output.end_message();
 }

@@ -5,7 +5,6 @@
 
 #include "conversion_context.h"
 #include "message_writer.h"
-#include "output_packet.h"
 #include "packet_header_writer.h"
 #include "packet_hooks.h"
 #include "seen_by_writer.h"
@@ -47,7 +46,7 @@ namespace {
 // The packet ended at an empty line: its messages reach the disk before
 // the loop reads on behind it, however long that takes or whatever ends
 // the run meanwhile. A failed write is kept for the end of the run.
-void settle_packet(void* context) { out_sync(conversion(context)); }
+void settle_packet(void* context) { conversion(context)->output.sync(); }
 
 }  // namespace
 

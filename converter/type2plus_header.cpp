@@ -16,7 +16,7 @@ std::uint16_t byte_swapped(std::uint16_t value) noexcept {
 
 }  // namespace
 
-void put_type2plus_header(std::span<unsigned char, TYPE2PLUS_HEADER_SIZE> bytes,
+void put_type2plus_header(std::span<unsigned char, TYPE2_HEADER_SIZE> bytes,
                           const NodeAddress& origin, const NodeAddress& destination,
                           const char* password, const PacketTime& time) noexcept {
   // Every field not written stays zero: baud (16), product code and

@@ -8,11 +8,10 @@
 
 #include "node_address.h"
 #include "packet_time.h"
-
-inline constexpr std::size_t TYPE2PLUS_HEADER_SIZE = 58;
+#include "type2_layout.h"
 
 // Fills the zeroed header `bytes`. `password` is the packet header's
 // password or nullptr; its first 8 characters are written.
-void put_type2plus_header(std::span<unsigned char, TYPE2PLUS_HEADER_SIZE> bytes,
+void put_type2plus_header(std::span<unsigned char, TYPE2_HEADER_SIZE> bytes,
                           const NodeAddress& origin, const NodeAddress& destination,
                           const char* password, const PacketTime& time) noexcept;

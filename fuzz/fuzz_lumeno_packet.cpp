@@ -7,13 +7,13 @@
 
 #include "display_line.h"
 #include "fuzz_support.h"
+#include "lumeno_context.h"
 #include "open_descriptors.h"
 #include "packet_loop.h"
 #include "packet_status.h"
 #include "reference_display_line.h"
 #include "reference_reader.h"
 #include "stdout_capture.h"
-#include "text_layout.h"
 
 namespace {
 
@@ -103,8 +103,6 @@ std::string message_listing(long number, const fuzz::ReferencePacketHeader& pack
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string listing = fuzz::scratch_directory().path() + "/listing.txt";
-  // The viewer numbers messages on through the process's runs.
-  static long messages_listed = 0;
 
   const std::vector<std::uint8_t> bytes = fuzz::expanded(data, size);
   const std::string packet = fuzz::scratch_directory().write("packet.3kt", fuzz::as_text(bytes));
@@ -114,8 +112,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::int32_t count = 0;
   {
     const StdoutCapture captured(listing.c_str());
-    TextLayout layout;
-    count = pkt_process(&layout, packet.c_str(), &status);
+    PacketProgress progress;
+    PacketDiagnostics silent(progress);
+    LumenoContext context(OutputForm::raw, progress);
+    count = pkt_process(&context, packet.c_str(), &status, silent);
     FUZZ_CHECK(std::fflush(stdout) == 0);
   }
   // pkt_process closes the packet on every path.
@@ -135,8 +135,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string wanted;
   if (expected.header_read) {
     wanted = packet_header_listing(packet, expected.header);
+    long listed = 0;  // each run numbers its messages from 1
     for (const fuzz::ReferenceMessage& message : expected.messages)
-      wanted += message_listing(++messages_listed, expected.header, message);
+      wanted += message_listing(++listed, expected.header, message);
   }
   const std::optional<std::string> got = read_file_if_present(listing);
   FUZZ_CHECK(got.has_value());

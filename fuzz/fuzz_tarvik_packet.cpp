@@ -17,6 +17,7 @@
 #include "packet_status.h"
 #include "reference_reader.h"
 #include "stdout_capture.h"
+#include "tarvik_hooks.h"
 #include "type2_bytes.h"
 #include "type2_walk.h"
 
@@ -189,25 +190,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::remove(output.c_str());
 
   // As the entry point sets it up for "tarvik <input> <output> testnet#2:250/20".
-  ConversionContext context{};
-  context.out_handle = NO_FILE;
-  context.out_name = output.c_str();
+  PacketProgress progress;
+  PacketDiagnostics silent(progress);
+  ConversionContext context(silent, progress);
+  context.output.name_file(output.c_str());
   FUZZ_CHECK(pkt_parse_address(DESTINATION, &context.dest_addr) == 0);
   context.dest_text = DESTINATION;
 
   const int open_before = open_descriptors();
   PacketStatus status = PS_OK;
-  const std::int32_t count = pkt_process(&context, input.c_str(), &status);
-  out_close(&context);
+  const std::int32_t count =
+      pkt_process_with(TARVIK_HOOKS, &context, input.c_str(), &status, silent);
+  context.output.close(silent);
   FUZZ_CHECK_EQUAL(open_descriptors(), open_before);
-  FUZZ_CHECK_EQUAL(context.output_failure, PS_OK);
+  FUZZ_CHECK_EQUAL(context.output.failure(), PS_OK);
 
   // Every message handed over is written, but for a last one refused.
-  FUZZ_CHECK(context.messages_written >= 0);
-  FUZZ_CHECK(count == context.messages_written ||
-             (count == context.messages_written + 1 && status == PS_BAD_PKT_HEADER));
+  FUZZ_CHECK(count == progress.messages_delivered);
+  const std::int32_t written = status == PS_BAD_PKT_HEADER && count > 0 ? count - 1 : count;
   const std::optional<std::string> got = read_file_if_present(output);
-  if (got) FUZZ_CHECK_EQUAL(messages_in_output(*got), context.messages_written);
+  if (got) FUZZ_CHECK_EQUAL(messages_in_output(*got), written);
 
   // The same packet read and converted by hand.
   Addresses addresses;

@@ -431,7 +431,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int open_before = open_descriptors();
   Received received;
   PacketStatus status = PS_OK;
-  const std::int32_t count = pkt_process_with(HOOKS, &received, packet.c_str(), &status, nullptr,
+  PacketDiagnostics silent;
+  const std::int32_t count = pkt_process_with(HOOKS, &received, packet.c_str(), &status, silent,
                                               PacketFormats::type3_and_type2);
   // pkt_process closes the packet on every path.
   FUZZ_CHECK_EQUAL(open_descriptors(), open_before);

@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "message_parts.h"
+#include "addressed_text.h"
+#include "letter_case.h"
 #include "progress_count.h"
 
 namespace {
@@ -65,7 +66,8 @@ TEST(FourLetterName, MatchesTheLettersInEitherCaseOnly) {
 
 // The counts queued and shown wherever the queue asks, and at the end, are
 // the counts one after the other, each with its CR; a count held at its
-// value is queued again as it stands.
+// value is queued again as it stands, and a count that is not the one
+// before it raised by one is shown as it is.
 TEST(ProgressCount, ShowsEveryQueuedCountInOrder) {
   std::FILE* stream = std::tmpfile();
   ASSERT_NE(stream, nullptr);
@@ -73,15 +75,20 @@ TEST(ProgressCount, ShowsEveryQueuedCountInOrder) {
   std::string expected;
   int shown = 0;
   for (int count = 1; count <= 12000; ++count) {
-    progress.raise();
     expected += std::to_string(count) + "\r";
-    if (!progress.queue()) {
+    if (!progress.queue(count)) {
       progress.show(stream);
       ++shown;
     }
   }
-  ASSERT_TRUE(progress.queue());
+  ASSERT_TRUE(progress.queue(12000));
   expected += "12000\r";
+  progress.show(stream);
+  ASSERT_TRUE(progress.queue(2147483647));
+  ASSERT_TRUE(progress.queue(2147483647));
+  ASSERT_TRUE(progress.queue(7));
+  ASSERT_TRUE(progress.queue(8));
+  expected += "2147483647\r2147483647\r7\r8\r";
   progress.show(stream);
   progress.show(stream);  // nothing is queued: nothing more
   EXPECT_GT(shown, 10);

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "conversion_context.h"
 #include "fault_loop.h"
 #include "output_packet.h"
+#include "packet_diagnostics.h"
 #include "packet_files.h"
 #include "status_names.h"
 #include "stdout_capture.h"
@@ -91,7 +91,7 @@ void look_at_the_killed_output() {
 
 // --- runs --------------------------------------------------------------------
 
-class OutputPacket : public ::testing::TestWithParam<Script> {
+class OutputPacketScript : public ::testing::TestWithParam<Script> {
  protected:
   void SetUp() override {
     fault_system_writes({});
@@ -99,28 +99,22 @@ class OutputPacket : public ::testing::TestWithParam<Script> {
   }
   void TearDown() override { fault_system_writes({}); }
 
-  ConversionContext fresh_context() const {
-    ConversionContext context{};
-    context.out_handle = NO_FILE;
-    context.out_name = output_.c_str();
-    return context;
-  }
-
   // Runs the script; after each message, `after_message` sees the file as
   // a reader finds it and the messages handed over so far. False when the
-  // output failed; the context then holds the failure.
+  // output failed; the output then holds the failure.
   template <typename Check>
-  bool run(ConversionContext& context, Check after_message) {
-    if (out_prepare(&context) != PS_OK) return false;
-    unsigned char header[PACKET_HEADER_SIZE];
-    std::memcpy(header, HEADER.data(), PACKET_HEADER_SIZE);
-    if (out_create(&context, header) != PS_OK) return false;
+  bool run(OutputPacket& output, Check after_message) {
+    output.name_file(output_.c_str());
+    if (output.prepare(report_) != PS_OK) return false;
+    unsigned char header[TYPE2_HEADER_SIZE];
+    std::memcpy(header, HEADER.data(), TYPE2_HEADER_SIZE);
+    if (output.create(header, report_) != PS_OK) return false;
     const Script& script = GetParam();
     for (std::size_t i = 0; i < script.text_sizes.size(); ++i) {
-      out_begin_message(&context);
+      output.begin_message();
       for (const std::string& piece : message_pieces(i, script.text_sizes[i]))
-        if (!out_write(&context, piece.data(), piece.size())) return false;
-      if (!out_end_message(&context)) return false;
+        if (!output.write(piece.data(), piece.size())) return false;
+      if (!output.end_message()) return false;
       after_message(as_a_reader_finds_it(read_file(output_)), i + 1);
     }
     return true;
@@ -128,14 +122,15 @@ class OutputPacket : public ::testing::TestWithParam<Script> {
 
   // Runs the whole script on a fresh output with `fault` armed, and closes
   // it; what the failure did.
-  FaultHit run_with(const Fault& fault, ConversionContext& context) {
+  FaultHit run_with(const Fault& fault, OutputPacket& output) {
     std::filesystem::remove(output_);
     ArmedFault armed(fault);
-    run(context, [](const std::string&, std::size_t) {});
-    out_close(&context);
+    run(output, [](const std::string&, std::size_t) {});
+    output.close(report_);
     return armed.disarm();
   }
 
+  PacketDiagnostics report_;  // silent
   TempDir dir_;
   std::string output_ = dir_.path() + "/out.pkt";
 };
@@ -143,33 +138,33 @@ class OutputPacket : public ::testing::TestWithParam<Script> {
 // After every message the disk holds the packet of the messages before it,
 // all of them or the first ones, and never fewer than after the message
 // before; at the close, all of them and nothing else.
-TEST_P(OutputPacket, TheDiskHoldsTheFirstMessagesAfterEveryMessage) {
+TEST_P(OutputPacketScript, TheDiskHoldsTheFirstMessagesAfterEveryMessage) {
   const Script& script = GetParam();
-  ConversionContext context = fresh_context();
+  OutputPacket output;
   std::size_t last = 0;
-  ASSERT_TRUE(run(context, [&](const std::string& found, std::size_t handed_over) {
+  ASSERT_TRUE(run(output, [&](const std::string& found, std::size_t handed_over) {
     const std::optional<std::size_t> held = messages_in(script, found);
     ASSERT_TRUE(held) << "after message " << handed_over << ":\n" << hex_dump(found.substr(0, 96));
     EXPECT_LE(*held, handed_over);
     EXPECT_GE(*held, last);
     last = *held;
   }));
-  out_close(&context);
-  EXPECT_STATUS(context.output_failure, PS_OK);
+  output.close(report_);
+  EXPECT_STATUS(output.failure(), PS_OK);
   EXPECT_EQ(read_file(output_), packet_of(script, script.text_sizes.size()));
 }
 
 // System writes that write less than asked, or are interrupted before they
 // write anything, are made again for the rest.
-TEST_P(OutputPacket, ShortAndInterruptedSystemWritesAreMadeAgain) {
+TEST_P(OutputPacketScript, ShortAndInterruptedSystemWritesAreMadeAgain) {
   for (const bool interrupted : {false, true}) {
     SCOPED_TRACE(interrupted ? "interrupted" : "short");
     fault_system_writes({.most = 7, .interrupt_odd = interrupted});
     std::filesystem::remove(output_);
-    ConversionContext context = fresh_context();
-    ASSERT_TRUE(run(context, [](const std::string&, std::size_t) {}));
-    out_close(&context);
-    EXPECT_STATUS(context.output_failure, PS_OK);
+    OutputPacket output;
+    ASSERT_TRUE(run(output, [](const std::string&, std::size_t) {}));
+    output.close(report_);
+    EXPECT_STATUS(output.failure(), PS_OK);
     EXPECT_EQ(read_file(output_), packet_of(GetParam(), GetParam().text_sizes.size()));
   }
 }
@@ -178,7 +173,7 @@ TEST_P(OutputPacket, ShortAndInterruptedSystemWritesAreMadeAgain) {
 // its error, and leaves the packet of the messages that reached the disk
 // before, with nothing behind it (or no file, when the empty packet could
 // not be written).
-TEST_P(OutputPacket, AFailedWriteLeavesTheLastPacketOnDisk) {
+TEST_P(OutputPacketScript, AFailedWriteLeavesTheLastPacketOnDisk) {
   const Script& script = GetParam();
   struct Outcome {
     PacketStatus failure = PS_OK;
@@ -192,13 +187,13 @@ TEST_P(OutputPacket, AFailedWriteLeavesTheLastPacketOnDisk) {
         {FaultKind::write_failure, 0, error},
         [&](const Fault& fault) {
           Outcome outcome;
-          ConversionContext context = fresh_context();
-          outcome.fault = run_with(fault, context);
-          outcome.failure = context.output_failure;
-          outcome.error = context.output_errno;
+          OutputPacket output;
+          outcome.fault = run_with(fault, output);
+          outcome.failure = output.failure();
+          outcome.error = output.failure_errno();
           if (std::filesystem::exists(output_)) outcome.left = read_file(output_);
           // A failed output takes no more bytes.
-          if (outcome.fault.hit) outcome.written_after = out_write(&context, "x", 1);
+          if (outcome.fault.hit) outcome.written_after = output.write("x", 1);
           return outcome;
         },
         [&](const Outcome& outcome) {
@@ -222,7 +217,7 @@ TEST_P(OutputPacket, AFailedWriteLeavesTheLastPacketOnDisk) {
 // A kill in the middle of any system write leaves no file (the first one
 // comes before the file has its name) or the packet of the first messages,
 // as a reader finds it, whatever the interrupted write left behind it.
-TEST_P(OutputPacket, AKillInAnyWriteLeavesACompletePacket) {
+TEST_P(OutputPacketScript, AKillInAnyWriteLeavesACompletePacket) {
   const Script& script = GetParam();
   std::size_t largest_seen = 0;
   struct Outcome {
@@ -236,8 +231,8 @@ TEST_P(OutputPacket, AKillInAnyWriteLeavesACompletePacket) {
         Outcome outcome;
         outcome.nth = fault.nth;
         killed = std::nullopt;
-        ConversionContext context = fresh_context();
-        outcome.fault = run_with(fault, context);
+        OutputPacket output;
+        outcome.fault = run_with(fault, output);
         outcome.killed = killed;
         return outcome;
       },
@@ -261,20 +256,20 @@ TEST_P(OutputPacket, AKillInAnyWriteLeavesACompletePacket) {
 
 // A message that was begun and not ended (the run was interrupted in it) is
 // left out at the close, with whatever of it had reached the disk.
-TEST_P(OutputPacket, AMessageNotEndedIsLeftOut) {
+TEST_P(OutputPacketScript, AMessageNotEndedIsLeftOut) {
   const Script& script = GetParam();
-  ConversionContext context = fresh_context();
-  ASSERT_TRUE(run(context, [](const std::string&, std::size_t) {}));
-  out_begin_message(&context);
+  OutputPacket output;
+  ASSERT_TRUE(run(output, [](const std::string&, std::size_t) {}));
+  output.begin_message();
   for (const std::string& piece : message_pieces(99, 20000))
-    ASSERT_TRUE(out_write(&context, piece.data(), piece.size()));
-  out_close(&context);
-  EXPECT_STATUS(context.output_failure, PS_OK);
+    ASSERT_TRUE(output.write(piece.data(), piece.size()));
+  output.close(report_);
+  EXPECT_STATUS(output.failure(), PS_OK);
   EXPECT_EQ(read_file(output_), packet_of(script, script.text_sizes.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Scripts, OutputPacket,
+    Scripts, OutputPacketScript,
     ::testing::Values(Script{"NoMessage", {}}, Script{"OneShortMessage", {10}},
                       Script{"ShortMessages", {10, 0, 300, 1000, 2000, 3000, 50, 5}},
                       // Written out in the middle of the message, several times.
@@ -286,39 +281,34 @@ INSTANTIATE_TEST_SUITE_P(
 
 class OutputCreation : public ::testing::Test {
  protected:
-  ConversionContext fresh_context() const {
-    ConversionContext context{};
-    context.out_handle = NO_FILE;
-    context.out_name = output_.c_str();
-    return context;
-  }
+  void SetUp() override { output.name_file(output_.c_str()); }
+  PacketDiagnostics report_;  // silent
   TempDir dir_;
   std::string output_ = dir_.path() + "/out.pkt";
+  OutputPacket output;
 };
 
 // Without room for the write-back buffer nothing is touched: the old file
 // stays as it was.
 TEST_F(OutputCreation, NoMemoryForTheBufferTouchesNothing) {
   dir_.write("out.pkt", "old");
-  ConversionContext context = fresh_context();
   StdoutCapture silenced;
   ArmedFault armed({FaultKind::allocation, 1});
-  EXPECT_STATUS(out_prepare(&context), PS_NO_MEMORY);
+  EXPECT_STATUS(output.prepare(report_), PS_NO_MEMORY);
   EXPECT_TRUE(armed.disarm().hit);
   EXPECT_EQ(read_file(output_), "old");
-  out_close(&context);
+  output.close(report_);
 }
 
 // The file appears with the empty packet in it: from the moment its name
 // exists, a reader finds a complete packet.
 TEST_F(OutputCreation, TheFileAppearsWithItsEmptyPacket) {
-  ConversionContext context = fresh_context();
-  ASSERT_EQ(out_prepare(&context), PS_OK);
-  unsigned char header[PACKET_HEADER_SIZE];
-  std::memcpy(header, HEADER.data(), PACKET_HEADER_SIZE);
-  ASSERT_EQ(out_create(&context, header), PS_OK);
+  ASSERT_EQ(output.prepare(report_), PS_OK);
+  unsigned char header[TYPE2_HEADER_SIZE];
+  std::memcpy(header, HEADER.data(), TYPE2_HEADER_SIZE);
+  ASSERT_EQ(output.create(header, report_), PS_OK);
   EXPECT_EQ(read_file(output_), HEADER + std::string(3, '\0'));
-  out_close(&context);
+  output.close(report_);
   EXPECT_EQ(read_file(output_), HEADER + std::string(3, '\0'));
 }
 
@@ -326,15 +316,14 @@ TEST_F(OutputCreation, TheFileAppearsWithItsEmptyPacket) {
 // refused at once, and the file is left as it is.
 TEST_F(OutputCreation, WritesOutsideTheOpenOutputAreRefused) {
   const std::string piece(100, 'x');
-  ConversionContext context = fresh_context();
-  EXPECT_FALSE(out_write(&context, piece.data(), piece.size()));
-  ASSERT_EQ(out_prepare(&context), PS_OK);
-  EXPECT_FALSE(out_write(&context, piece.data(), piece.size()));
-  unsigned char header[PACKET_HEADER_SIZE];
-  std::memcpy(header, HEADER.data(), PACKET_HEADER_SIZE);
-  ASSERT_EQ(out_create(&context, header), PS_OK);
-  out_close(&context);
-  EXPECT_FALSE(out_write(&context, piece.data(), piece.size()));
+  EXPECT_FALSE(output.write(piece.data(), piece.size()));
+  ASSERT_EQ(output.prepare(report_), PS_OK);
+  EXPECT_FALSE(output.write(piece.data(), piece.size()));
+  unsigned char header[TYPE2_HEADER_SIZE];
+  std::memcpy(header, HEADER.data(), TYPE2_HEADER_SIZE);
+  ASSERT_EQ(output.create(header, report_), PS_OK);
+  output.close(report_);
+  EXPECT_FALSE(output.write(piece.data(), piece.size()));
   EXPECT_EQ(read_file(output_), HEADER + std::string(3, '\0'));
 }
 

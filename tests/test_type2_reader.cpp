@@ -89,7 +89,8 @@ class Type2Reader : public ::testing::Test {
  protected:
   std::int32_t run(const std::string& bytes) {
     const std::string path = dir_.write("p.pkt", bytes);
-    return pkt_process_with(HOOKS, &records_, path.c_str(), &status_, nullptr,
+    PacketDiagnostics silent;
+    return pkt_process_with(HOOKS, &records_, path.c_str(), &status_, silent,
                             PacketFormats::type3_and_type2);
   }
   // The record of the only message of a 2.2 packet from ORIGIN to

@@ -14,13 +14,13 @@
 
 #include "fault_loop.h"
 #include "fault_packets.h"
+#include "lumeno_context.h"
 #include "packet_diagnostics.h"
 #include "packet_files.h"
 #include "packet_loop.h"
 #include "status_names.h"
 #include "stdout_capture.h"
 #include "test_cases.h"
-#include "text_layout.h"
 #include "type2_bytes.h"
 
 namespace {
@@ -135,10 +135,11 @@ class ViewerFaults : public ::testing::TestWithParam<ViewerFaultCase> {
       ArmedFault armed(fault);
       {
         const DiagnosticSink sink{"lumeno", errors_, false};
-        PacketDiagnostics diagnostics(sink, GetParam().file_name);
-        TextLayout layout;
+        PacketProgress progress;
+        PacketDiagnostics diagnostics(sink, GetParam().file_name, progress);
+        LumenoContext context(OutputForm::raw, progress);
         outcome.count =
-            pkt_process(&layout, path_.c_str(), &outcome.status, &diagnostics, GetParam().formats);
+            pkt_process(&context, path_.c_str(), &outcome.status, diagnostics, GetParam().formats);
       }
       outcome.fault = armed.disarm();
     }
@@ -236,9 +237,11 @@ TEST(ViewerChunkFailure, FirstAndLaterChunks) {
       [&](const Fault& fault) {
         ChunkOutcome outcome;
         StdoutCapture silenced;
-        TextLayout layout;
+        PacketProgress progress;
+        PacketDiagnostics silent(progress);
+        LumenoContext context(OutputForm::raw, progress);
         ArmedFault armed(fault);
-        pkt_process(&layout, path.c_str(), &outcome.status);
+        pkt_process(&context, path.c_str(), &outcome.status, silent);
         outcome.fault = armed.disarm();
         return outcome;
       },
@@ -270,12 +273,13 @@ TEST(ViewerFileFailures, AreReportedWithTheHostsText) {
         EXPECT_NE(stream, nullptr);
         {
           const DiagnosticSink sink{"lumeno", stream, false};
-          PacketDiagnostics diagnostics(sink, "p.3kt");
-          TextLayout layout;
+          PacketProgress progress;
+          PacketDiagnostics diagnostics(sink, "p.3kt", progress);
+          LumenoContext context(OutputForm::raw, progress);
           PacketStatus status = PS_OK;
           StdoutCapture silenced;
           ArmedFault armed(fault);
-          pkt_process(&layout, path.c_str(), &status, &diagnostics);
+          pkt_process(&context, path.c_str(), &status, diagnostics);
           outcome.fault = armed.disarm();
         }
         std::rewind(stream);

@@ -60,8 +60,8 @@ void PacketDiagnostics::warning(const char* format, ...) noexcept {
 void PacketDiagnostics::message_warning(const char* format, ...) noexcept {
   char prefix[80];
   std::snprintf(prefix, sizeof prefix,
-                "message %lld at byte %lld: ", static_cast<long long>(messages_begun_),
-                static_cast<long long>(message_offset_));
+                "message %lld at byte %lld: ", static_cast<long long>(progress_->message_number),
+                static_cast<long long>(progress_->message_offset));
   std::va_list arguments;
   va_start(arguments, format);
   report(file_name_, true, prefix, format, arguments);

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "packet_progress.h"
+
 // Where a program's diagnostics go.
 struct DiagnosticSink {
   const char* program;  // the program's name, in front of every line
@@ -18,14 +20,17 @@ struct DiagnosticSink {
   bool quiet;           // warnings are left out; failures never are
 };
 
-// The diagnostics of one run. The reader tells it where each message
-// header begins, so that every diagnostic about a message can name it. A
-// default-made one reports nothing.
+// The diagnostics of one run. Every diagnostic about a message names it by
+// its number and offset, which it reads from the run's progress. One made
+// without a sink reports nothing; one made without a progress keeps its
+// own.
 class PacketDiagnostics {
  public:
   PacketDiagnostics() noexcept = default;
-  PacketDiagnostics(const DiagnosticSink& sink, const char* file_name) noexcept
-      : sink_(&sink), file_name_(file_name) {}
+  explicit PacketDiagnostics(PacketProgress& progress) noexcept : progress_(&progress) {}
+  PacketDiagnostics(const DiagnosticSink& sink, const char* file_name,
+                    PacketProgress& progress) noexcept
+      : sink_(&sink), file_name_(file_name), progress_(&progress) {}
   PacketDiagnostics(const PacketDiagnostics&) = delete;
   PacketDiagnostics& operator=(const PacketDiagnostics&) = delete;
 
@@ -44,14 +49,8 @@ class PacketDiagnostics {
   void file_failure(const char* file_name, const char* format, ...) noexcept
       __attribute__((format(printf, 3, 4)));
 
-  // The reader begins a message header at `offset`.
-  void begin_message(std::int64_t offset) noexcept {
-    ++messages_begun_;
-    message_offset_ = offset;
-  }
-  // Number (from 1) and offset of the message header begun last.
-  std::int64_t message_number() const noexcept { return messages_begun_; }
-  std::int64_t message_offset() const noexcept { return message_offset_; }
+  // The run's progress, which the loop and the readers keep.
+  PacketProgress& progress() noexcept { return *progress_; }
 
   // Warns once per packet that its header lines end with CR LF: the line
   // at `offset` is the first seen to.
@@ -63,8 +62,8 @@ class PacketDiagnostics {
 
   const DiagnosticSink* sink_ = nullptr;
   const char* file_name_ = nullptr;
-  std::int64_t messages_begun_ = 0;
-  std::int64_t message_offset_ = 0;
+  PacketProgress own_progress_;
+  PacketProgress* progress_ = &own_progress_;
   bool crlf_reported_ = false;
 };
 

@@ -640,7 +640,7 @@ MessageHeaderPtr pkt_read_msg_start_in(FileHandle handle, MessageHeaderPtr previ
         pkt_report_early_end(handle, lines.offset(), diagnostics);
       return nullptr;
     }
-    report.begin_message(lines.offset());
+    report.progress().begin_message(lines.offset());
     HeaderFault fault;
     note_cut(fault, lines, "From");
     if (!header) header = pkt_new_msg_header();
@@ -665,8 +665,8 @@ MessageHeaderPtr pkt_read_msg_start_in(FileHandle handle, MessageHeaderPtr previ
     if (end == HeaderEnd::no_memory) {
       *status = PS_NO_MEMORY;
       report.failure("out of memory while reading message %lld at byte %lld",
-                     static_cast<long long>(report.message_number()),
-                     static_cast<long long>(report.message_offset()));
+                     static_cast<long long>(report.progress().message_number),
+                     static_cast<long long>(report.progress().message_offset));
       return nullptr;
     }
     // Damaged: skip through this message's NUL and try the next one.

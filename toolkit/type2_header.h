@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "node_address.h"
+#include "type2_layout.h"
 
-inline constexpr std::size_t TYPE2_HEADER_SIZE = 58;
-inline constexpr std::size_t TYPE2_PASSWORD_SIZE = 8;
+inline constexpr std::size_t TYPE2_PASSWORD_SIZE = type2_layout::Common::PASSWORD_WIDTH;
 
 enum class Type2Layout { fts0001, fsc0045, fsc0048 };
 

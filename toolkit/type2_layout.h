@@ -8,11 +8,13 @@
 #include <cstddef>
 #include <cstdint>
 
+// The size of the packet header, in every layout.
+inline constexpr std::size_t TYPE2_HEADER_SIZE = 58;
+
 namespace type2_layout {
 
 // The packet header's fields that all three layouts share.
 namespace Common {
-constexpr std::size_t SIZE = 58;
 constexpr std::size_t orig_node = 0;
 constexpr std::size_t dest_node = 2;
 constexpr std::size_t packet_type = 18;  // 2

@@ -389,8 +389,8 @@ MessageHeaderPtr fail(PacketStatus* status, PacketStatus code) noexcept {
 MessageHeaderPtr damaged(PacketDiagnostics& report, PacketStatus* status, Read read,
                          const char* field, std::size_t width) noexcept {
   if (read == Read::failed) return fail(status, PS_READ_ERROR);
-  const auto number = static_cast<long long>(report.message_number());
-  const auto offset = static_cast<long long>(report.message_offset());
+  const auto number = static_cast<long long>(report.progress().message_number);
+  const auto offset = static_cast<long long>(report.progress().message_offset);
   if (read == Read::too_long)
     report.failure(
         "message %lld at byte %lld: damaged packed message: %s without its NUL within %zu bytes",
@@ -403,8 +403,8 @@ MessageHeaderPtr damaged(PacketDiagnostics& report, PacketStatus* status, Read r
 
 MessageHeaderPtr out_of_memory(PacketDiagnostics& report, PacketStatus* status) noexcept {
   report.failure("out of memory while reading message %lld at byte %lld",
-                 static_cast<long long>(report.message_number()),
-                 static_cast<long long>(report.message_offset()));
+                 static_cast<long long>(report.progress().message_number),
+                 static_cast<long long>(report.progress().message_offset));
   return fail(status, PS_NO_MEMORY);
 }
 
@@ -486,11 +486,11 @@ MessageHeaderPtr pkt_read_type2_msg_header(FileHandle handle, Type2Packet* packe
     check_behind_end(handle, start, report);
     return fail(status, PS_END_OF_PKT);
   }
-  report.begin_message(start);
+  report.progress().begin_message(start);
   if (msg_type != 2) {
     report.failure("message %lld at byte %lld: damaged packed message: its type is %u, not 2",
-                   static_cast<long long>(report.message_number()), static_cast<long long>(start),
-                   static_cast<unsigned>(msg_type));
+                   static_cast<long long>(report.progress().message_number),
+                   static_cast<long long>(start), static_cast<unsigned>(msg_type));
     return fail(status, PS_BAD_MSG_HEADER);
   }
   char to_user[M::TO_USER_WIDTH];

@@ -1,14 +1,16 @@
 // lumeno's hooks, through which the loop drives a listing: the packet
 // header, every message taken, its text chunk by chunk, its end. Their
-// context is the TextLayout of the run.
+// context is the LumenoContext of the run.
 #include "header_listing.h"
+#include "lumeno_context.h"
 #include "message_listing.h"
 #include "packet_hooks.h"
 #include "text_layout.h"
 
 namespace {
 
-TextLayout& layout_of(void* context) { return *static_cast<TextLayout*>(context); }
+LumenoContext& listing_of(void* context) { return *static_cast<LumenoContext*>(context); }
+TextLayout& layout_of(void* context) { return listing_of(context).layout; }
 
 }  // namespace
 
@@ -29,7 +31,8 @@ std::int16_t on_message_start(void* context, const PacketHeader* packet,
                               const MessageHeader* message, char* text, std::int16_t length,
                               PacketStatus* status) {
   *status = PS_OK;
-  list_message_start(layout_of(context), packet, message, text, length);
+  list_message_start(layout_of(context), listing_of(context).progress.messages_delivered, packet,
+                     message, text, length);
   return 0;
 }
 

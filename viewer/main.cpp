@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "command_line.h"
+#include "lumeno_context.h"
 #include "packet_diagnostics.h"
 #include "packet_loop.h"
 #include "process_start.h"
-#include "text_layout.h"
 #include "visible_bytes.h"
 
 namespace {
@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
       break;
   }
   const DiagnosticSink sink{"lumeno", stderr, command.quiet};
-  PacketDiagnostics diagnostics(sink, command.packet_name);
+  PacketProgress progress;
+  PacketDiagnostics diagnostics(sink, command.packet_name, progress);
   // The hooks' context: a text line that runs across chunks is cut whole,
   // and everything is written in the form asked for. Callers parse what
   // goes into a file or a pipe: it is raw unless -v asks otherwise.
@@ -50,10 +51,10 @@ int main(int argc, char** argv) {
   const int error_before = errno;
   const bool visible = command.output == LumenoOutput::visible ||
                        (command.output == LumenoOutput::automatic && isatty(STDOUT_FILENO) == 1);
-  TextLayout layout(visible ? visible_form_of_locale() : OutputForm::raw);
+  LumenoContext context(visible ? visible_form_of_locale() : OutputForm::raw, progress);
   errno = error_before;
   PacketStatus status = PS_OK;
-  const std::int32_t count = pkt_process(&layout, command.packet_name, &status, &diagnostics,
+  const std::int32_t count = pkt_process(&context, command.packet_name, &status, diagnostics,
                                          PacketFormats::type3_and_type2);
   std::printf("\n\n\n ** \"Processed\" %ld msgs\n", static_cast<long>(count));
   if (status != PS_OK && status != PS_END_OF_PKT) print_pkt_error(status);

@@ -8,14 +8,10 @@
 #include "decimal_text.h"
 #include "display_line.h"
 #include "header_listing.h"
-#include "message_count.h"
 #include "node_address.h"
 #include "text_layout.h"
 
 namespace {
-
-// Number of the message being listed; the first is 1.
-std::int32_t message_number = 0;
 
 // Lists the date text in pieces by position: YYYY/MM/DD HH:MM:SS, then
 // whatever follows the fourteenth character. A piece cut by the end of a
@@ -89,7 +85,7 @@ void list_line(Listing& listing, const char* label, const std::string& text) noe
   listing.put(text);
 }
 
-void list_message_header(Listing& listing, const PacketHeader* packet,
+void list_message_header(Listing& listing, std::int32_t message_number, const PacketHeader* packet,
                          const MessageHeader* message) noexcept {
   const char* from = pkt_text(message->from);
   char number[DECIMAL_DIGITS_MAX];
@@ -121,11 +117,10 @@ void list_message_header(Listing& listing, const PacketHeader* packet,
 
 }  // namespace
 
-void list_message_start(TextLayout& layout, const PacketHeader* packet,
+void list_message_start(TextLayout& layout, std::int32_t number, const PacketHeader* packet,
                         const MessageHeader* message, char* text, std::int16_t length) noexcept {
-  pkt_count_message(message_number);
   Listing listing(layout.form());
-  list_message_header(listing, packet, message);
+  list_message_header(listing, number, packet, message);
   if (text != nullptr && length > 0) layout.list_chunk(listing, text, length);
 }
 

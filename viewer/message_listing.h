@@ -6,9 +6,10 @@
 #include "packet_records.h"
 #include "text_layout.h"
 
-// Lists the message's header, numbered from 1 over the run, and its first
-// chunk of text (length bytes, possibly ending with the text's NUL).
-void list_message_start(TextLayout& layout, const PacketHeader* packet,
+// Lists the message's header, numbered `number` (from 1 over the run), and
+// its first chunk of text (length bytes, possibly ending with the text's
+// NUL).
+void list_message_start(TextLayout& layout, std::int32_t number, const PacketHeader* packet,
                         const MessageHeader* message, char* text, std::int16_t length) noexcept;
 
 // Lists a further chunk of the text.

@@ -1,0 +1,17 @@
+// What lumeno's hooks share over a run, handed to them as their context.
+#pragma once
+
+#include "packet_progress.h"
+#include "text_layout.h"
+#include "visible_bytes.h"
+
+struct LumenoContext {
+  LumenoContext(OutputForm form, const PacketProgress& run_progress) noexcept
+      : layout(form), progress(run_progress) {}
+
+  // Cuts each message's text into display lines, in the run's output form.
+  TextLayout layout;
+  // The run's progress, which the loop keeps: its count numbers the
+  // messages listed.
+  const PacketProgress& progress;
+};
