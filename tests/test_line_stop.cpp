@@ -51,8 +51,8 @@ TEST(LineStop, LooksAtNothingButCrAndNul) {
   EXPECT_EQ(pkt_line_stop(bytes.data(), bytes.size()), bytes.size() - 1);
 }
 
-// A line's reach: the line, then bytes up to a multiple of sixteen, which
-// are looked at but never counted.
+// A line and the bytes behind it up to a multiple of sixteen, which are
+// never counted.
 std::vector<char> reach(std::size_t count, char fill, char behind) {
   std::vector<char> bytes((count + 15) / 16 * 16, behind);
   std::fill(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count), fill);
@@ -67,7 +67,6 @@ TEST(FirstSpace, FindsTheFirstSpaceAtEveryOffset) {
       bytes[at] = ' ';
       if (at + 1 < count) bytes[count - 1] = ' ';
       EXPECT_EQ(pkt_first_space(bytes.data(), count), at) << count << " " << at;
-      EXPECT_EQ(pkt_first_space_bytewise(bytes.data(), count), at) << count << " " << at;
     }
   }
 }
@@ -76,7 +75,6 @@ TEST(FirstSpace, NoneInTheLineGivesItsLengthWhateverStandsBehind) {
   for (std::size_t count = 0; count <= 70; ++count) {
     const std::vector<char> bytes = reach(count, 'N', ' ');
     EXPECT_EQ(pkt_first_space(bytes.data(), count), count) << count;
-    EXPECT_EQ(pkt_first_space_bytewise(bytes.data(), count), count) << count;
   }
 }
 

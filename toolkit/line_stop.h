@@ -1,8 +1,7 @@
 // Where a header line stops: at its first CR or NUL; and where the name of
 // an additional line stops: at its first blank. Every line of every header
-// is cut by the first, every additional line by the second, so they look at
-// sixteen bytes a step where the processor allows, instead of one byte at a
-// time or library scans.
+// is cut by the first, so it looks at sixteen bytes a step where the
+// processor allows, instead of one byte at a time or a library scan.
 #pragma once
 
 #include <cstddef>
@@ -39,31 +38,9 @@ inline std::size_t pkt_line_stop(const char* bytes, std::size_t count) noexcept 
 }
 
 // The offset of the first space among the `count` bytes at `bytes`, or
-// `count` where there is none; one byte at a time.
-inline std::size_t pkt_first_space_bytewise(const char* bytes, std::size_t count) noexcept {
+// `count` where there is none. Names are short, so one byte at a time.
+inline std::size_t pkt_first_space(const char* bytes, std::size_t count) noexcept {
   for (std::size_t at = 0; at < count; ++at)
     if (bytes[at] == ' ') return at;
   return count;
-}
-
-// As pkt_first_space_bytewise, in whole sixteen-byte steps: the bytes up to
-// `count` rounded up to a multiple of sixteen must be readable (a header
-// line lies in a line's reach, which is such a multiple). The bytes behind
-// `count` are looked at but never counted.
-inline std::size_t pkt_first_space(const char* bytes, std::size_t count) noexcept {
-#if defined(__SSE2__)
-  const __m128i space = _mm_set1_epi8(' ');
-  for (std::size_t at = 0; at < count; at += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-    const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(block, space));
-    if (found != 0) {
-      const std::size_t stop =
-          at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
-      return stop < count ? stop : count;
-    }
-  }
-  return count;
-#else
-  return pkt_first_space_bytewise(bytes, count);
-#endif
 }

@@ -21,10 +21,6 @@ constexpr std::size_t HEADER_WINDOW = 4096;
 static_assert(HEADER_WINDOW <= TEXT_CHUNK_SIZE,
               "a text chunk taken from the window is one that pkt_read_text gives");
 
-// A line's reach is whole sixteen-byte steps, so that its scans may read
-// such steps up to the line's end without passing the reach.
-static_assert(LINE_READ_SIZE % 16 == 0);
-
 // First bytes kept to tell why a file is not a type 3 packet: a type 2
 // packet header's version lies within them.
 constexpr std::size_t SIGNATURE_PEEK = 32;
