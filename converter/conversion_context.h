@@ -32,7 +32,7 @@ struct ConversionContext {
   PacketStatus output_failure;
   int output_errno;               // errno of that failure, for its report
   std::int32_t messages_written;  // messages written whole, shown as progress
-  ProgressCount progress;         // the same count as the digits it is shown with
+  ProgressCount progress;         // the counts queued to be shown
   // The addresses of the message being written, parsed once by
   // on_message_start for its record and again used by its SEEN-BY line.
   MessageAddresses message_addresses;

@@ -291,10 +291,9 @@ std::int16_t begin_message(ConversionContext* context, const PacketHeader* packe
   // largest value is shown as it stands. The counts are queued and handed
   // to the stream a few thousand bytes at a time, and at the end of the
   // conversion.
-  const std::int32_t before = context->messages_written;
   pkt_count_message(context->messages_written);
-  if (context->messages_written != before) context->progress.raise();
-  if (!context->progress.queue()) context->progress.show(stdout);
+  if (!context->progress.queue(static_cast<std::uint64_t>(context->messages_written)))
+    context->progress.show(stdout);
   return 0;
 }
 

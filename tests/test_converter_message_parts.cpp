@@ -65,22 +65,29 @@ TEST(FourLetterName, MatchesTheLettersInEitherCaseOnly) {
 
 // The counts queued and shown wherever the queue asks, and at the end, are
 // the counts one after the other, each with its CR; a count held at its
-// value is queued again as it stands.
+// value is queued again as it stands. The queue asks to be shown exactly
+// when it holds more than HAND_OVER_SIZE bytes.
 TEST(ProgressCount, ShowsEveryQueuedCountInOrder) {
+  static_assert(ProgressCount::HAND_OVER_SIZE == 4059);
   std::FILE* stream = std::tmpfile();
   ASSERT_NE(stream, nullptr);
   ProgressCount progress;
   std::string expected;
+  std::size_t queued = 0;
   int shown = 0;
   for (int count = 1; count <= 12000; ++count) {
-    progress.raise();
-    expected += std::to_string(count) + "\r";
-    if (!progress.queue()) {
+    const std::string text = std::to_string(count) + "\r";
+    expected += text;
+    queued += text.size();
+    const bool room = progress.queue(static_cast<std::uint64_t>(count));
+    ASSERT_EQ(room, queued <= ProgressCount::HAND_OVER_SIZE) << count;
+    if (!room) {
       progress.show(stream);
+      queued = 0;
       ++shown;
     }
   }
-  ASSERT_TRUE(progress.queue());
+  ASSERT_TRUE(progress.queue(12000));
   expected += "12000\r";
   progress.show(stream);
   progress.show(stream);  // nothing is queued: nothing more
