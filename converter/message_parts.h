@@ -1,33 +1,25 @@
 // Pieces of a message that several converter writers look at alike.
 #pragma once
 
-#include <bit>
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "byte_words.h"
 #include "node_address.h"
 #include "packet_records.h"
 
 // True when `name` is the four letters `letters` (A to Z, in upper case)
-// in any letter case, whatever the locale. The four characters are compared
-// at once, with the bit that tells the case of a letter set on both sides:
-// a character then matches a letter where it is that letter in either case,
-// and nowhere else.
+// in any letter case, whatever the locale. Each character is compared with
+// the bit that tells the case of a letter set on both sides: a character
+// then matches a letter where it is that letter in either case, and nowhere
+// else.
 inline bool is_four_letter_name(std::string_view name, const char (&letters)[5]) noexcept {
-  constexpr std::uint32_t CASE_BITS = 0x20202020u;
+  constexpr char CASE_BIT = 0x20;
   if (name.size() != 4) return false;
-  std::uint32_t characters = 0;
-  std::uint32_t wanted = 0;
-  std::memcpy(&characters, name.data(), sizeof characters);
-  std::memcpy(&wanted, letters, sizeof wanted);
-  return (characters | CASE_BITS) == (wanted | CASE_BITS);
+  for (std::size_t i = 0; i < 4; ++i)
+    if ((name[i] | CASE_BIT) != (letters[i] | CASE_BIT)) return false;
+  return true;
 }
 
 // Conference mail has an area, its own or the packet's; netmail has none.
@@ -47,19 +39,11 @@ namespace message_parts {
 
 // The offset of the first "@" of `text`, or npos. The names in front of it
 // are mostly short: where the text has 16 characters, its first 16 are
-// looked at at once, which costs less than the call of a search.
+// looked at at once.
 inline std::size_t find_at_sign(std::string_view text) noexcept {
   if (text.size() >= 16) {
-#if defined(__SSE2__)
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data()));
-    const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('@')));
-    if (found != 0) return static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(found)));
-#else
-    // Byte by byte where the machine has no such compare.
-    for (std::size_t at = 0; at < 16; ++at)
-      if (text[at] == '@') return at;
-#endif
-    return text.find('@', 16);
+    const std::size_t at = pkt_find_in_16(text.data(), '@');
+    return at < 16 ? at : text.find('@', 16);
   }
   return text.find('@');
 }

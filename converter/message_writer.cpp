@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "address_warnings.h"
-#include "byte_copy.h"
+#include "byte_words.h"
 #include "conversion_context.h"
 #include "cut_field_warnings.h"
 #include "date_warnings.h"
@@ -96,9 +96,9 @@ struct StartBytes {
 };
 
 // A message's record, leading lines and first chunk, each part worked out
-// once, and their size. It holds views only: the bytes put together live in a StartBytes, so that nothing of it
-// is handed to a call and its views can stay in registers while the bytes
-// are stored.
+// once, and their size. It holds views only: the bytes put together live in
+// a StartBytes, so that nothing of it is handed to a call and its views can
+// stay in registers while the bytes are stored.
 class MessageStart {
  public:
   MessageStart(const ConversionContext* context, const PacketHeader* packet,

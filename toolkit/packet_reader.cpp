@@ -9,8 +9,8 @@
 #include <new>
 #include <string_view>
 
+#include "byte_words.h"
 #include "header_room.h"
-#include "line_stop.h"
 #include "stop_request.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "line_stop.h"
+#include "byte_words.h"
 #include "packet_dates.h"
 #include "packet_reader.h"
 #include "type2_author.h"

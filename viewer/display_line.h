@@ -2,9 +2,7 @@
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
 
 inline constexpr int DISPLAY_WIDTH = 80;
@@ -18,54 +16,17 @@ struct DisplayCut {
 
 namespace display_detail {
 
-// The high bit of each byte of `word` that is a blank: each blank becomes a
-// zero byte, then each zero byte's high bit is set (no carry runs from one
-// byte into the next).
-inline std::uint64_t blank_bytes(std::uint64_t word) noexcept {
-  constexpr std::uint64_t LOW_BITS = 0x7F7F7F7F7F7F7F7FULL;
-  const std::uint64_t cleared = word ^ 0x2020202020202020ULL;
-  return ~(((cleared & LOW_BITS) + LOW_BITS) | cleared | LOW_BITS);
-}
-inline constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ULL;
-
-// The eight characters at `at` as one word, the first in the lowest byte
-// whatever the host's byte order, so that the lowest set bit of a mask of
-// them stands for the first character and the highest for the last.
-// Compilers make one load of it.
-inline std::uint64_t eight_at(const char* at) noexcept {
-  const auto byte = [at](int i) {
-    return std::uint64_t{static_cast<unsigned char>(at[i])} << (8 * i);
-  };
-  return byte(0) | byte(1) | byte(2) | byte(3) | byte(4) | byte(5) | byte(6) | byte(7);
-}
-
 // Behind the last character in [from, end) of `start` that is a blank, if
-// `blank`, or that is none; `from` if there is no such character. Eight
-// characters are looked at in one step, with no branch for each: where
-// words are short and blanks run in varying numbers, a branch per
-// character is often mispredicted.
+// `blank`, or that is none; `from` if there is no such character.
 inline std::size_t behind_last(const char* start, std::size_t from, std::size_t end,
                                bool blank) noexcept {
-  while (end - from >= 8) {
-    std::uint64_t found = blank_bytes(eight_at(start + end - 8));
-    if (!blank) found ^= HIGH_BITS;
-    if (found != 0)
-      return end - 8 + static_cast<std::size_t>((63 - std::countl_zero(found)) / 8) + 1;
-    end -= 8;
-  }
   while (end > from && (start[end - 1] == ' ') != blank) --end;
   return end;
 }
 
-// The first character at or behind `at` that is no blank. `known` lies at
-// or before the text's NUL: eight characters at a step are read only before
-// it, one at a time behind it, up to the NUL at the latest.
-inline const char* after_blanks(const char* at, const char* known) noexcept {
-  while (known - at >= 8) {
-    const std::uint64_t others = blank_bytes(eight_at(at)) ^ HIGH_BITS;
-    if (others != 0) return at + std::countr_zero(others) / 8;
-    at += 8;
-  }
+// The first character at or behind `at` that is no blank; the text's NUL
+// ends the blanks at the latest.
+inline const char* after_blanks(const char* at) noexcept {
   while (*at == ' ') ++at;
   return at;
 }
@@ -74,14 +35,12 @@ inline const char* after_blanks(const char* at, const char* known) noexcept {
 
 // The cut of a line that holds no CR among its first `limit` characters
 // (1 to DISPLAY_WIDTH), with a character or the text's NUL behind them: it
-// wraps at the last blank that fits, or cuts a longer word. The text is
-// known to go on up to `known`, at or before its NUL and not before
-// start + limit. Inline, as cut_display_line: the viewer's chunk loop cuts
-// with it too.
-inline DisplayCut cut_at_width(const char* start, std::size_t limit, const char* known) noexcept {
+// wraps at the last blank that fits, or cuts a longer word. Inline, as
+// cut_display_line: the viewer's chunk loop cuts with it too.
+inline DisplayCut cut_at_width(const char* start, std::size_t limit) noexcept {
   const char* at = start + limit;
   // The line fits exactly; the blanks behind it are dropped.
-  if (*at == ' ') return {limit, display_detail::after_blanks(at, known)};
+  if (*at == ' ') return {limit, display_detail::after_blanks(at)};
   // Wrap at the last blank behind the first character, dropping the blanks
   // before it too, but never the first character.
   const std::size_t behind_blank = display_detail::behind_last(start, 1, limit, true);
@@ -111,7 +70,7 @@ inline DisplayCut cut_display_line(const char* start, std::size_t length, int wi
     return {size, start + size + 1};
   }
   if (taken < limit) return {taken, start + taken};  // the text ended
-  return cut_at_width(start, limit, start + length);
+  return cut_at_width(start, limit);
 }
 
 // The next display line of the text at *cursor (IN/OUT), as cut_display_line
