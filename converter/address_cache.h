@@ -71,7 +71,7 @@ class AddressCache {
                          valid && pkt_find_wrapped_numbers_in_part(text.data(), wrapped) != 0};
   }
 
-  static std::uint64_t load_word(const char* p) noexcept { return pkt_load_le64(p); }
+  static std::uint64_t load_word(const char* p) noexcept { return pkt_load_word(p); }
 
   // The last characters, the node's number, tell addresses apart best.
   static std::size_t slot_of(std::uint64_t last, std::size_t length) noexcept {

@@ -31,7 +31,6 @@ TEST(ByteWords, LoadsAndStoresGiveTheLittleEndianBytes) {
     for (std::size_t i = 0; i < bytes.size(); ++i)
       bytes[i] = static_cast<unsigned char>(value >> (8 * i));
     ASSERT_EQ(pkt_load_le64(bytes.data()), value);
-    ASSERT_EQ(pkt_load_le64_plain(bytes.data()), value);
 
     const auto low16 = static_cast<std::uint16_t>(value);
     const auto low32 = static_cast<std::uint32_t>(value);
@@ -50,6 +49,45 @@ TEST(ByteWords, LoadsAndStoresGiveTheLittleEndianBytes) {
         pkt_store_le32(stored.data() + 1, low32);
       ASSERT_EQ(stored,
                 (std::array<unsigned char, 6>{0xEE, bytes[0], bytes[1], bytes[2], bytes[3], 0xEE}));
+    }
+  }
+}
+
+// Two runs of 8 bytes give the same word exactly where they are the same.
+TEST(ByteWords, WordLoadTellsEveryByte) {
+  std::mt19937_64 random(7);
+  for (int round = 0; round < 1000; ++round) {
+    std::array<unsigned char, 8> a{};
+    for (unsigned char& byte : a) byte = static_cast<unsigned char>(random());
+    std::array<unsigned char, 8> b = a;
+    ASSERT_EQ(pkt_load_word(a.data()), pkt_load_word(b.data()));
+    for (std::size_t at = 0; at < b.size(); ++at) {
+      b[at] ^= static_cast<unsigned char>(1 + random() % 255);
+      ASSERT_NE(pkt_load_word(a.data()), pkt_load_word(b.data())) << round << " " << at;
+      b[at] = a[at];
+    }
+  }
+}
+
+// Every byte value at every place of a word, among neighbours that are
+// blanks, bytes next to a blank and random bytes: the blanks marked are
+// those of the plain test, and those are the blanks.
+TEST(ByteWords, BlankBytesAreMarkedAsThePlainTestMarksThem) {
+  std::mt19937_64 random(11);
+  const std::array<std::uint64_t, 5> neighbours = {0x2020202020202020u, 0x2121212121212121u,
+                                                   0x1F1F1F1F1F1F1F1Fu, 0xA0A0A0A0A0A0A0A0u, 0};
+  for (int place = 0; place < 8; ++place) {
+    for (std::uint64_t value = 0; value < 256; ++value) {
+      for (std::size_t round = 0; round < 10; ++round) {
+        const std::uint64_t around = round < neighbours.size() ? neighbours[round] : random();
+        const int shift = 8 * place;
+        const std::uint64_t word = (around & ~(std::uint64_t{0xFF} << shift)) | value << shift;
+        std::uint64_t expected = 0;
+        for (int i = 0; i < 8; ++i)
+          if ((word >> (8 * i) & 0xFFu) == 0x20) expected |= std::uint64_t{0x80} << (8 * i);
+        ASSERT_EQ(pkt_blank_bytes_plain(word), expected) << std::hex << word;
+        ASSERT_EQ(pkt_blank_bytes(word), expected) << std::hex << word;
+      }
     }
   }
 }

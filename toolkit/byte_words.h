@@ -33,24 +33,22 @@ inline constexpr bool WORDS_ARE_LITTLE_ENDIAN =
 
 // --- words -----------------------------------------------------------------
 
-// The 8 bytes at `p` as a little-endian number: the first in its lowest
-// byte.
-inline std::uint64_t pkt_load_le64_plain(const void* p) noexcept {
-  const auto* bytes = static_cast<const unsigned char*>(p);
+// The 8 bytes at `p` as one number in the machine's own byte order: a key
+// to compare and to hash, the same on every machine for the same bytes.
+inline std::uint64_t pkt_load_word(const void* p) noexcept {
   std::uint64_t word = 0;
-  for (int i = 0; i < 8; ++i) word |= std::uint64_t{bytes[i]} << (8 * i);
+  std::memcpy(&word, p, sizeof word);
   return word;
 }
 
-// As pkt_load_le64_plain, in one load.
+// The 8 bytes at `p` as a little-endian number: the first in its lowest
+// byte, so that the lowest set bit of a mask of them stands for the first
+// byte and the highest for the last, whatever the machine's byte order.
+// Written out byte by byte, it is what compilers make one load of.
 inline std::uint64_t pkt_load_le64(const void* p) noexcept {
-  if constexpr (byte_words::WORDS_ARE_LITTLE_ENDIAN) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, p, sizeof word);
-    return word;
-  } else {
-    return pkt_load_le64_plain(p);
-  }
+  const auto* bytes = static_cast<const unsigned char*>(p);
+  const auto byte = [bytes](int i) { return std::uint64_t{bytes[i]} << (8 * i); };
+  return byte(0) | byte(1) | byte(2) | byte(3) | byte(4) | byte(5) | byte(6) | byte(7);
 }
 
 // Stores `value` at `p`, least significant byte first.
@@ -173,6 +171,27 @@ inline bool pkt_same_bytes(const void* a, const void* b, std::size_t count) noex
   if (count == 0) return true;
   // One to three bytes: the first, the last and the middle one.
   return x[0] == y[0] && x[count / 2] == y[count / 2] && x[count - 1] == y[count - 1];
+}
+
+// --- tests of eight bytes at once ---------------------------------------------
+
+// The high bit of each byte of `word` that is a blank.
+inline constexpr std::uint64_t BYTE_HIGH_BITS = 0x8080808080808080u;
+inline std::uint64_t pkt_blank_bytes_plain(std::uint64_t word) noexcept {
+  std::uint64_t blanks = 0;
+  for (int i = 0; i < 8; ++i)
+    if ((word >> (8 * i) & 0xFFu) == ' ') blanks |= std::uint64_t{0x80} << (8 * i);
+  return blanks;
+}
+
+// As pkt_blank_bytes_plain, with no branch for each byte: each blank becomes
+// a zero byte, then each zero byte's high bit is set (no carry runs from one
+// byte into the next).
+inline std::uint64_t pkt_blank_bytes(std::uint64_t word) noexcept {
+  if constexpr (!byte_words::TRICKS) return pkt_blank_bytes_plain(word);
+  constexpr std::uint64_t LOW_BITS = 0x7F7F7F7F7F7F7F7Fu;
+  const std::uint64_t cleared = word ^ 0x2020202020202020u;
+  return ~(((cleared & LOW_BITS) + LOW_BITS) | cleared | LOW_BITS);
 }
 
 // --- scans -------------------------------------------------------------------

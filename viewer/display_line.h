@@ -2,8 +2,12 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+
+#include "byte_words.h"
 
 inline constexpr int DISPLAY_WIDTH = 80;
 
@@ -17,16 +21,33 @@ struct DisplayCut {
 namespace display_detail {
 
 // Behind the last character in [from, end) of `start` that is a blank, if
-// `blank`, or that is none; `from` if there is no such character.
+// `blank`, or that is none; `from` if there is no such character. Eight
+// characters are looked at in one step, with no branch for each: where
+// words are short and blanks run in varying numbers, a branch per
+// character is often mispredicted. The loop at the end alone is the plain
+// reference, which the portable build runs.
 inline std::size_t behind_last(const char* start, std::size_t from, std::size_t end,
                                bool blank) noexcept {
+  while (byte_words::TRICKS && end - from >= 8) {
+    std::uint64_t found = pkt_blank_bytes(pkt_load_le64(start + end - 8));
+    if (!blank) found ^= BYTE_HIGH_BITS;
+    if (found != 0)
+      return end - 8 + static_cast<std::size_t>((63 - std::countl_zero(found)) / 8) + 1;
+    end -= 8;
+  }
   while (end > from && (start[end - 1] == ' ') != blank) --end;
   return end;
 }
 
-// The first character at or behind `at` that is no blank; the text's NUL
-// ends the blanks at the latest.
-inline const char* after_blanks(const char* at) noexcept {
+// The first character at or behind `at` that is no blank. `known` lies at
+// or before the text's NUL: eight characters at a step are read only before
+// it, one at a time behind it, up to the NUL at the latest.
+inline const char* after_blanks(const char* at, const char* known) noexcept {
+  while (byte_words::TRICKS && known - at >= 8) {
+    const std::uint64_t others = pkt_blank_bytes(pkt_load_le64(at)) ^ BYTE_HIGH_BITS;
+    if (others != 0) return at + std::countr_zero(others) / 8;
+    at += 8;
+  }
   while (*at == ' ') ++at;
   return at;
 }
@@ -35,12 +56,14 @@ inline const char* after_blanks(const char* at) noexcept {
 
 // The cut of a line that holds no CR among its first `limit` characters
 // (1 to DISPLAY_WIDTH), with a character or the text's NUL behind them: it
-// wraps at the last blank that fits, or cuts a longer word. Inline, as
-// cut_display_line: the viewer's chunk loop cuts with it too.
-inline DisplayCut cut_at_width(const char* start, std::size_t limit) noexcept {
+// wraps at the last blank that fits, or cuts a longer word. The text is
+// known to go on up to `known`, at or before its NUL and not before
+// start + limit. Inline, as cut_display_line: the viewer's chunk loop cuts
+// with it too.
+inline DisplayCut cut_at_width(const char* start, std::size_t limit, const char* known) noexcept {
   const char* at = start + limit;
   // The line fits exactly; the blanks behind it are dropped.
-  if (*at == ' ') return {limit, display_detail::after_blanks(at)};
+  if (*at == ' ') return {limit, display_detail::after_blanks(at, known)};
   // Wrap at the last blank behind the first character, dropping the blanks
   // before it too, but never the first character.
   const std::size_t behind_blank = display_detail::behind_last(start, 1, limit, true);
@@ -70,7 +93,7 @@ inline DisplayCut cut_display_line(const char* start, std::size_t length, int wi
     return {size, start + size + 1};
   }
   if (taken < limit) return {taken, start + taken};  // the text ended
-  return cut_at_width(start, limit);
+  return cut_at_width(start, limit, start + length);
 }
 
 // The next display line of the text at *cursor (IN/OUT), as cut_display_line

@@ -59,7 +59,7 @@ const char* TextLayout::cut_lines(Listing& listing, const char* start, const cha
         continue;
       }
     }
-    const DisplayCut cut = cut_at_width(cursor, DISPLAY_WIDTH);
+    const DisplayCut cut = cut_at_width(cursor, DISPLAY_WIDTH, stop);
     put_line(cut.size);
     // A line of the full width followed by a blank: the blanks behind it
     // are dropped, and they may run on past `stop`.
