@@ -2,9 +2,10 @@
 // word loaded and stored in one piece, short copies and comparisons by
 // overlapping words, and the scans that look at sixteen bytes at once.
 // Each trick gives exactly what its reference gives; it is kept where it
-// saves about 20 instructions a message or more. Built with
-// PACKET_TOOLS_PORTABLE, every trick is its reference, so that the plain
-// code runs the whole suite too.
+// saves about 20 instructions a message or more, or, as the blank test of
+// display lines, mispredicted branches. Built with PACKET_TOOLS_PORTABLE,
+// every trick is its reference, so that the plain code runs the whole suite
+// too.
 #pragma once
 
 #include <bit>
