@@ -35,7 +35,7 @@ inline constexpr bool WORDS_ARE_LITTLE_ENDIAN =
 // --- words -----------------------------------------------------------------
 
 // The 8 bytes at `p` as one number in the machine's own byte order: a key
-// to compare and to hash, the same on every machine for the same bytes.
+// to compare and to hash, equal for equal bytes on any machine.
 inline std::uint64_t pkt_load_word(const void* p) noexcept {
   std::uint64_t word = 0;
   std::memcpy(&word, p, sizeof word);

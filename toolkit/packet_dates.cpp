@@ -209,8 +209,9 @@ constexpr unsigned weekday_of(unsigned year, unsigned month, unsigned day) noexc
 // instead of worked out: for each, the weekday of its first day in the low 3
 // bits and its number of days above them.
 constexpr unsigned MONTHS_FIRST_YEAR = 1900;
+constexpr std::size_t MONTHS_YEARS = 200;
 constexpr auto MONTHS = [] {
-  std::array<std::uint8_t, 200 * 12> months{};
+  std::array<std::uint8_t, MONTHS_YEARS * 12> months{};
   for (unsigned i = 0; i < months.size(); ++i) {
     const unsigned year = MONTHS_FIRST_YEAR + i / 12;
     const unsigned month = i % 12 + 1;
