@@ -6,9 +6,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
+#include "byte_words.h"
 #include "node_address.h"
 
 // What a look-up tells of a text.
@@ -71,11 +71,7 @@ class AddressCache {
                          valid && pkt_find_wrapped_numbers_in_part(text.data(), wrapped) != 0};
   }
 
-  static std::uint64_t load_word(const char* p) noexcept {
-    std::uint64_t word = 0;
-    std::memcpy(&word, p, sizeof word);
-    return word;
-  }
+  static std::uint64_t load_word(const char* p) noexcept { return pkt_load_word(p); }
 
   // The last characters, the node's number, tell addresses apart best.
   static std::size_t slot_of(std::uint64_t last, std::size_t length) noexcept {

@@ -3,14 +3,13 @@
 #include "message_writer.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
 #include "address_warnings.h"
 #include "addressed_text.h"
-#include "byte_copy.h"
+#include "byte_words.h"
 #include "conference_mail.h"
 #include "conversion_context.h"
 #include "cut_field_warnings.h"
@@ -30,10 +29,19 @@ constexpr std::uint16_t ATTR_PRIVATE = 0x0001;
 
 namespace PackedMessage = type2_layout::PackedMessage;
 
-// Where a message's first bytes go. One writer feeds them both: InPlace puts
-// them into the buffer's room when that holds them all (nearly always),
-// Streamed hands them over piece by piece where it does not, so that the
-// buffer is written out in between.
+// Where a message's first bytes go. One writer feeds them all: Counted adds
+// up their size, InPlace puts them into the buffer's room when that holds
+// them all (nearly always), Streamed hands them over piece by piece where it
+// does not, so that the buffer is written out in between.
+class Counted {
+ public:
+  void put(std::string_view piece) noexcept { size_ += piece.size(); }
+  std::size_t size() const noexcept { return size_; }
+
+ private:
+  std::size_t size_ = 0;
+};
+
 class InPlace {
  public:
   explicit InPlace(unsigned char* at) noexcept : at_(at) {}
@@ -42,8 +50,6 @@ class InPlace {
     pkt_copy_bytes(at_, piece.data(), piece.size());
     at_ += piece.size();
   }
-  // Behind the last byte put.
-  const unsigned char* end() const noexcept { return at_; }
 
  private:
   unsigned char* at_;
@@ -78,7 +84,7 @@ std::string_view chunk_text(const char* text, std::int16_t length) noexcept {
   return std::string_view(text, size);
 }
 
-// The constant parts of the leading lines, their sizes counted below.
+// The constant parts of the leading lines.
 constexpr std::string_view AREA_OPEN("AREA: ");
 constexpr std::string_view MSGID_OPEN("\x01MSGID: ");
 constexpr std::string_view REPLY_OPEN("\x01REPLY: ");
@@ -91,10 +97,9 @@ struct StartBytes {
 };
 
 // A message's record, leading lines and first chunk, each part worked out
-// once, and their size, added up from the parts' sizes. It holds views
-// only: the bytes put together live in a StartBytes, so that nothing of it
-// is handed to a call and its views can stay in registers while the bytes
-// are stored.
+// once, and their size. It holds views only: the bytes put together live in
+// a StartBytes, so that nothing of it is handed to a call and its views can
+// stay in registers while the bytes are stored.
 class MessageStart {
  public:
   MessageStart(const ConversionContext* context, const PacketHeader* packet,
@@ -114,15 +119,10 @@ class MessageStart {
     namespace M = PackedMessage;
     const NodeAddress& origin = record_origin(context->message, context->orig_addr);
     const NodeAddress& destination = record_destination(context->message, context->pkt_dest_addr);
-    // One control line per additional line: "\x01", the name, a separator
-    // of one character and the value where there is one, a CR. A PRIV line
-    // makes the message private.
+    // A PRIV line makes the message private.
     bool is_private = false;
-    std::size_t extensions_size = 0;
-    for (const ExtensionLine* line = message->extensions.get(); line; line = line->next.get()) {
+    for (const ExtensionLine* line = message->extensions.get(); line; line = line->next.get())
       is_private = is_private || is_four_letter_name(line->name, "PRIV");
-      extensions_size += 2 + line->name.size() + (line->value ? 1 + line->value->size() : 0);
-    }
     unsigned char* const fixed = bytes.fixed;
     put_u16(fixed, M::msg_type, 2);
     put_u16(fixed, M::orig_node, origin.node);
@@ -144,11 +144,9 @@ class MessageStart {
     if (!area_)
       netmail_lines_ =
           format_netmail_lines(origin, destination, message->extensions.get(), bytes.netmail);
-    size_ = M::FIXED_SIZE + to_name_.size() + from_name_.size() + subject_.size() + 3 * NUL.size() +
-            MSGID_OPEN.size() + id_origin_.size() + message->id->size() + 1 +
-            netmail_lines_.size() + extensions_size + text_.size();
-    if (area_) size_ += AREA_OPEN.size() + area_->size() + 1;
-    if (message->ref) size_ += REPLY_OPEN.size() + message->ref->size() + 1;
+    Counted counted;
+    write(counted);
+    size_ = counted.size();
   }
 
   // The bytes that write() hands over.
@@ -205,7 +203,7 @@ class MessageStart {
   std::string_view id_origin_ = "";
   std::string_view netmail_lines_ = "";
   std::string_view text_;
-  std::size_t size_;
+  std::size_t size_ = 0;
 };
 
 // Writes the message's start into the buffer's room, or through
@@ -215,9 +213,6 @@ class MessageStart {
   if (unsigned char* room = output.room(start.size())) {
     InPlace in_place(room);
     start.write(in_place);
-    // The size is added up apart from the writing: the debug builds check
-    // that the two agree, so that the room taken is the bytes written.
-    assert(in_place.end() == room + start.size());
     output.commit(start.size());
     return true;
   }
@@ -294,7 +289,8 @@ std::int16_t begin_message(ConversionContext* context, const PacketHeader* packe
   // largest value is shown as it stands. The counts are queued and handed
   // to the stream a few thousand bytes at a time, and at the end of the
   // conversion.
-  if (!context->progress_count.queue(context->progress.messages_delivered))
+  if (!context->progress_count.queue(
+          static_cast<std::uint64_t>(context->progress.messages_delivered)))
     context->progress_count.show(stdout);
   return 0;
 }

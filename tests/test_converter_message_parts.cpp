@@ -67,17 +67,25 @@ TEST(FourLetterName, MatchesTheLettersInEitherCaseOnly) {
 // The counts queued and shown wherever the queue asks, and at the end, are
 // the counts one after the other, each with its CR; a count held at its
 // value is queued again as it stands, and a count that is not the one
-// before it raised by one is shown as it is.
+// before it raised by one is shown as it is. The queue asks to be shown
+// exactly when it holds more than HAND_OVER_SIZE bytes.
 TEST(ProgressCount, ShowsEveryQueuedCountInOrder) {
+  static_assert(ProgressCount::HAND_OVER_SIZE == 4059);
   std::FILE* stream = std::tmpfile();
   ASSERT_NE(stream, nullptr);
   ProgressCount progress;
   std::string expected;
+  std::size_t queued = 0;
   int shown = 0;
   for (int count = 1; count <= 12000; ++count) {
-    expected += std::to_string(count) + "\r";
-    if (!progress.queue(count)) {
+    const std::string text = std::to_string(count) + "\r";
+    expected += text;
+    queued += text.size();
+    const bool room = progress.queue(static_cast<std::uint64_t>(count));
+    ASSERT_EQ(room, queued <= ProgressCount::HAND_OVER_SIZE) << count;
+    if (!room) {
       progress.show(stream);
+      queued = 0;
       ++shown;
     }
   }

@@ -122,6 +122,7 @@ const Date3To2Case PLAIN_DATE_EDGE_CASES[] = {
     {"199001050830599", "Fri  5 Jan 90 08:39", "05 Jan 90  08:39:59"},
     {"19900105083000 5", "Fri  5 Jan 90 08:30", "05 Jan 90  08:30:00"},
     {"1990010508x000", "Fri  5 Jan 90 08:00", "05 Jan 90  08:00:00"},  // a minute of no digits
+    {"1990010508/900", "Fri  5 Jan 90 08:00", "05 Jan 90  08:00:00"},  // and one below "0"
     {"19900105083000x", "Fri  5 Jan 90 08:30", "05 Jan 90  08:30:00"},
     // The characters next to the digits, and ones with the top bit set, in
     // each half of the 14 (YYYYMMDD, DDhhmmss): a month of ":0" is 0, a

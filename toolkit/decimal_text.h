@@ -3,10 +3,11 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#include "byte_words.h"
 
 // The most digits that pkt_write_decimal writes.
 inline constexpr std::size_t DECIMAL_DIGITS_MAX = 20;
@@ -106,14 +107,13 @@ inline constexpr auto SHORT_DIGITS = [] {
 // without leading zeros, at `out`, which has room for ADDRESS_NUMBER_ROOM
 // bytes; yields the number of digits. The bytes of that room behind the
 // digits may be overwritten: a number below 1000 is stored as the four
-// bytes of its table entry at once, which costs a load and a store.
+// bytes of its table entry at once, which costs a load and a store. Its
+// plain reference is pkt_write_decimal.
 inline std::size_t pkt_write_address_number(std::uint16_t value, char* out) noexcept {
-  if constexpr (std::endian::native == std::endian::little) {
-    if (value < decimal_text::SHORT_NUMBERS) {
-      const std::uint32_t bytes = decimal_text::SHORT_DIGITS[value];
-      std::memcpy(out, &bytes, sizeof bytes);
-      return bytes >> 24;
-    }
+  if (byte_words::TRICKS && value < decimal_text::SHORT_NUMBERS) {
+    const std::uint32_t bytes = decimal_text::SHORT_DIGITS[value];
+    pkt_store_le32(out, bytes);
+    return bytes >> 24;
   }
   return pkt_write_decimal(value, out);
 }

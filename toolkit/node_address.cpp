@@ -1,7 +1,6 @@
 // Parsing of node address texts into NodeAddress records.
 #include "node_address.h"
 
-#include <bit>
 #include <cstring>
 
 #include "number_reader.h"
@@ -14,25 +13,11 @@ std::uint32_t digit_of(char c) noexcept {
 }
 
 // Reads a number of an address into *part: the number reader's value modulo
-// 65536 (minus one gives 65535). Yields the first character behind it. The
-// digits mostly come at once and are read here, without a call, modulo 2^32
-// as the reader takes them; blanks, a sign or no digit at all are left to
-// the reader itself.
-// The number reader's part of read_part, out of line: the common path then
-// needs no room on the stack.
-[[gnu::noinline]] const char* read_part_by_reader(const char* text, std::uint16_t* part) noexcept {
+// 65536 (minus one gives 65535). Yields the first character behind it.
+const char* read_part(const char* text, std::uint16_t* part) noexcept {
   const char* stop = nullptr;
   *part = static_cast<std::uint16_t>(pkt_read_number(text, nullptr, &stop) & 0xFFFFu);
   return stop;
-}
-
-inline const char* read_part(const char* text, std::uint16_t* part) noexcept {
-  std::uint32_t value = digit_of(*text);
-  if (value > 9) return read_part_by_reader(text, part);
-  const char* p = text + 1;
-  for (std::uint32_t digit = 0; (digit = digit_of(*p)) <= 9; ++p) value = value * 10u + digit;
-  *part = static_cast<std::uint16_t>(value & 0xFFFFu);
-  return p;
 }
 
 // The first `c` at or behind `p`, or nullptr. The separator mostly follows
@@ -54,57 +39,6 @@ int copy_domain(const char* p, char* domain) noexcept {
   for (; length < DOMAIN_SIZE - 1; ++length) {
     if (ends_domain(p[length])) break;
     domain[length] = p[length];
-  }
-  return length;
-}
-
-constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101u;
-
-// The 8 characters at `p` in one number, the first in its lowest byte, so
-// that the byte arithmetic below does not depend on the machine's byte
-// order; one plain load where the machine keeps its numbers so.
-std::uint64_t load_eight(const char* p) noexcept {
-  std::uint64_t word = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&word, p, sizeof word);
-  } else {
-    for (int i = 0; i < 8; ++i) word |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
-  }
-  return word;
-}
-
-// The top bit of each byte of `word` that is 0. Only the lowest one set is
-// sure to be right: the borrow out of a 0 byte may mark the bytes above it,
-// but no byte below the first 0 borrows.
-std::uint64_t zero_bytes(std::uint64_t word) noexcept {
-  return (word - EVERY_BYTE) & ~word & (0x80 * EVERY_BYTE);
-}
-
-// As copy_domain, for the 8 characters at `p` read at once: the first NUL,
-// "#" or "." among them ends the domain.
-//
-// The three end a domain below "/", where a letter or digit never stands:
-// the first byte below it, mostly the "#", is looked at alone, and only
-// where it is some other one are the three looked for one by one.
-int copy_domain_at_once(const char* p, char* domain) noexcept {
-  constexpr std::uint64_t ENDS =
-      std::uint64_t{1} << '\0' | std::uint64_t{1} << '#' | std::uint64_t{1} << '.';
-  const std::uint64_t word = load_eight(p);
-  const std::uint64_t below = (word - '/' * EVERY_BYTE) & ~word & (0x80 * EVERY_BYTE);
-  std::uint64_t stops = below;
-  if (below != 0) {
-    const int first = std::countr_zero(below) / 8;
-    if ((ENDS >> (word >> (8 * first) & 0xFFu) & 1u) == 0)
-      stops = zero_bytes(word) | zero_bytes(word ^ ('#' * EVERY_BYTE)) |
-              zero_bytes(word ^ ('.' * EVERY_BYTE));
-  }
-  const int length = stops == 0 ? DOMAIN_SIZE - 1 : std::countr_zero(stops) / 8;
-  // The bytes behind the domain are kept at 0.
-  const std::uint64_t kept = stops == 0 ? word : word & ((std::uint64_t{1} << (8 * length)) - 1);
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(domain, &kept, sizeof kept);
-  } else {
-    for (int i = 0; i < 8; ++i) domain[i] = static_cast<char>(kept >> (8 * i));
   }
   return length;
 }
@@ -166,9 +100,7 @@ std::int16_t pkt_parse_address_part(const char* text, std::size_t length,
   *address = NodeAddress{};
   if (text == nullptr || length == 0) return -1;
 
-  // The NUL behind the text may be the 8th character read at once.
-  const int domain_length = length >= DOMAIN_SIZE - 2 ? copy_domain_at_once(text, address->domain)
-                                                      : copy_domain(text, address->domain);
+  const int domain_length = copy_domain(text, address->domain);
   if (domain_length == 0) return -1;
   return parse_behind_domain(text + domain_length, address);
 }

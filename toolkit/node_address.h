@@ -33,8 +33,7 @@ std::int16_t pkt_parse_address(const char* text, NodeAddress* address) noexcept;
 
 // As pkt_parse_address for the address part of a text, the part that
 // pkt_after_at yields: the `length` characters at `text`, which a NUL
-// follows (a std::string's, say). The known length lets the domain be read
-// at once instead of character by character; the result is the same.
+// follows (a std::string's, say).
 std::int16_t pkt_parse_address_part(const char* text, std::size_t length,
                                     NodeAddress* address) noexcept;
 

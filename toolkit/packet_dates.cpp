@@ -2,7 +2,6 @@
 // calendar arithmetic behind them.
 #include "packet_dates.h"
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -185,90 +184,6 @@ CalendarRecord read_date3(const char* text) noexcept {
 
 // --- type 3 to type 2, the common case -----------------------------------
 
-constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101u;
-
-// The 8 characters at `p` in one number, the first in its lowest byte, so
-// that the byte arithmetic below does not depend on the machine's byte
-// order.
-inline std::uint64_t load_eight(const char* p) noexcept {
-  const auto byte = [p](int i) {
-    return std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
-  };
-  return byte(0) | byte(1) | byte(2) | byte(3) | byte(4) | byte(5) | byte(6) | byte(7);
-}
-
-// Turns each digit character of `word` into its value, 0 to 9; any other
-// character gives a byte above 9.
-std::uint64_t digit_values(std::uint64_t word) noexcept { return word ^ ('0' * EVERY_BYTE); }
-
-// Nonzero when a byte of `values` lies above 9. The high bit of each byte is
-// set aside first, so that the sum cannot carry into the next byte.
-std::uint64_t above_nine(std::uint64_t values) noexcept {
-  return (((values & (0x7F * EVERY_BYTE)) + (0x76 * EVERY_BYTE)) | values) & (0x80 * EVERY_BYTE);
-}
-
-// Of 8 digit values, the two-digit numbers of their pairs, each in the low
-// byte of its 16 bits: the first of a pair counts ten times, the second is
-// the byte above it. No byte exceeds 99, so nothing carries.
-std::uint64_t pair_values(std::uint64_t values) noexcept {
-  return (values * 10u + (values >> 8)) & 0x00FF00FF00FF00FFu;
-}
-
-// The number of pair `index` (0 is the first) of pair_values' result.
-unsigned pair(std::uint64_t pairs, int index) noexcept {
-  return static_cast<unsigned>(pairs >> (16 * index)) & 0xFFu;
-}
-
-// Nonzero when the hour, minute or second of the pairs of DDhhmmss lies
-// beyond its range: each is raised by 0x8000 less one more than its largest
-// value, so that the top bit of its 16 bits is set exactly when it exceeds
-// that value; the day is left as it is.
-std::uint64_t time_beyond_range(std::uint64_t time_pairs) noexcept {
-  constexpr std::uint64_t RAISE = std::uint64_t{0x8000 - 24} << 16 |
-                                  std::uint64_t{0x8000 - 60} << 32 |
-                                  std::uint64_t{0x8000 - 60} << 48;
-  return (time_pairs + RAISE) & 0x8000800080000000u;
-}
-
-// The three letters of a name in one number, the first in its lowest byte.
-constexpr std::uint64_t letters(const char* name) noexcept {
-  return std::uint64_t{static_cast<unsigned char>(name[0])} |
-         std::uint64_t{static_cast<unsigned char>(name[1])} << 8 |
-         std::uint64_t{static_cast<unsigned char>(name[2])} << 16;
-}
-
-template <std::size_t N>
-constexpr std::array<std::uint64_t, N> letters_of(
-    const std::array<const char*, N>& names) noexcept {
-  std::array<std::uint64_t, N> all{};
-  for (std::size_t i = 0; i < N; ++i) all[i] = letters(names[i]);
-  return all;
-}
-
-constexpr std::array<std::uint64_t, 7> WEEKDAY_LETTERS = letters_of(WEEKDAY_NAMES);
-constexpr std::array<std::uint64_t, 12> MONTH_LETTERS = letters_of(MONTH_NAMES);
-
-// Stores the 8 bytes of `word` at `out`, the lowest first: one plain store
-// where the machine keeps its numbers so.
-void store_eight(char* out, std::uint64_t word) noexcept {
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(out, &word, sizeof word);
-  } else {
-    for (int i = 0; i < 8; ++i) out[i] = static_cast<char>(word >> (8 * i));
-  }
-}
-
-// The two characters at offset `at` of 8 characters loaded at once, at
-// offset `to` of a word.
-std::uint64_t two(std::uint64_t word, int at, int to) noexcept {
-  return (word >> (8 * at) & 0xFFFFu) << (8 * to);
-}
-
-// A character at offset `to` of a word.
-constexpr std::uint64_t at(char c, int to) noexcept {
-  return std::uint64_t{static_cast<unsigned char>(c)} << (8 * to);
-}
-
 constexpr bool is_leap(unsigned year) noexcept {
   return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
 }
@@ -306,82 +221,63 @@ constexpr auto MONTHS = [] {
   return months;
 }();
 
-// The letters of the weekday that lies `offset` days after a Sunday, for
-// the offsets of the first weekday of a month (0 to 6) and a day of it less
-// one (0 to 30), with the blanks behind them and behind the day of the
-// weekday form.
-constexpr auto WEEKDAY_LETTERS_AT = [] {
-  std::array<std::uint64_t, 37> letters{};
-  for (std::size_t i = 0; i < letters.size(); ++i)
-    letters[i] = WEEKDAY_LETTERS[i % 7] | std::uint64_t{' '} << 24 | std::uint64_t{' '} << 48;
-  return letters;
+// The weekday names by the days that a date lies after a Sunday, up to the
+// 37 that the first weekday of a month (0 to 6) and a day of it less one (0
+// to 30) give.
+constexpr auto WEEKDAYS_AFTER_SUNDAY = [] {
+  std::array<const char*, 37> names{};
+  for (std::size_t i = 0; i < names.size(); ++i) names[i] = WEEKDAY_NAMES[i % 7];
+  return names;
 }();
 
-// The month's name in the weekday form: its first letter at the end of the
-// first word, the other two and a blank at the start of the second.
-struct MonthWords {
-  std::uint64_t head;
-  std::uint64_t tail;
-};
-constexpr auto MONTH_WORDS = [] {
-  std::array<MonthWords, 12> words{};
-  for (std::size_t i = 0; i < words.size(); ++i)
-    words[i] = MonthWords{(MONTH_LETTERS[i] & 0xFFu) << 56,
-                          MONTH_LETTERS[i] >> 8 | std::uint64_t{' '} << 16};
-  return words;
-}();
+// The number of the two characters at `text` where both are digits, else a
+// number above 99. Only the second is tested: a first one above "9" gives
+// 100 or more, and one below "0" wraps the unsigned product round to more
+// than 4 billion, which a second digit cannot bring back.
+unsigned two_digits(const char* text) noexcept {
+  const unsigned tens = static_cast<unsigned char>(text[0]) - unsigned{'0'};
+  const unsigned ones = static_cast<unsigned char>(text[1]) - unsigned{'0'};
+  return ones > 9 ? 100 : tens * 10 + ones;
+}
 
 // Writes the DATE2_LENGTH characters of the type 2 text of a type 3 text of
 // 14 digits (`text` holds at least 14 characters) with every field within
 // its range, from year 1 on: its fields need no carrying, and the type 2
 // text takes their digits as they stand; only the weekday has to be worked
-// out. Yields the year, or 0, with nothing written, for any other text. The
-// type 2 text is put together in three words of 8 characters, the third
-// overlapping the second, from the two words that the 14 characters are
-// read in.
+// out. Yields the year, or 0, with nothing written, for any other text.
 unsigned write_plain_date3(const char* text, std::int16_t weekday_form, char* out) noexcept {
-  // YYYYMMDD and DDhhmmss, the day in both.
-  const std::uint64_t date_text = load_eight(text);
-  const std::uint64_t time_text = load_eight(text + 6);
-  const std::uint64_t date = digit_values(date_text);
-  const std::uint64_t time = digit_values(time_text);
-  if ((above_nine(date) | above_nine(time)) != 0) return 0;
-  const std::uint64_t date_pairs = pair_values(date);
-  const unsigned year = pair(date_pairs, 0) * 100 + pair(date_pairs, 1);
-  const unsigned month = pair(date_pairs, 2);
-  const unsigned day = pair(date_pairs, 3);
-  if (year == 0 || month - 1 >= 12 || day == 0 || time_beyond_range(pair_values(time)) != 0)
+  const unsigned century = two_digits(text);
+  const unsigned year_of_century = two_digits(text + 2);
+  const unsigned year = century * 100 + year_of_century;
+  const unsigned month = two_digits(text + 4);
+  const unsigned day = two_digits(text + 6);
+  if (century > 99 || year_of_century > 99 || year == 0 || month - 1 >= 12 || day == 0 ||
+      two_digits(text + 8) > 23 || two_digits(text + 10) > 59 || two_digits(text + 12) > 59)
     return 0;
-  // The weekday as an offset from a Sunday, 0 to 36.
-  unsigned weekday = 0;
-  if (const unsigned at_month = (year - MONTHS_FIRST_YEAR) * 12 + month - 1;
-      at_month < MONTHS.size()) {
-    const unsigned entry = MONTHS[at_month];
-    if (day > entry >> 3) return 0;
-    weekday = (entry & 7u) + day - 1;
+  unsigned weekday = 0;  // days after a Sunday
+  if (const unsigned at = (year - MONTHS_FIRST_YEAR) * 12 + month - 1; at < MONTHS.size()) {
+    if (day > unsigned{MONTHS[at]} >> 3) return 0;
+    weekday = (MONTHS[at] & 7u) + day - 1;
   } else {
     if (day > days_in_month(year, month)) return 0;
     weekday = weekday_of(year, month, day);
   }
-
+  const char* m = MONTH_NAMES[month - 1];
   if (weekday_form != 0) {
     // "Fri  5 Jan 90 08:30": the tens digit of the day blanked when it is 0.
-    constexpr std::uint64_t ZERO_TO_BLANK = std::uint64_t{'0' - ' '} << 32;
-    const std::uint64_t day_digits =
-        two(time_text, 0, 4) - ((time_text & 0xFFu) == '0' ? ZERO_TO_BLANK : 0);
-    const MonthWords& month_words = MONTH_WORDS[month - 1];
-    store_eight(out, WEEKDAY_LETTERS_AT[weekday] | day_digits | month_words.head);
-    store_eight(out + 8, month_words.tail);
-    store_eight(out + 11, two(date_text, 2, 0) | at(' ', 2) | two(time_text, 2, 3) | at(':', 5) |
-                              two(time_text, 4, 6));
+    const char* w = WEEKDAYS_AFTER_SUNDAY[weekday];
+    const char date[DATE2_LENGTH] = {
+        w[0],    w[1],    w[2],     ' ',     text[6] == '0' ? ' ' : text[6],
+        text[7], ' ',     m[0],     m[1],    m[2],
+        ' ',     text[2], text[3],  ' ',     text[8],
+        text[9], ':',     text[10], text[11]};
+    std::memcpy(out, date, DATE2_LENGTH);
   } else {
     // "05 Jan 90  08:30:00"
-    const std::uint64_t month_name = MONTH_LETTERS[month - 1];
-    store_eight(out, two(time_text, 0, 0) | at(' ', 2) | month_name << 24 | at(' ', 6) |
-                         (date_text >> 16 & 0xFFu) << 56);
-    store_eight(out + 8, (date_text >> 24 & 0xFFu) | at(' ', 1) | at(' ', 2));
-    store_eight(out + 11, two(time_text, 2, 0) | at(':', 2) | two(time_text, 4, 3) | at(':', 5) |
-                              two(time_text, 6, 6));
+    const char date[DATE2_LENGTH] = {text[6],  text[7],  ' ', m[0],     m[1],    m[2],    ' ',
+                                     text[2],  text[3],  ' ', ' ',      text[8], text[9], ':',
+                                     text[10], text[11], ':', text[12], text[13]};
+    std::memcpy(out, date, DATE2_LENGTH);
   }
   return year;
 }

@@ -9,8 +9,8 @@
 #include <new>
 #include <string_view>
 
+#include "byte_words.h"
 #include "header_room.h"
-#include "line_stop.h"
 #include "stop_request.h"
 
 namespace {
@@ -20,10 +20,6 @@ namespace {
 constexpr std::size_t HEADER_WINDOW = 4096;
 static_assert(HEADER_WINDOW <= TEXT_CHUNK_SIZE,
               "a text chunk taken from the window is one that pkt_read_text gives");
-
-// A line's reach is whole sixteen-byte steps, so that its scans may read
-// such steps up to the line's end without passing the reach.
-static_assert(LINE_READ_SIZE % 16 == 0);
 
 // First bytes kept to tell why a file is not a type 3 packet: a type 2
 // packet header's version lies within them.

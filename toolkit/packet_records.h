@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "byte_copy.h"
+#include "byte_words.h"
 
 // A header text: absent, or a non-empty copy of (part of) a line.
 using Text = std::optional<std::string>;

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string_view>
 
+#include "byte_words.h"
 #include "control_line_fields.h"
-#include "line_stop.h"
 #include "packet_dates.h"
 #include "packet_reader.h"
 #include "type2_author.h"

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "byte_words.h"
+
 inline constexpr int DISPLAY_WIDTH = 80;
 
 // A display line is always the first `size` characters of the text where it
@@ -18,37 +20,17 @@ struct DisplayCut {
 
 namespace display_detail {
 
-// The high bit of each byte of `word` that is a blank: each blank becomes a
-// zero byte, then each zero byte's high bit is set (no carry runs from one
-// byte into the next).
-inline std::uint64_t blank_bytes(std::uint64_t word) noexcept {
-  constexpr std::uint64_t LOW_BITS = 0x7F7F7F7F7F7F7F7FULL;
-  const std::uint64_t cleared = word ^ 0x2020202020202020ULL;
-  return ~(((cleared & LOW_BITS) + LOW_BITS) | cleared | LOW_BITS);
-}
-inline constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ULL;
-
-// The eight characters at `at` as one word, the first in the lowest byte
-// whatever the host's byte order, so that the lowest set bit of a mask of
-// them stands for the first character and the highest for the last.
-// Compilers make one load of it.
-inline std::uint64_t eight_at(const char* at) noexcept {
-  const auto byte = [at](int i) {
-    return std::uint64_t{static_cast<unsigned char>(at[i])} << (8 * i);
-  };
-  return byte(0) | byte(1) | byte(2) | byte(3) | byte(4) | byte(5) | byte(6) | byte(7);
-}
-
 // Behind the last character in [from, end) of `start` that is a blank, if
 // `blank`, or that is none; `from` if there is no such character. Eight
 // characters are looked at in one step, with no branch for each: where
 // words are short and blanks run in varying numbers, a branch per
-// character is often mispredicted.
+// character is often mispredicted. The loop at the end alone is the plain
+// reference, which the portable build runs.
 inline std::size_t behind_last(const char* start, std::size_t from, std::size_t end,
                                bool blank) noexcept {
-  while (end - from >= 8) {
-    std::uint64_t found = blank_bytes(eight_at(start + end - 8));
-    if (!blank) found ^= HIGH_BITS;
+  while (byte_words::TRICKS && end - from >= 8) {
+    std::uint64_t found = pkt_blank_bytes(pkt_load_le64(start + end - 8));
+    if (!blank) found ^= BYTE_HIGH_BITS;
     if (found != 0)
       return end - 8 + static_cast<std::size_t>((63 - std::countl_zero(found)) / 8) + 1;
     end -= 8;
@@ -61,8 +43,8 @@ inline std::size_t behind_last(const char* start, std::size_t from, std::size_t 
 // or before the text's NUL: eight characters at a step are read only before
 // it, one at a time behind it, up to the NUL at the latest.
 inline const char* after_blanks(const char* at, const char* known) noexcept {
-  while (known - at >= 8) {
-    const std::uint64_t others = blank_bytes(eight_at(at)) ^ HIGH_BITS;
+  while (byte_words::TRICKS && known - at >= 8) {
+    const std::uint64_t others = pkt_blank_bytes(pkt_load_le64(at)) ^ BYTE_HIGH_BITS;
     if (others != 0) return at + std::countr_zero(others) / 8;
     at += 8;
   }

@@ -1,0 +1,258 @@
+// The byte tricks of the packet tools, each beside its plain reference: a
+// word loaded and stored in one piece, short copies and comparisons by
+// overlapping words, and the scans that look at sixteen bytes at once.
+// Each trick gives exactly what its reference gives; it is kept where it
+// saves about 20 instructions a message or more, or, as the blank test of
+// display lines, mispredicted branches. Built with PACKET_TOOLS_PORTABLE,
+// every trick is its reference, so that the plain code runs the whole suite
+// too.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__) && !defined(PACKET_TOOLS_PORTABLE)
+#include <emmintrin.h>
+#endif
+
+namespace byte_words {
+
+#if defined(PACKET_TOOLS_PORTABLE)
+inline constexpr bool TRICKS = false;
+#else
+inline constexpr bool TRICKS = true;
+#endif
+
+// A word of memory holds its bytes in the order of a little-endian number,
+// so that one load or store moves them.
+inline constexpr bool WORDS_ARE_LITTLE_ENDIAN =
+    TRICKS && std::endian::native == std::endian::little;
+
+}  // namespace byte_words
+
+// --- words -----------------------------------------------------------------
+
+// The 8 bytes at `p` as one number in the machine's own byte order: a key
+// to compare and to hash, equal for equal bytes on any machine.
+inline std::uint64_t pkt_load_word(const void* p) noexcept {
+  std::uint64_t word = 0;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// The 8 bytes at `p` as a little-endian number: the first in its lowest
+// byte, so that the lowest set bit of a mask of them stands for the first
+// byte and the highest for the last, whatever the machine's byte order.
+// Written out byte by byte, it is what compilers make one load of.
+inline std::uint64_t pkt_load_le64(const void* p) noexcept {
+  const auto* bytes = static_cast<const unsigned char*>(p);
+  const auto byte = [bytes](int i) { return std::uint64_t{bytes[i]} << (8 * i); };
+  return byte(0) | byte(1) | byte(2) | byte(3) | byte(4) | byte(5) | byte(6) | byte(7);
+}
+
+// Stores `value` at `p`, least significant byte first.
+inline void pkt_store_le16_plain(void* p, std::uint16_t value) noexcept {
+  auto* bytes = static_cast<unsigned char*>(p);
+  bytes[0] = static_cast<unsigned char>(value & 0xFFu);
+  bytes[1] = static_cast<unsigned char>(value >> 8);
+}
+inline void pkt_store_le32_plain(void* p, std::uint32_t value) noexcept {
+  auto* bytes = static_cast<unsigned char*>(p);
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+// As the plain stores, in one store each: byte by byte, the compiler does
+// not merge the stores of a record's numbers.
+inline void pkt_store_le16(void* p, std::uint16_t value) noexcept {
+  if constexpr (byte_words::WORDS_ARE_LITTLE_ENDIAN)
+    std::memcpy(p, &value, sizeof value);
+  else
+    pkt_store_le16_plain(p, value);
+}
+inline void pkt_store_le32(void* p, std::uint32_t value) noexcept {
+  if constexpr (byte_words::WORDS_ARE_LITTLE_ENDIAN)
+    std::memcpy(p, &value, sizeof value);
+  else
+    pkt_store_le32_plain(p, value);
+}
+
+// --- short copies and comparisons --------------------------------------------
+
+// Copies `count` bytes from `from` to `to` (not overlapping).
+inline void pkt_copy_bytes_plain(void* to, const void* from, std::size_t count) noexcept {
+  if (count > 0) std::memcpy(to, from, count);
+}
+
+// As pkt_copy_bytes_plain, without a library call for the few dozen bytes
+// that header texts and the pieces of a message mostly have, where the call
+// costs more than the work; longer copies go to the library. Only the bytes
+// of [from, from + count) are read and only those of [to, to + count)
+// written: the short cases load a piece at each end, overlapping in the
+// middle.
+inline void pkt_copy_bytes(void* to, const void* from, std::size_t count) noexcept {
+  if constexpr (!byte_words::TRICKS) {
+    pkt_copy_bytes_plain(to, from, count);
+    return;
+  }
+  auto* out = static_cast<unsigned char*>(to);
+  const auto* in = static_cast<const unsigned char*>(from);
+  if (count >= 16) {
+    if (count > 32) {
+      std::memcpy(out, in, count);
+      return;
+    }
+    std::uint64_t a[2];
+    std::uint64_t b[2];
+    std::memcpy(a, in, 16);
+    std::memcpy(b, in + count - 16, 16);
+    std::memcpy(out, a, 16);
+    std::memcpy(out + count - 16, b, 16);
+  } else if (count >= 8) {
+    std::uint64_t a;
+    std::uint64_t b;
+    std::memcpy(&a, in, 8);
+    std::memcpy(&b, in + count - 8, 8);
+    std::memcpy(out, &a, 8);
+    std::memcpy(out + count - 8, &b, 8);
+  } else if (count >= 4) {
+    std::uint32_t a;
+    std::uint32_t b;
+    std::memcpy(&a, in, 4);
+    std::memcpy(&b, in + count - 4, 4);
+    std::memcpy(out, &a, 4);
+    std::memcpy(out + count - 4, &b, 4);
+  } else if (count > 0) {
+    // One to three bytes: the first, the last and the middle one.
+    const unsigned char first = in[0];
+    const unsigned char middle = in[count / 2];
+    const unsigned char last = in[count - 1];
+    out[0] = first;
+    out[count / 2] = middle;
+    out[count - 1] = last;
+  }
+}
+
+// True when the `count` bytes at `a` and at `b` are the same.
+inline bool pkt_same_bytes_plain(const void* a, const void* b, std::size_t count) noexcept {
+  return count == 0 || std::memcmp(a, b, count) == 0;
+}
+
+// As pkt_same_bytes_plain, without a library call up to 16 bytes. Only the
+// bytes of [a, a + count) and [b, b + count) are read: as pkt_copy_bytes,
+// the short cases load a piece at each end, overlapping in the middle.
+inline bool pkt_same_bytes(const void* a, const void* b, std::size_t count) noexcept {
+  if constexpr (!byte_words::TRICKS) return pkt_same_bytes_plain(a, b, count);
+  const auto* x = static_cast<const unsigned char*>(a);
+  const auto* y = static_cast<const unsigned char*>(b);
+  if (count > 16) return std::memcmp(x, y, count) == 0;
+  if (count >= 8) {
+    std::uint64_t x1;
+    std::uint64_t x2;
+    std::uint64_t y1;
+    std::uint64_t y2;
+    std::memcpy(&x1, x, 8);
+    std::memcpy(&x2, x + count - 8, 8);
+    std::memcpy(&y1, y, 8);
+    std::memcpy(&y2, y + count - 8, 8);
+    return ((x1 ^ y1) | (x2 ^ y2)) == 0;
+  }
+  if (count >= 4) {
+    std::uint32_t x1;
+    std::uint32_t x2;
+    std::uint32_t y1;
+    std::uint32_t y2;
+    std::memcpy(&x1, x, 4);
+    std::memcpy(&x2, x + count - 4, 4);
+    std::memcpy(&y1, y, 4);
+    std::memcpy(&y2, y + count - 4, 4);
+    return ((x1 ^ y1) | (x2 ^ y2)) == 0;
+  }
+  if (count == 0) return true;
+  // One to three bytes: the first, the last and the middle one.
+  return x[0] == y[0] && x[count / 2] == y[count / 2] && x[count - 1] == y[count - 1];
+}
+
+// --- tests of eight bytes at once ---------------------------------------------
+
+// The high bit of each byte of `word` that is a blank.
+inline constexpr std::uint64_t BYTE_HIGH_BITS = 0x8080808080808080u;
+inline std::uint64_t pkt_blank_bytes_plain(std::uint64_t word) noexcept {
+  std::uint64_t blanks = 0;
+  for (int i = 0; i < 8; ++i)
+    if ((word >> (8 * i) & 0xFFu) == ' ') blanks |= std::uint64_t{0x80} << (8 * i);
+  return blanks;
+}
+
+// As pkt_blank_bytes_plain, with no branch for each byte: each blank becomes
+// a zero byte, then each zero byte's high bit is set (no carry runs from one
+// byte into the next).
+inline std::uint64_t pkt_blank_bytes(std::uint64_t word) noexcept {
+  if constexpr (!byte_words::TRICKS) return pkt_blank_bytes_plain(word);
+  constexpr std::uint64_t LOW_BITS = 0x7F7F7F7F7F7F7F7Fu;
+  const std::uint64_t cleared = word ^ 0x2020202020202020u;
+  return ~(((cleared & LOW_BITS) + LOW_BITS) | cleared | LOW_BITS);
+}
+
+// --- scans -------------------------------------------------------------------
+
+// Where a header line stops: the offset of the first CR or NUL among the
+// `count` bytes at `bytes`, or `count` where there is none; one byte at a
+// time.
+inline std::size_t pkt_line_stop_bytewise(const char* bytes, std::size_t count) noexcept {
+  for (std::size_t at = 0; at < count; ++at)
+    if (bytes[at] == '\r' || bytes[at] == '\0') return at;
+  return count;
+}
+
+// As pkt_line_stop_bytewise, sixteen bytes a step where the processor
+// allows: every line of every header is cut by it. All `count` bytes must be
+// readable; none behind them is read.
+inline std::size_t pkt_line_stop(const char* bytes, std::size_t count) noexcept {
+#if defined(__SSE2__) && !defined(PACKET_TOOLS_PORTABLE)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i nul = _mm_setzero_si128();
+  std::size_t at = 0;
+  for (; at + 16 <= count; at += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    const int found =
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, nul)));
+    if (found != 0)
+      return at + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(found)));
+  }
+  return at + pkt_line_stop_bytewise(bytes + at, count - at);
+#else
+  return pkt_line_stop_bytewise(bytes, count);
+#endif
+}
+
+// The offset of the first `c` among the 16 bytes at `bytes`, or 16 where
+// there is none; one byte at a time.
+inline std::size_t pkt_find_in_16_bytewise(const char* bytes, char c) noexcept {
+  for (std::size_t at = 0; at < 16; ++at)
+    if (bytes[at] == c) return at;
+  return 16;
+}
+
+// As pkt_find_in_16_bytewise, all 16 compared at once where the processor
+// allows, which costs less than the call of a search.
+inline std::size_t pkt_find_in_16(const char* bytes, char c) noexcept {
+#if defined(__SSE2__) && !defined(PACKET_TOOLS_PORTABLE)
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(c)));
+  // 16 where no bit of the 16 is set.
+  return static_cast<std::size_t>(std::countr_zero(static_cast<std::uint16_t>(found)));
+#else
+  return pkt_find_in_16_bytewise(bytes, c);
+#endif
+}
+
+// The offset of the first space among the `count` bytes at `bytes`, or
+// `count` where there is none: where the name of an additional line stops.
+// Names are short, so one byte at a time.
+inline std::size_t pkt_first_space(const char* bytes, std::size_t count) noexcept {
+  for (std::size_t at = 0; at < count; ++at)
+    if (bytes[at] == ' ') return at;
+  return count;
+}
