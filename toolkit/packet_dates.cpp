@@ -240,6 +240,13 @@ unsigned two_digits(const char* text) noexcept {
   return ones > 9 ? 100 : tens * 10 + ones;
 }
 
+// Whether the two characters at `text` are a minute or second of 00 to 59:
+// tested on the digits themselves, which costs less than their number.
+bool is_minute(const char* text) noexcept {
+  return static_cast<unsigned char>(text[0]) - unsigned{'0'} <= 5 &&
+         static_cast<unsigned char>(text[1]) - unsigned{'0'} <= 9;
+}
+
 // Writes the DATE2_LENGTH characters of the type 2 text of a type 3 text of
 // 14 digits (`text` holds at least 14 characters) with every field within
 // its range, from year 1 on: its fields need no carrying, and the type 2
@@ -252,7 +259,7 @@ unsigned write_plain_date3(const char* text, std::int16_t weekday_form, char* ou
   const unsigned month = two_digits(text + 4);
   const unsigned day = two_digits(text + 6);
   if (century > 99 || year_of_century > 99 || year == 0 || month - 1 >= 12 || day == 0 ||
-      two_digits(text + 8) > 23 || two_digits(text + 10) > 59 || two_digits(text + 12) > 59)
+      two_digits(text + 8) > 23 || !is_minute(text + 10) || !is_minute(text + 12))
     return 0;
   unsigned weekday = 0;  // days after a Sunday
   if (const unsigned at = (year - MONTHS_FIRST_YEAR) * 12 + month - 1; at < MONTHS.size()) {
