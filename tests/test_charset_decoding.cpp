@@ -185,9 +185,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "\xC2\x9B"
                    "1m",
                    "\\xC2\\x9B1m", 0},
-        // C0 controls and DEL: ESC, BEL, NUL, DEL; TAB and LF stay.
-        DecodeCase{"C0AndDel", "CP866", std::string("\x1B[0m\x07\t\n\x00\x7F", 9),
-                   "^[[0m^G\t\n^@^?", 0},
+        // C0 controls and DEL: ESC, BEL, NUL, DEL; TAB, LF and CR stay.
+        DecodeCase{"C0AndDel", "CP866", std::string("\x1B[0m\x07\t\n\r\x00\x7F", 10),
+                   "^[[0m^G\t\n\r^@^?", 0},
         DecodeCase{"Empty", "CP437", "", "", 0}),
     table::CaseName());
 

@@ -128,7 +128,8 @@ void CharsetDecoder::put_utf8(const char* bytes, std::size_t size, std::string& 
   std::size_t run = 0;  // the bytes before `i` that are written as they are
   for (std::size_t i = 0; i < size; ++i) {
     const unsigned char byte = at[i];
-    const bool c0 = (byte < 0x20 && byte != '\t' && byte != '\n') || byte == 0x7F;
+    // CR ends a line of a text, which the layout takes as such.
+    const bool c0 = (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') || byte == 0x7F;
     // iconv writes whole characters, so a C2 is followed by its second byte.
     const bool c1 = byte == 0xC2 && i + 1 < size && at[i + 1] <= 0x9F;
     if (!c0 && !c1) continue;

@@ -19,7 +19,8 @@ enum class ControlForm {
 // chunk's end cuts is decoded with the chunk that follows. Every byte
 // sequence that does not decode is shown as \xNN (two upper-case
 // hexadecimal digits a byte), never dropped. In ControlForm::visible, the
-// control characters after decoding, C0 but TAB and LF (^@ to ^_), DEL
+// control characters after decoding, C0 but TAB, LF and the CR that ends a
+// line of a text (^@ to ^_), DEL
 // (^?) and U+0080 to U+009F (\xC2\x80 to \xC2\x9F, the bytes of their UTF-8
 // form), are shown visibly. Where the target is no form of UTF-8, a
 // character that it cannot hold is shown as the \xNN of its UTF-8 bytes;

@@ -55,6 +55,17 @@ class Listing {
     size_ += size + 1;
   }
 
+  // Bytes already in the form in which they are shown (decoded texts),
+  // written as they are whatever the run's form.
+  void put_shown(const char* bytes, std::size_t size) noexcept {
+    if (form_ == OutputForm::raw) {
+      put(bytes, size);
+      return;
+    }
+    flush();
+    std::fwrite(bytes, 1, size, stdout);
+  }
+
   // Hands what is gathered to standard output.
   void flush() noexcept {
     if (size_ > 0) write_out(bytes_, size_);
