@@ -93,6 +93,7 @@ TEST(OptionParser, ReadsValues) {
     std::vector<std::string> words = {"program"};
     words.insert(words.end(), c.arguments.begin(), c.arguments.end());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     SCOPED_TRACE(c.arguments.front());

@@ -94,10 +94,8 @@ std::size_t ColumnLayout::cut_lines(Listing& listing, bool text_ends) noexcept {
         continue;
       }
     }
-    if (behind && at + next.length - start > LINE_BYTES_MAX && columns + next.width <= WIDTH) {
-      put_line(listing, text.substr(start, at - start));
-      start = at;
-    } else if (behind && text[at] == ' ') {
+    // A line at the bound of its bytes is cut as one at the width.
+    if (behind && text[at] == ' ') {
       put_line(listing, text.substr(start, at - start));
       start = skip_blanks(at, text_ends);
     } else if (wraps) {

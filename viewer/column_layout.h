@@ -19,8 +19,9 @@
 // behind it; a blank and a word too long for the line take one character
 // more; a word longer than the line is cut. A character that does not fit
 // the columns left goes to the next line; characters of no width stay with
-// the one before them. A line of more than LINE_BYTES_MAX bytes, which only
-// a run of characters of no width makes, is cut there.
+// the one before them. A line that would take more than LINE_BYTES_MAX
+// bytes, which only a run of characters of no width makes, is cut there as
+// at the width.
 class ColumnLayout {
  public:
   static constexpr std::size_t LINE_BYTES_MAX = 1024;

@@ -12,8 +12,9 @@ namespace {
 constexpr std::size_t DECODED_ROOM = 12 * 4096 + 64;
 
 void copy_name(char (&to)[CHARSET_NAME_ROOM], const char* from) noexcept {
-  std::strncpy(to, from, CHARSET_NAME_ROOM - 1);
-  to[CHARSET_NAME_ROOM - 1] = '\0';
+  const std::size_t length = strnlen(from, CHARSET_NAME_ROOM - 1);
+  std::memcpy(to, from, length);
+  to[length] = '\0';
 }
 
 }  // namespace
