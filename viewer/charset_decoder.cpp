@@ -62,7 +62,8 @@ bool CharsetDecoder::decode(const char* bytes, std::size_t size, std::string& ou
     if (carry_size_ == 0) {
       convert(bytes, size, false, out);
     } else {
-      joined_.assign(carry_, carry_size_);
+      joined_.clear();
+      joined_.append(carry_, carry_size_);
       joined_.append(bytes, size);
       carry_size_ = 0;
       convert(joined_.data(), joined_.size(), false, out);
