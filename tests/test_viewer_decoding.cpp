@@ -67,6 +67,15 @@ std::string listing_of(const Texts& t) {
   return listing + "\n" + t.text + "\n\n\n ** \"Processed\" 1 msgs\n";
 }
 
+// 51 lines of 79 characters and one of 15 and the euro sign, each ended by
+// `end`: the euro sign's three bytes stand at 4095 to 4097 of the text, so
+// that the first chunk of 4096 bytes ends inside it.
+std::string across_the_chunk_end(char end) {
+  std::string text;
+  for (int i = 0; i < 51; ++i) text += std::string(79, 'a') + end;
+  return text + std::string(15, 'b') + "\xE2\x82\xAC" + end;
+}
+
 const std::vector<Case> CASES = {
     {"Cp866ByChrs",
      {},
@@ -178,6 +187,12 @@ const std::vector<Case> CASES = {
         for (int i = 0; i < 40; ++i) text += "\xE4\xB8\xAD";
         return text + "\n\xE4\xB8\xAD\n" + std::string(79, 'a') + "e\xCC\x81" + "\nb\n";
       }()}},
+    // The euro sign's three bytes stand at 4095 to 4097 of the text: the
+    // first chunk of 4096 bytes ends inside it.
+    {"CharacterAcrossTheChunkEnd",
+     {},
+     {"A", "B", "x", {"CHRS UTF-8 4"}, across_the_chunk_end('\r')},
+     {"A", "B", "x", {"CHRS UTF-8 4"}, across_the_chunk_end('\n')}},
     {"BoxLinesWrapAt80Columns",
      {},
      {"A", "B", "x", {"CHRS CP437 2"}, std::string(100, '\xCD') + "\r"},
