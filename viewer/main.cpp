@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "charset_names.h"
 #include "command_line.h"
@@ -64,7 +65,12 @@ int main(int argc, char** argv) {
     const bool has_fallback =
         command.charset != nullptr &&
         iconv_charset_name(CharsetIdentifier{command.charset, false}, fallback);
-    context.decoding.emplace(nl_langinfo(CODESET), has_fallback ? fallback : nullptr);
+    try {
+      context.decoding.emplace(nl_langinfo(CODESET), has_fallback ? fallback : nullptr);
+    } catch (const std::bad_alloc&) {
+      diagnostics.failure("out of memory for decoding");
+      return PS_NO_MEMORY;
+    }
   }
   errno = error_before;
   PacketStatus status = PS_OK;
