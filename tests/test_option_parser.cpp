@@ -69,4 +69,44 @@ TEST(OptionParser, ReadsTheTable) {
   }
 }
 
+// An option with a value is given as "--name=VALUE"; the last value counts,
+// an empty one too, and the name alone or with more letters is unknown.
+TEST(OptionParser, ReadsValues) {
+  constexpr ProgramOption WITH_VALUE[] = {{"-v", "--visible"}, {nullptr, "--charset", true}};
+  struct ValueCase {
+    std::vector<std::string> arguments;
+    OptionsEnd end;
+    int given_at;
+    const char* value;  // nullptr: none
+  };
+  const ValueCase cases[] = {
+      {{"--charset=CP866", "p"}, OptionsEnd::arguments, 1, "CP866"},
+      {{"--charset=CP866", "-v", "--charset=LATIN-1"}, OptionsEnd::arguments, 3, "LATIN-1"},
+      {{"--charset=", "p"}, OptionsEnd::arguments, 1, ""},
+      {{"--charset=A=B"}, OptionsEnd::arguments, 1, "A=B"},
+      {{"-v", "p"}, OptionsEnd::arguments, 0, nullptr},
+      {{"--charset", "CP866"}, OptionsEnd::unknown_option, 0, nullptr},
+      {{"--charsets=CP866"}, OptionsEnd::unknown_option, 0, nullptr},
+      {{"--visible=yes"}, OptionsEnd::unknown_option, 0, nullptr},
+  };
+  for (const ValueCase& c : cases) {
+    std::vector<std::string> words = {"program"};
+    words.insert(words.end(), c.arguments.begin(), c.arguments.end());
+    std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    SCOPED_TRACE(c.arguments.front());
+    const CommandLineOptions options =
+        read_command_line_options(static_cast<int>(words.size()), argv.data(), WITH_VALUE);
+    EXPECT_EQ(options.end, c.end);
+    EXPECT_EQ(options.given_at[1], c.given_at);
+    EXPECT_EQ(options.values[0], nullptr);
+    if (c.value == nullptr)
+      EXPECT_EQ(options.values[1], nullptr);
+    else
+      EXPECT_STREQ(options.values[1], c.value);
+  }
+}
+
 }  // namespace

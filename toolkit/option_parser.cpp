@@ -10,6 +10,26 @@ bool spelled(std::string_view argument, const char* form) noexcept {
   return form != nullptr && argument == form;
 }
 
+// The value of `argument` where it is `option` given as "--name=VALUE".
+const char* value_of(const char* argument, const ProgramOption& option) noexcept {
+  if (!option.takes_value || option.long_form == nullptr) return nullptr;
+  const std::string_view name = option.long_form;
+  const std::string_view given = argument;
+  if (!given.starts_with(name) || given.size() == name.size() || given[name.size()] != '=')
+    return nullptr;
+  return argument + name.size() + 1;
+}
+
+// True where `argument` is `option`, given as the option takes it; its value
+// into *value.
+bool given_as(const char* argument, const ProgramOption& option, const char** value) noexcept {
+  if (option.takes_value) {
+    *value = value_of(argument, option);
+    return *value != nullptr;
+  }
+  return spelled(argument, option.short_form) || spelled(argument, option.long_form);
+}
+
 }  // namespace
 
 CommandLineOptions read_command_line_options(int argc, char** argv,
@@ -32,8 +52,9 @@ CommandLineOptions read_command_line_options(int argc, char** argv,
       return options;
     }
     std::size_t index = 0;
+    const char* value = nullptr;
     while (index < own.size() && index < MOST_PROGRAM_OPTIONS &&
-           !spelled(argument, own[index].short_form) && !spelled(argument, own[index].long_form))
+           !given_as(argv[next], own[index], &value))
       ++index;
     if (index == own.size() || index == MOST_PROGRAM_OPTIONS) {
       options.end = OptionsEnd::unknown_option;
@@ -41,6 +62,7 @@ CommandLineOptions read_command_line_options(int argc, char** argv,
       return options;
     }
     options.given_at[index] = next;
+    if (value != nullptr) options.values[index] = value;
   }
   options.first_argument = next;
   return options;

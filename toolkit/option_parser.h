@@ -7,13 +7,16 @@
 #include <span>
 
 // One option of a program's own, by its spellings; either may be nullptr.
+// An option that takes a value has only its long form, given as
+// "--charset=NAME".
 struct ProgramOption {
   const char* short_form;  // as "-v"
-  const char* long_form;   // as "--visible"
+  const char* long_form;   // as "--visible", or "--charset" of "--charset=NAME"
+  bool takes_value = false;
 };
 
 // The most options of its own that a program may have.
-inline constexpr std::size_t MOST_PROGRAM_OPTIONS = 4;
+inline constexpr std::size_t MOST_PROGRAM_OPTIONS = 8;
 
 // Where the reading of the options ended.
 enum class OptionsEnd {
@@ -30,6 +33,9 @@ struct CommandLineOptions {
   // argv where it was given last, or 0 where it was not: of two options
   // that set one thing, the one with the higher index wins.
   std::array<int, MOST_PROGRAM_OPTIONS> given_at{};
+  // For each option that takes a value, the value given last (what follows
+  // the "=", borrowed from argv, possibly empty); nullptr where not given.
+  std::array<const char*, MOST_PROGRAM_OPTIONS> values{};
   // Where the reading ended at the arguments, the index in argv of the
   // first of them: argc where there is none.
   int first_argument = 0;
@@ -41,7 +47,8 @@ struct CommandLineOptions {
 // so that "-" alone is an argument (standard input, say); "--" ends the
 // options and is dropped, so that a file named "-x" can be given. An option
 // after the first argument is an argument as well. --help, --version and an
-// unknown option end the reading at once. `own` holds at most
+// unknown option end the reading at once; an option that takes a value is
+// unknown without its "=". `own` holds at most
 // MOST_PROGRAM_OPTIONS options.
 CommandLineOptions read_command_line_options(int argc, char** argv,
                                              std::span<const ProgramOption> own) noexcept;

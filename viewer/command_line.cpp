@@ -3,14 +3,19 @@
 
 #include <cstdio>
 
+#include "charset_decoder.h"
+#include "charset_names.h"
 #include "option_parser.h"
 
 namespace {
 
 // lumeno's own options, besides those of both programs.
-constexpr ProgramOption LUMENO_OPTIONS[] = {{"-v", "--visible"}, {nullptr, "--raw"}};
+constexpr ProgramOption LUMENO_OPTIONS[] = {
+    {"-v", "--visible"}, {nullptr, "--raw"}, {nullptr, "--decode"}, {nullptr, "--charset", true}};
 constexpr std::size_t VISIBLE = 0;
 constexpr std::size_t RAW = 1;
+constexpr std::size_t DECODE = 2;
+constexpr std::size_t CHARSET = 3;
 
 constexpr const char* USAGE = "Usage:  lumeno [options] [packet]\n";
 
@@ -18,14 +23,27 @@ constexpr const char* HELP =
     "\nLists a type 3 ASCII packet or a type 2 packet on standard output;\n"
     "without <packet>, SAMPLE.3KT in the current directory; - reads standard\n"
     "input. On a terminal, control characters of the packet are shown\n"
-    "visibly (^[, \\x9B); elsewhere every byte is written as it stands.\n\n"
+    "visibly (^[, \\x9B), and the texts of a message that names its character\n"
+    "set (CHRS, CODEPAGE) are decoded into the locale's; elsewhere every byte\n"
+    "is written as it stands.\n\n"
     "Options, before the packet:\n"
-    "  -q, --quiet    no warnings on standard error, only failures\n"
-    "  -v, --visible  show control characters visibly, also into a file or pipe\n"
-    "  --raw          write every byte as it stands, also to a terminal\n"
-    "  --help         show this text\n"
-    "  --version      show the version\n"
-    "  --             end the options\n";
+    "  -q, --quiet     no warnings on standard error, only failures\n"
+    "  -v, --visible   show control characters visibly, also into a file or pipe\n"
+    "  --raw           write every byte as it stands, also to a terminal\n"
+    "  --decode        decode the texts, also into a file or pipe\n"
+    "  --charset=NAME  decode messages that name no character set that iconv\n"
+    "                  knows from NAME\n"
+    "  --help          show this text\n"
+    "  --version       show the version\n"
+    "  --              end the options\n";
+
+// True where iconv knows the character set that `name` gives, an
+// identifier of FTS-5003 or a name of iconv's own.
+bool known_charset(const char* name) noexcept {
+  char iconv_name[CHARSET_NAME_ROOM];
+  return iconv_charset_name(CharsetIdentifier{name, false}, iconv_name) &&
+         CharsetDecoder(iconv_name, "UTF-8", ControlForm::kept).is_open();
+}
 
 }  // namespace
 
@@ -52,6 +70,13 @@ LumenoCommandLine read_lumeno_command_line(int argc, char** argv) noexcept {
   const int raw_at = options.given_at[RAW];
   if (visible_at != raw_at)
     line.output = visible_at > raw_at ? LumenoOutput::visible : LumenoOutput::raw;
+  line.decode = options.given_at[DECODE] != 0;
+  line.charset = options.values[CHARSET];
+  if (line.charset != nullptr && !known_charset(line.charset)) {
+    std::fprintf(stderr, "lumeno: %s: unknown character set\n%s", line.charset, USAGE);
+    line.action = LumenoAction::usage_failure;
+    return line;
+  }
   if (options.first_argument < argc) line.packet_name = argv[options.first_argument];
   return line;
 }

@@ -16,6 +16,10 @@ struct LumenoCommandLine {
   bool quiet;               // -q, --quiet: no warnings on standard error
   LumenoOutput output;      // the last of -v, --visible and --raw
   const char* packet_name;  // the packet; "-" for standard input
+  bool decode = false;      // --decode: texts decoded also into a file or pipe
+  // --charset=NAME: the character set of messages that name none, or one
+  // that iconv does not know; nullptr where not given.
+  const char* charset = nullptr;
 };
 
 // The packet read when the command line names none.

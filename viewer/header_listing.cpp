@@ -2,13 +2,14 @@
 // additional lines of any header.
 #include "header_listing.h"
 
-void list_extensions(Listing& listing, const ExtensionLine* line) noexcept {
+void list_extensions(Listing& listing, const ExtensionLine* line,
+                     MessageDecoding* decoding) noexcept {
   for (; line != nullptr; line = line->next.get()) {
     listing.put('\n');
-    listing.put(line->name);
+    list_text(listing, line->name, decoding);
     if (line->value) {
       listing.put(' ');
-      listing.put(*line->value);
+      list_text(listing, *line->value, decoding);
     }
   }
 }

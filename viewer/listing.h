@@ -19,7 +19,9 @@ class Listing {
   Listing(const Listing&) = delete;
   Listing& operator=(const Listing&) = delete;
 
-  void put(const char* bytes, std::size_t size) noexcept {
+  // Inlined into every caller, as the listing of every header line calls
+  // it: copied there, a short text costs no call.
+  [[gnu::always_inline]] void put(const char* bytes, std::size_t size) noexcept {
     if (size_ + size > sizeof bytes_) {
       flush();
       if (size > sizeof bytes_) {
@@ -30,9 +32,11 @@ class Listing {
     std::memcpy(bytes_ + size_, bytes, size);
     size_ += size;
   }
-  void put(const char* text) noexcept { put(text, std::strlen(text)); }
-  void put(const std::string& text) noexcept { put(text.data(), text.size()); }
-  void put(char c) noexcept { put(&c, 1); }
+  [[gnu::always_inline]] void put(const char* text) noexcept { put(text, std::strlen(text)); }
+  [[gnu::always_inline]] void put(const std::string& text) noexcept {
+    put(text.data(), text.size());
+  }
+  [[gnu::always_inline]] void put(char c) noexcept { put(&c, 1); }
 
   // A display line, far shorter than the gathering, and the newline behind
   // it, in one piece.
@@ -53,6 +57,17 @@ class Listing {
     std::memcpy(bytes_ + size_, bytes, Reach);
     bytes_[size_ + size] = '\n';
     size_ += size + 1;
+  }
+
+  // Bytes already in the form in which they are shown (decoded texts),
+  // written as they are whatever the run's form.
+  void put_shown(const char* bytes, std::size_t size) noexcept {
+    if (form_ == OutputForm::raw) {
+      put(bytes, size);
+      return;
+    }
+    flush();
+    std::fwrite(bytes, 1, size, stdout);
   }
 
   // Hands what is gathered to standard output.

@@ -1,6 +1,9 @@
 // What lumeno's hooks share over a run, handed to them as their context.
 #pragma once
 
+#include <optional>
+
+#include "message_decoding.h"
 #include "packet_progress.h"
 #include "text_layout.h"
 #include "visible_bytes.h"
@@ -14,4 +17,6 @@ struct LumenoContext {
   // The run's progress, which the loop keeps: its count numbers the
   // messages listed.
   const PacketProgress& progress;
+  // Where the run decodes the texts of messages: how.
+  std::optional<MessageDecoding> decoding;
 };

@@ -11,6 +11,10 @@ namespace {
 
 LumenoContext& listing_of(void* context) { return *static_cast<LumenoContext*>(context); }
 TextLayout& layout_of(void* context) { return listing_of(context).layout; }
+MessageDecoding* decoding_of(void* context) {
+  std::optional<MessageDecoding>& decoding = listing_of(context).decoding;
+  return decoding ? &*decoding : nullptr;
+}
 
 }  // namespace
 
@@ -31,18 +35,19 @@ std::int16_t on_message_start(void* context, const PacketHeader* packet,
                               const MessageHeader* message, char* text, std::int16_t length,
                               PacketStatus* status) {
   *status = PS_OK;
-  list_message_start(layout_of(context), listing_of(context).progress.messages_delivered, packet,
-                     message, text, length);
+  list_message_start(layout_of(context), decoding_of(context),
+                     listing_of(context).progress.messages_delivered, packet, message, text,
+                     length);
   return 0;
 }
 
 std::int16_t on_message_text(void* context, const PacketHeader*, const MessageHeader*, char* text,
                              std::int16_t length, PacketStatus* status) {
   *status = PS_OK;
-  list_message_text(layout_of(context), text, length);
+  list_message_text(layout_of(context), decoding_of(context), text, length);
   return 0;
 }
 
 void on_message_end(void* context, const PacketHeader*, const MessageHeader*) {
-  list_message_end(layout_of(context));
+  list_message_end(layout_of(context), decoding_of(context));
 }

@@ -1,10 +1,14 @@
 // lumeno: lists a type 3 ASCII or a type 2 packet readably on standard output.
+#include <langinfo.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
+#include "charset_names.h"
 #include "command_line.h"
 #include "lumeno_context.h"
 #include "packet_diagnostics.h"
@@ -49,9 +53,25 @@ int main(int argc, char** argv) {
   // goes into a file or a pipe: it is raw unless -v asks otherwise.
   // The error report at the end shows errno: asking leaves it as it was.
   const int error_before = errno;
+  const bool terminal = isatty(STDOUT_FILENO) == 1;
   const bool visible = command.output == LumenoOutput::visible ||
-                       (command.output == LumenoOutput::automatic && isatty(STDOUT_FILENO) == 1);
+                       (command.output == LumenoOutput::automatic && terminal);
   LumenoContext context(visible ? visible_form_of_locale() : OutputForm::raw, progress);
+  // The texts of messages are decoded on a terminal and where --decode
+  // asks for it, never with --raw, into the character set of the locale.
+  if (command.output != LumenoOutput::raw && (command.decode || terminal)) {
+    std::setlocale(LC_CTYPE, "");
+    char fallback[CHARSET_NAME_ROOM];
+    const bool has_fallback =
+        command.charset != nullptr &&
+        iconv_charset_name(CharsetIdentifier{command.charset, false}, fallback);
+    try {
+      context.decoding.emplace(nl_langinfo(CODESET), has_fallback ? fallback : nullptr);
+    } catch (const std::bad_alloc&) {
+      diagnostics.failure("out of memory for decoding");
+      return PS_NO_MEMORY;
+    }
+  }
   errno = error_before;
   PacketStatus status = PS_OK;
   const std::int32_t count = pkt_process(&context, command.packet_name, &status, diagnostics,

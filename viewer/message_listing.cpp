@@ -35,13 +35,15 @@ void list_date(Listing& listing, std::string_view date) noexcept {
 
 // The addressee's name; for netmail of a type 2 packet, whose record is all
 // that tells where it goes, the destination address behind it too.
-void list_addressee(Listing& listing, const PacketHeader* packet,
-                    const MessageHeader* message) noexcept {
+void list_addressee(Listing& listing, const PacketHeader* packet, const MessageHeader* message,
+                    MessageDecoding* decoding) noexcept {
   if (message->to) {
     const std::string& to = *message->to;
     const bool whole = message->from_type2 && !message->area && !packet->area;
     listing.put("\nTo:   ");
-    listing.put(to.data(), whole ? to.size() : std::min(to.find('@'), to.size()));
+    list_text(listing,
+              std::string_view(to.data(), whole ? to.size() : std::min(to.find('@'), to.size())),
+              decoding);
   } else if (message->area || packet->area) {
     listing.put("\nTo:   All");
   } else {
@@ -79,23 +81,25 @@ void list_attribute(Listing& listing, std::uint16_t attribute) noexcept {
   }
 }
 
-// A header line: its label, then the text as it stands.
-void list_line(Listing& listing, const char* label, const std::string& text) noexcept {
+// A header line: its label, then the text as it stands, or decoded by
+// `decoding` where it is not nullptr.
+void list_line(Listing& listing, const char* label, const std::string& text,
+               MessageDecoding* decoding = nullptr) noexcept {
   listing.put(label);
-  listing.put(text);
+  list_text(listing, text, decoding);
 }
 
 void list_message_header(Listing& listing, std::int32_t message_number, const PacketHeader* packet,
-                         const MessageHeader* message) noexcept {
+                         const MessageHeader* message, MessageDecoding* decoding) noexcept {
   const char* from = pkt_text(message->from);
   char number[DECIMAL_DIGITS_MAX];
   listing.put("\n\n ** Message #");
   listing.put(number, pkt_write_decimal(static_cast<std::uint32_t>(message_number), number));
   listing.put(":\n\nFrom: ");
-  listing.put(from);
-  list_addressee(listing, packet, message);
+  list_text(listing, from, decoding);
+  list_addressee(listing, packet, message, decoding);
   list_date(listing, pkt_text(message->date));
-  if (message->subject) list_line(listing, "\nSubj: ", *message->subject);
+  if (message->subject) list_line(listing, "\nSubj: ", *message->subject, decoding);
   if (message->attribute != 0) list_attribute(listing, message->attribute);
   if (packet->area)
     list_line(listing, "\nArea: ", *packet->area);
@@ -111,25 +115,50 @@ void list_message_header(Listing& listing, std::int32_t message_number, const Pa
   listing.put(id);
   if (message->ref) list_line(listing, "\nRef:  ", *message->ref);
   listing.put('\n');
-  list_extensions(listing, message->extensions.get());
+  list_extensions(listing, message->extensions.get(), decoding);
   listing.put('\n');
+}
+
+// The chunk's display lines, of the text decoded where the run decodes the
+// message.
+void list_chunk(Listing& listing, TextLayout& layout, MessageDecoding* decoding, char* text,
+                std::int16_t length) noexcept {
+  if (text == nullptr || length <= 0) return;
+  if (decoding == nullptr) {
+    layout.list_chunk(listing, text, length);
+    return;
+  }
+  const auto size = static_cast<std::size_t>(length);
+  decoding->list_text(listing, text, text[size - 1] == '\0' ? size - 1 : size);
+}
+
+// The run's decoding where it decodes the message in hand.
+MessageDecoding* decoding_of_message(MessageDecoding* decoding) noexcept {
+  return decoding != nullptr && decoding->decodes() ? decoding : nullptr;
 }
 
 }  // namespace
 
-void list_message_start(TextLayout& layout, std::int32_t number, const PacketHeader* packet,
-                        const MessageHeader* message, char* text, std::int16_t length) noexcept {
+void list_message_start(TextLayout& layout, MessageDecoding* decoding, std::int32_t number,
+                        const PacketHeader* packet, const MessageHeader* message, char* text,
+                        std::int16_t length) noexcept {
   Listing listing(layout.form());
-  list_message_header(listing, number, packet, message);
-  if (text != nullptr && length > 0) layout.list_chunk(listing, text, length);
+  if (decoding != nullptr) decoding->begin_message(*message);
+  MessageDecoding* const decoded = decoding_of_message(decoding);
+  list_message_header(listing, number, packet, message, decoded);
+  list_chunk(listing, layout, decoded, text, length);
 }
 
-void list_message_text(TextLayout& layout, char* text, std::int16_t length) noexcept {
+void list_message_text(TextLayout& layout, MessageDecoding* decoding, char* text,
+                       std::int16_t length) noexcept {
   Listing listing(layout.form());
-  if (text != nullptr && length > 0) layout.list_chunk(listing, text, length);
+  list_chunk(listing, layout, decoding_of_message(decoding), text, length);
 }
 
-void list_message_end(TextLayout& layout) noexcept {
+void list_message_end(TextLayout& layout, MessageDecoding* decoding) noexcept {
   Listing listing(layout.form());
-  layout.finish(listing);
+  if (MessageDecoding* const decoded = decoding_of_message(decoding))
+    decoded->end_text(listing);
+  else
+    layout.finish(listing);
 }

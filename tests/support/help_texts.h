@@ -35,13 +35,18 @@ inline const std::string LUMENO_HELP =
     "\nLists a type 3 ASCII packet or a type 2 packet on standard output;\n"
     "without <packet>, SAMPLE.3KT in the current directory; - reads standard\n"
     "input. On a terminal, control characters of the packet are shown\n"
-    "visibly (^[, \\x9B); elsewhere every byte is written as it stands.\n\n"
+    "visibly (^[, \\x9B), and the texts of a message that names its character\n"
+    "set (CHRS, CODEPAGE) are decoded into the locale's; elsewhere every byte\n"
+    "is written as it stands.\n\n"
     "Options, before the packet:\n"
-    "  -q, --quiet    no warnings on standard error, only failures\n"
-    "  -v, --visible  show control characters visibly, also into a file or pipe\n"
-    "  --raw          write every byte as it stands, also to a terminal\n"
-    "  --help         show this text\n"
-    "  --version      show the version\n"
-    "  --             end the options\n";
+    "  -q, --quiet     no warnings on standard error, only failures\n"
+    "  -v, --visible   show control characters visibly, also into a file or pipe\n"
+    "  --raw           write every byte as it stands, also to a terminal\n"
+    "  --decode        decode the texts, also into a file or pipe\n"
+    "  --charset=NAME  decode messages that name no character set that iconv\n"
+    "                  knows from NAME\n"
+    "  --help          show this text\n"
+    "  --version       show the version\n"
+    "  --              end the options\n";
 
 inline const std::string LUMENO_VERSION = "lumeno (packet tools) 1.0\n";

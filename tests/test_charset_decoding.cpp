@@ -1,0 +1,244 @@
+// The character set a message names and the decoding of its texts. The
+// expected bytes are the UTF-8 (or KOI8-R) forms of the characters that the
+// code pages give the bytes.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "charset_decoder.h"
+#include "charset_names.h"
+#include "test_cases.h"
+
+namespace {
+
+using table::PrintTo;
+
+// --- the identifier of a message ---------------------------------------------
+
+// A list of additional lines, each a name and a value or none.
+std::unique_ptr<ExtensionLine> lines_of(
+    const std::vector<std::pair<std::string, std::optional<std::string>>>& lines) {
+  std::unique_ptr<ExtensionLine> list;
+  std::unique_ptr<ExtensionLine>* slot = &list;
+  for (const auto& [name, value] : lines) {
+    *slot = std::make_unique<ExtensionLine>();
+    (*slot)->name = name;
+    (*slot)->value = value;
+    slot = &(*slot)->next;
+  }
+  return list;
+}
+
+struct IdentifierCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::optional<std::string>>> lines;
+  std::optional<std::string> word;  // none: no identifier
+  bool code_page;
+};
+
+class MessageCharset : public ::testing::TestWithParam<IdentifierCase> {};
+
+TEST_P(MessageCharset, IsTheFirstChrsOrCodepageLine) {
+  const IdentifierCase& c = GetParam();
+  const std::unique_ptr<ExtensionLine> lines = lines_of(c.lines);
+  const std::optional<CharsetIdentifier> found = message_charset(lines.get());
+  ASSERT_EQ(found.has_value(), c.word.has_value());
+  if (!found) return;
+  EXPECT_EQ(found->word, *c.word);
+  EXPECT_EQ(found->code_page, c.code_page);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MessageCharset,
+    ::testing::Values(
+        IdentifierCase{"Chrs", {{"CHRS", "CP866 2"}}, "CP866", false},
+        IdentifierCase{"ChrsBehindOtherLines",
+                       {{"PID", "x 1"}, {"TZUTC", "0100"}, {"CHRS", "LATIN-1 2"}},
+                       "LATIN-1",
+                       false},
+        IdentifierCase{"ChrsWithoutLevel", {{"CHRS", "UTF-8"}}, "UTF-8", false},
+        IdentifierCase{"ChrsNameInSmallLetters", {{"chrs", "KOI8-R 2"}}, "KOI8-R", false},
+        IdentifierCase{"Codepage", {{"CODEPAGE", "437"}}, "437", true},
+        IdentifierCase{
+            "FirstOfChrsAndCodepage", {{"CODEPAGE", "850"}, {"CHRS", "CP866 2"}}, "850", true},
+        IdentifierCase{
+            "FirstOfTwoChrs", {{"CHRS", "CP437 2"}, {"CHRS", "CP866 2"}}, "CP437", false},
+        IdentifierCase{
+            "ChrsWithoutValue", {{"CHRS", std::nullopt}, {"CHRS", "CP866 2"}}, std::nullopt, false},
+        IdentifierCase{"NameThatOnlyBeginsAsChrs", {{"CHRSET", "CP866 2"}}, std::nullopt, false},
+        IdentifierCase{"NoLines", {}, std::nullopt, false}),
+    table::CaseName());
+
+struct NameCase {
+  const char* name;
+  const char* word;
+  bool code_page;
+  const char* iconv_name;
+};
+
+class IconvName : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(IconvName, IsTheTablesOrTheIdentifierItself) {
+  const NameCase& c = GetParam();
+  char name[CHARSET_NAME_ROOM];
+  ASSERT_TRUE(iconv_charset_name(CharsetIdentifier{c.word, c.code_page}, name));
+  EXPECT_STREQ(name, c.iconv_name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IconvName,
+    ::testing::Values(NameCase{"Ibmpc", "IBMPC", false, "CP437"},
+                      NameCase{"Latin1", "LATIN-1", false, "ISO-8859-1"},
+                      NameCase{"Latin1InSmallLetters", "latin-1", false, "ISO-8859-1"},
+                      NameCase{"Alt", "ALT", false, "CP866"},
+                      NameCase{"Latin9", "LATIN-9", false, "ISO-8859-15"},
+                      NameCase{"Latin2", "LATIN-2", false, "ISO-8859-2"},
+                      NameCase{"Latin5", "LATIN-5", false, "ISO-8859-9"},
+                      NameCase{"Cp10000", "CP10000", false, "MACINTOSH"},
+                      NameCase{"German", "GERMAN", false, "ISO646-DE"},
+                      NameCase{"Swedish", "SWEDISH", false, "ISO646-SE"},
+                      NameCase{"Mac", "MAC", false, "MACINTOSH"},
+                      NameCase{"Cp866AsItIs", "CP866", false, "CP866"},
+                      NameCase{"Koi8rAsItIs", "KOI8-R", false, "KOI8-R"},
+                      NameCase{"Utf8AsItIs", "UTF-8", false, "UTF-8"},
+                      NameCase{"UnknownAsItIs", "X-FOO", false, "X-FOO"},
+                      NameCase{"CodePage", "437", true, "CP437"},
+                      NameCase{"CodePageNamedLikeAnIdentifier", "ALT", true, "CPALT"}),
+    table::CaseName());
+
+TEST(IconvName, LongerThanItsRoomIsNone) {
+  const std::string word(CHARSET_NAME_ROOM, 'A');
+  const std::string_view fits = std::string_view(word).substr(1);
+  char name[CHARSET_NAME_ROOM];
+  EXPECT_TRUE(iconv_charset_name(CharsetIdentifier{fits, false}, name));
+  EXPECT_EQ(name, fits);
+  EXPECT_FALSE(iconv_charset_name(CharsetIdentifier{word, false}, name));
+  EXPECT_TRUE(iconv_charset_name(CharsetIdentifier{fits.substr(2), true}, name));
+  EXPECT_FALSE(iconv_charset_name(CharsetIdentifier{fits.substr(1), true}, name));
+}
+
+// --- decoding ----------------------------------------------------------------
+
+struct DecodeCase {
+  const char* name;
+  const char* from;
+  std::string bytes;
+  std::string decoded;  // in UTF-8, control characters shown visibly
+  std::uint64_t undecodable;
+};
+
+// Decodes `bytes` in chunks of `chunk` bytes.
+std::string decoded_in_chunks(CharsetDecoder& decoder, const std::string& bytes,
+                              std::size_t chunk) {
+  std::string out;
+  for (std::size_t at = 0; at < bytes.size(); at += chunk)
+    EXPECT_TRUE(decoder.decode(bytes.data() + at, std::min(chunk, bytes.size() - at), out));
+  EXPECT_TRUE(decoder.finish(out));
+  return out;
+}
+
+class Decoding : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(Decoding, GivesTheCharactersOfTheCodePage) {
+  const DecodeCase& c = GetParam();
+  CharsetDecoder decoder(c.from, "UTF-8", ControlForm::visible);
+  ASSERT_TRUE(decoder.is_open());
+  EXPECT_EQ(decoded_in_chunks(decoder, c.bytes, c.bytes.size() + 1), c.decoded);
+  EXPECT_EQ(decoder.undecodable_bytes(), c.undecodable);
+}
+
+// However the chunks cut the bytes, the decoding is the same.
+TEST_P(Decoding, IsTheSameInChunksOfEverySize) {
+  const DecodeCase& c = GetParam();
+  for (std::size_t chunk = 1; chunk <= c.bytes.size(); ++chunk) {
+    CharsetDecoder decoder(c.from, "UTF-8", ControlForm::visible);
+    ASSERT_TRUE(decoder.is_open());
+    EXPECT_EQ(decoded_in_chunks(decoder, c.bytes, chunk), c.decoded) << chunk << " bytes a chunk";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Decoding,
+    ::testing::Values(
+        // CP437: C with cedilla, the double box corners and line, sharp s, the
+        // cent sign at 0x9B (no control here), the Greek alpha.
+        DecodeCase{"Cp437", "CP437", "\x80 \xC9\xCD\xBB \xE1 \x9B \xE0",
+                   "\xC3\x87 \xE2\x95\x94\xE2\x95\x90\xE2\x95\x97 \xC3\x9F \xC2\xA2 \xCE\xB1", 0},
+        // CP866: A, p, r, Io, io of the Cyrillic alphabet.
+        DecodeCase{"Cp866", "CP866", "\x80\xAF\xE0 \xF0\xF1",
+                   "\xD0\x90\xD0\xBF\xD1\x80 \xD0\x81\xD1\x91", 0},
+        // ISO-8859-1: e acute, the no-break space, and 0x9B, which is U+009B,
+        // a control of the terminal.
+        DecodeCase{"Latin1", "ISO-8859-1", "caf\xE9\xA0\x9B[2J", "caf\xC3\xA9\xC2\xA0\\xC2\\x9B[2J",
+                   0},
+        // KOI8-R: a, A, the box line, io and Io.
+        DecodeCase{"Koi8r", "KOI8-R", "\xC1\xE1\x80\xA3\xB3",
+                   "\xD0\xB0\xD0\x90\xE2\x94\x80\xD1\x91\xD0\x81", 0},
+        DecodeCase{"Utf8", "UTF-8", "\xE2\x82\xAC \xF0\x9F\x98\x80 \xD0\x96",
+                   "\xE2\x82\xAC \xF0\x9F\x98\x80 \xD0\x96", 0},
+        DecodeCase{"Utf8Undecodable", "UTF-8",
+                   "a\xFF"
+                   "b\xC0\x80"
+                   "c\x80",
+                   "a\\xFFb\\xC0\\x80c\\x80", 4},
+        DecodeCase{"Utf8CutByTheEnd", "UTF-8", "a\xE2\x82", "a\\xE2\\x82", 2},
+        DecodeCase{"Utf8C1Control", "UTF-8",
+                   "\xC2\x9B"
+                   "1m",
+                   "\\xC2\\x9B1m", 0},
+        // C0 controls and DEL: ESC, BEL, NUL, DEL; TAB, LF and CR stay.
+        DecodeCase{"C0AndDel", "CP866", std::string("\x1B[0m\x07\t\n\r\x00\x7F", 10),
+                   "^[[0m^G\t\n\r^@^?", 0},
+        DecodeCase{"Empty", "CP437", "", "", 0}),
+    table::CaseName());
+
+TEST(Decoding, KeptControlsAreWrittenAsTheyAre) {
+  CharsetDecoder decoder("ISO-8859-1", "UTF-8", ControlForm::kept);
+  ASSERT_TRUE(decoder.is_open());
+  EXPECT_EQ(decoded_in_chunks(decoder, "\x1B\x9B\xE9\x7F", 4), "\x1B\xC2\x9B\xC3\xA9\x7F");
+}
+
+// A character cut by a chunk's end is decoded with the next chunk, but one
+// cut by the text's end is shown, and the next text starts afresh.
+TEST(Decoding, TextEndShowsACutCharacterAndStartsAfresh) {
+  CharsetDecoder decoder("UTF-8", "UTF-8", ControlForm::visible);
+  ASSERT_TRUE(decoder.is_open());
+  std::string out;
+  EXPECT_TRUE(decoder.decode("\xE2", 1, out));
+  EXPECT_TRUE(decoder.decode("\x82", 1, out));
+  EXPECT_EQ(out, "");
+  EXPECT_TRUE(decoder.finish(out));
+  EXPECT_EQ(out, "\\xE2\\x82");
+  out.clear();
+  EXPECT_TRUE(
+      decoder.decode("\xAC"
+                     "a",
+                     2, out));
+  EXPECT_TRUE(decoder.finish(out));
+  EXPECT_EQ(out, "\\xACa");
+  EXPECT_EQ(decoder.undecodable_bytes(), 3U);
+}
+
+// Into a target other than UTF-8: CP866's Zhe is KOI8-R's 0xF6; the euro
+// sign, which KOI8-R lacks, is shown as its UTF-8 bytes.
+TEST(Decoding, IntoAnotherTargetShowsWhatItCannotHold) {
+  CharsetDecoder from_cp866("CP866", "KOI8-R", ControlForm::visible);
+  ASSERT_TRUE(from_cp866.is_open());
+  EXPECT_EQ(decoded_in_chunks(from_cp866, "\x86\x1B", 2), "\xF6^[");
+  CharsetDecoder from_utf8("UTF-8", "KOI8-R", ControlForm::visible);
+  ASSERT_TRUE(from_utf8.is_open());
+  EXPECT_EQ(decoded_in_chunks(from_utf8, "\xD0\x96\xE2\x82\xAC\xFF", 1),
+            "\xF6\\xE2\\x82\\xAC\\xFF");
+}
+
+TEST(Decoding, UnknownCharacterSetsOpenNoDecoder) {
+  EXPECT_FALSE(CharsetDecoder("X-NO-SUCH-SET", "UTF-8", ControlForm::visible).is_open());
+  EXPECT_FALSE(CharsetDecoder("CP866", "X-NO-SUCH-SET", ControlForm::visible).is_open());
+  EXPECT_TRUE(CharsetDecoder("CP866", "utf8", ControlForm::visible).is_open());
+}
+
+}  // namespace

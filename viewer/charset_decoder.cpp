@@ -1,0 +1,171 @@
+// Texts decoded with iconv.
+#include "charset_decoder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+namespace {
+
+char lower(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+// True for "UTF-8" and "UTF8", the letters in either case.
+bool is_utf8(const char* name) noexcept {
+  const char* rest = name;
+  for (const char c : {'u', 't', 'f'})
+    if (lower(*rest++) != c) return false;
+  if (*rest == '-') ++rest;
+  return std::strcmp(rest, "8") == 0;
+}
+
+void put_hex(unsigned char byte, std::string& out) {
+  static constexpr char HEX[] = "0123456789ABCDEF";
+  const char shown[] = {'\\', 'x', HEX[byte >> 4], HEX[byte & 0xF]};
+  out.append(shown, sizeof shown);
+}
+
+// The length of the UTF-8 sequence that `lead` begins, which iconv wrote.
+std::size_t sequence_length(unsigned char lead) noexcept {
+  if (lead < 0xC0) return 1;
+  if (lead < 0xE0) return 2;
+  return lead < 0xF0 ? 3 : 4;
+}
+
+// The conversion that iconv_open gives, none where it fails (it then gives
+// the handle whose bits are those of -1).
+std::optional<iconv_t> open_conversion(const char* to, const char* from) noexcept {
+  const iconv_t handle = iconv_open(to, from);
+  if (reinterpret_cast<std::intptr_t>(handle) == -1) return std::nullopt;
+  return handle;
+}
+
+}  // namespace
+
+CharsetDecoder::CharsetDecoder(const char* from, const char* to, ControlForm controls) noexcept
+    : controls_(controls) {
+  if (!is_utf8(to)) {
+    from_utf8_ = open_conversion(to, "UTF-8");
+    if (!from_utf8_) return;
+  }
+  to_utf8_ = open_conversion("UTF-8", from);
+}
+
+CharsetDecoder::~CharsetDecoder() {
+  if (to_utf8_) iconv_close(*to_utf8_);
+  if (from_utf8_) iconv_close(*from_utf8_);
+}
+
+bool CharsetDecoder::decode(const char* bytes, std::size_t size, std::string& out) noexcept {
+  try {
+    if (carry_size_ == 0) {
+      convert(bytes, size, false, out);
+    } else {
+      joined_.clear();
+      joined_.append(carry_, carry_size_);
+      joined_.append(bytes, size);
+      carry_size_ = 0;
+      convert(joined_.data(), joined_.size(), false, out);
+    }
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool CharsetDecoder::finish(std::string& out) noexcept {
+  try {
+    const std::size_t carried = carry_size_;
+    carry_size_ = 0;
+    convert(carry_, carried, true, out);
+    // Back to the initial shift state, writing what a stateful character
+    // set asks for to return there.
+    char buffer[64];
+    char* at = buffer;
+    std::size_t room = sizeof buffer;
+    if (iconv(*to_utf8_, nullptr, nullptr, &at, &room) != static_cast<std::size_t>(-1))
+      put_utf8(buffer, static_cast<std::size_t>(at - buffer), out);
+    iconv(*to_utf8_, nullptr, nullptr, nullptr, nullptr);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+void CharsetDecoder::convert(const char* input, std::size_t size, bool last, std::string& out) {
+  // iconv takes its input through a pointer to non-const, which it does
+  // not write through.
+  char* in = const_cast<char*>(input);
+  std::size_t left = size;
+  while (left > 0) {
+    char buffer[1024];
+    char* at = buffer;
+    std::size_t room = sizeof buffer;
+    const std::size_t result = iconv(*to_utf8_, &in, &left, &at, &room);
+    const int error = errno;
+    put_utf8(buffer, static_cast<std::size_t>(at - buffer), out);
+    if (result != static_cast<std::size_t>(-1) || error == E2BIG) continue;
+    if (error == EINVAL && !last && left < sizeof carry_) {
+      std::memcpy(carry_, in, left);
+      carry_size_ = left;
+      return;
+    }
+    // A byte that begins no character, or the start of one that the text
+    // ends inside: it is shown, and decoding goes on behind it.
+    put_hex(static_cast<unsigned char>(*in), out);
+    ++undecodable_;
+    ++in;
+    --left;
+  }
+}
+
+void CharsetDecoder::put_utf8(const char* bytes, std::size_t size, std::string& out) {
+  if (controls_ == ControlForm::kept) {
+    put_target(bytes, size, out);
+    return;
+  }
+  const auto* at = reinterpret_cast<const unsigned char*>(bytes);
+  std::size_t run = 0;  // the bytes before `i` that are written as they are
+  for (std::size_t i = 0; i < size; ++i) {
+    const unsigned char byte = at[i];
+    // CR ends a line of a text, which the layout takes as such.
+    const bool c0 = (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') || byte == 0x7F;
+    // iconv writes whole characters, so a C2 is followed by its second byte.
+    const bool c1 = byte == 0xC2 && i + 1 < size && at[i + 1] <= 0x9F;
+    if (!c0 && !c1) continue;
+    put_target(bytes + run, i - run, out);
+    if (c0) {
+      const char shown[] = {'^', byte == 0x7F ? '?' : static_cast<char>(byte + 0x40)};
+      out.append(shown, sizeof shown);
+    } else {
+      put_hex(byte, out);
+      put_hex(at[++i], out);
+    }
+    run = i + 1;
+  }
+  put_target(bytes + run, size - run, out);
+}
+
+void CharsetDecoder::put_target(const char* bytes, std::size_t size, std::string& out) {
+  if (!from_utf8_) {
+    out.append(bytes, size);
+    return;
+  }
+  char* in = const_cast<char*>(bytes);
+  std::size_t left = size;
+  while (left > 0) {
+    char buffer[1024];
+    char* at = buffer;
+    std::size_t room = sizeof buffer;
+    const std::size_t result = iconv(*from_utf8_, &in, &left, &at, &room);
+    const int error = errno;
+    out.append(buffer, static_cast<std::size_t>(at - buffer));
+    if (result != static_cast<std::size_t>(-1) || error == E2BIG) continue;
+    // A character that the target cannot hold.
+    const std::size_t length = std::min(sequence_length(static_cast<unsigned char>(*in)), left);
+    for (std::size_t k = 0; k < length; ++k) put_hex(static_cast<unsigned char>(in[k]), out);
+    in += length;
+    left -= length;
+  }
+}

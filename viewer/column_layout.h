@@ -1,0 +1,49 @@
+// The display lines of a decoded text: 80 columns of characters, each as
+// wide as the terminal shows it (wcwidth), cut by the rules by which
+// TextLayout cuts bytes.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "listing.h"
+
+// A text comes in pieces, as it is decoded chunk by chunk, and is cut as if
+// it came in one. The pieces are in the character set of the locale
+// (LC_CTYPE, which must be set), in the form in which they are shown: no
+// control characters but TAB, LF and the CR that ends a line. A line ends
+// at a CR that stands within its 80 columns; else it is wrapped at its last
+// blank behind its first character (the blanks before that blank dropped
+// too); a line of the full width followed by a blank drops the blanks
+// behind it; a blank and a word too long for the line take one character
+// more; a word longer than the line is cut. A character that does not fit
+// the columns left goes to the next line; characters of no width stay with
+// the one before them. A line that would take more than LINE_BYTES_MAX
+// bytes, which only a run of characters of no width makes, is cut there as
+// at the width.
+class ColumnLayout {
+ public:
+  static constexpr std::size_t LINE_BYTES_MAX = 1024;
+
+  // Room for the pieces of a chunk, so that listing them allocates nothing.
+  explicit ColumnLayout(std::size_t piece_room);
+
+  // Lists the display lines that `piece` completes, each with a newline,
+  // and keeps the start of a line whose end it does not show yet.
+  void list(Listing& listing, std::string_view piece) noexcept;
+
+  // The text has ended: lists what is kept.
+  void finish(Listing& listing) noexcept;
+
+ private:
+  // Lists the lines of pending_ from its start; `text_ends` where the text
+  // ends with it. Yields the bytes of pending_ that are done with.
+  std::size_t cut_lines(Listing& listing, bool text_ends) noexcept;
+  // Steps over the blanks at `at` that a line of the full width left
+  // behind it, which may run on into the next piece.
+  std::size_t skip_blanks(std::size_t at, bool text_ends) noexcept;
+
+  std::string pending_;  // the text that is not listed yet
+  bool skipping_blanks_ = false;
+};

@@ -1,0 +1,65 @@
+// The decoding of a run's messages.
+#include "message_decoding.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+// The most that a text chunk or a header line can grow in decoding: a byte
+// of a single-byte character set into a character of three UTF-8 bytes that
+// a target other than UTF-8 cannot hold, shown as \xNN each.
+constexpr std::size_t DECODED_ROOM = 12 * 4096 + 64;
+
+void copy_name(char (&to)[CHARSET_NAME_ROOM], const char* from) noexcept {
+  const std::size_t length = strnlen(from, CHARSET_NAME_ROOM - 1);
+  std::memcpy(to, from, length);
+  to[length] = '\0';
+}
+
+}  // namespace
+
+MessageDecoding::MessageDecoding(const char* target, const char* fallback) : layout_(DECODED_ROOM) {
+  copy_name(target_, target);
+  if (fallback != nullptr) fallback_ = open(fallback);
+  decoded_.reserve(DECODED_ROOM);
+}
+
+std::unique_ptr<CharsetDecoder> MessageDecoding::open(const char* from) const noexcept {
+  std::unique_ptr<CharsetDecoder> decoder(new (std::nothrow)
+                                              CharsetDecoder(from, target_, ControlForm::visible));
+  if (decoder && !decoder->is_open()) decoder.reset();
+  return decoder;
+}
+
+void MessageDecoding::begin_message(const MessageHeader& message) noexcept {
+  current_ = fallback_.get();
+  const std::optional<CharsetIdentifier> identifier = message_charset(message.extensions.get());
+  char from[CHARSET_NAME_ROOM];
+  if (!identifier || !iconv_charset_name(*identifier, from)) return;
+  if (std::strcmp(from, named_from_) != 0) {
+    named_ = open(from);
+    copy_name(named_from_, from);
+  }
+  if (named_) current_ = named_.get();
+}
+
+void MessageDecoding::put_text(Listing& listing, std::string_view text) noexcept {
+  decoded_.clear();
+  current_->decode(text.data(), text.size(), decoded_);
+  current_->finish(decoded_);
+  listing.put_shown(decoded_.data(), decoded_.size());
+}
+
+void MessageDecoding::list_text(Listing& listing, const char* bytes, std::size_t size) noexcept {
+  decoded_.clear();
+  current_->decode(bytes, size, decoded_);
+  layout_.list(listing, decoded_);
+}
+
+void MessageDecoding::end_text(Listing& listing) noexcept {
+  decoded_.clear();
+  current_->finish(decoded_);
+  layout_.list(listing, decoded_);
+  layout_.finish(listing);
+}

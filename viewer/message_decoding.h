@@ -1,0 +1,58 @@
+// The decoding of a run's messages: each message's texts from the character
+// set that it names, or from the one that --charset names, into the
+// locale's, its text in display lines of 80 columns.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "charset_decoder.h"
+#include "charset_names.h"
+#include "column_layout.h"
+#include "listing.h"
+#include "packet_records.h"
+
+class MessageDecoding {
+ public:
+  // Decodes into `target`, the character set of the locale
+  // (nl_langinfo(CODESET)); `fallback`, where not nullptr, is the iconv
+  // name of the character set for messages that name none that iconv
+  // knows. Both are copied.
+  MessageDecoding(const char* target, const char* fallback);
+
+  // Chooses the decoder of the message that begins: that of the character
+  // set that its first CHRS or CODEPAGE line names, else the fallback's;
+  // none where neither is known, and the message's bytes are then listed as
+  // they stand.
+  void begin_message(const MessageHeader& message) noexcept;
+
+  // True where the message in hand is decoded.
+  bool decodes() const noexcept { return current_ != nullptr; }
+
+  // Lists a header text of the message in hand, decoded, as a whole.
+  void put_text(Listing& listing, std::string_view text) noexcept;
+
+  // Lists a chunk of the message's text (without the NUL that ends it) in
+  // display lines.
+  void list_text(Listing& listing, const char* bytes, std::size_t size) noexcept;
+
+  // The message's text has ended: lists what is kept of it.
+  void end_text(Listing& listing) noexcept;
+
+ private:
+  // Opens a decoder from `from`, none where iconv does not know it.
+  std::unique_ptr<CharsetDecoder> open(const char* from) const noexcept;
+
+  char target_[CHARSET_NAME_ROOM] = {};
+  std::unique_ptr<CharsetDecoder> fallback_;
+  // The decoder of the last character set that a message named, kept for
+  // the messages behind it that name the same; none where iconv does not
+  // know that one.
+  std::unique_ptr<CharsetDecoder> named_;
+  char named_from_[CHARSET_NAME_ROOM] = {};
+  CharsetDecoder* current_ = nullptr;
+  std::string decoded_;  // a text's decoding, its room kept over the run
+  ColumnLayout layout_;
+};
