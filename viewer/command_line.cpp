@@ -8,9 +8,12 @@
 namespace {
 
 // lumeno's own options, besides those of both programs.
-constexpr ProgramOption LUMENO_OPTIONS[] = {{"-v", "--visible"}, {nullptr, "--raw"}};
+constexpr ProgramOption LUMENO_OPTIONS[] = {
+    {"-v", "--visible"}, {nullptr, "--raw"}, {nullptr, "--json"}, {"-s", "--summary"}};
 constexpr std::size_t VISIBLE = 0;
 constexpr std::size_t RAW = 1;
+constexpr std::size_t JSON = 2;
+constexpr std::size_t SUMMARY = 3;
 
 constexpr const char* USAGE = "Usage:  lumeno [options] [packet]\n";
 
@@ -23,6 +26,8 @@ constexpr const char* HELP =
     "  -q, --quiet    no warnings on standard error, only failures\n"
     "  -v, --visible  show control characters visibly, also into a file or pipe\n"
     "  --raw          write every byte as it stands, also to a terminal\n"
+    "  --json         write JSON Lines: the packet header, each message, the end\n"
+    "  -s, --summary  write one line per message and the count line\n"
     "  --help         show this text\n"
     "  --version      show the version\n"
     "  --             end the options\n";
@@ -30,7 +35,8 @@ constexpr const char* HELP =
 }  // namespace
 
 LumenoCommandLine read_lumeno_command_line(int argc, char** argv) noexcept {
-  LumenoCommandLine line{LumenoAction::list, false, LumenoOutput::automatic, DEFAULT_PACKET_NAME};
+  LumenoCommandLine line{LumenoAction::list, false, LumenoOutput::automatic, DEFAULT_PACKET_NAME,
+                         LumenoMode::listing};
   const CommandLineOptions options = read_command_line_options(argc, argv, LUMENO_OPTIONS);
   switch (options.end) {
     case OptionsEnd::help:
@@ -52,6 +58,11 @@ LumenoCommandLine read_lumeno_command_line(int argc, char** argv) noexcept {
   const int raw_at = options.given_at[RAW];
   if (visible_at != raw_at)
     line.output = visible_at > raw_at ? LumenoOutput::visible : LumenoOutput::raw;
+  // The last of --json, -s and --summary counts.
+  const int json_at = options.given_at[JSON];
+  const int summary_at = options.given_at[SUMMARY];
+  if (json_at != summary_at)
+    line.mode = json_at > summary_at ? LumenoMode::json : LumenoMode::summary;
   if (options.first_argument < argc) line.packet_name = argv[options.first_argument];
   return line;
 }

@@ -11,11 +11,19 @@ enum class LumenoOutput {
   raw         // --raw
 };
 
+// What the run writes: the last of --json and -s, --summary.
+enum class LumenoMode {
+  listing,  // the listing
+  json,     // --json: JSON Lines
+  summary   // -s, --summary: a line per message
+};
+
 struct LumenoCommandLine {
   LumenoAction action;
   bool quiet;               // -q, --quiet: no warnings on standard error
   LumenoOutput output;      // the last of -v, --visible and --raw
   const char* packet_name;  // the packet; "-" for standard input
+  LumenoMode mode;
 };
 
 // The packet read when the command line names none.

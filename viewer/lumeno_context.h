@@ -1,7 +1,9 @@
 // What lumeno's hooks share over a run, handed to them as their context.
 #pragma once
 
+#include "json_lines.h"
 #include "packet_progress.h"
+#include "summary_listing.h"
 #include "text_layout.h"
 #include "visible_bytes.h"
 
@@ -14,4 +16,8 @@ struct LumenoContext {
   // The run's progress, which the loop keeps: its count numbers the
   // messages listed.
   const PacketProgress& progress;
+  // Where one is set, the run writes JSON lines (--json) or the summary
+  // (--summary) through it instead of the listing.
+  JsonLines* json = nullptr;
+  SummaryListing* summary = nullptr;
 };

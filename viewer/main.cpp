@@ -53,11 +53,25 @@ int main(int argc, char** argv) {
                        (command.output == LumenoOutput::automatic && isatty(STDOUT_FILENO) == 1);
   LumenoContext context(visible ? visible_form_of_locale() : OutputForm::raw, progress);
   errno = error_before;
+  // The character set for the JSON lines of a header that names none that
+  // iconv knows: the one place where the value of --charset=NAME is taken;
+  // none yet, so such texts are read as UTF-8 and CP437.
+  const char* const unnamed_charset = nullptr;
+  JsonLines json(unnamed_charset);
+  SummaryListing summary(context.layout.form());
+  if (command.mode == LumenoMode::json) context.json = &json;
+  if (command.mode == LumenoMode::summary) context.summary = &summary;
   PacketStatus status = PS_OK;
   const std::int32_t count = pkt_process(&context, command.packet_name, &status, diagnostics,
                                          PacketFormats::type3_and_type2);
-  std::printf("\n\n\n ** \"Processed\" %ld msgs\n", static_cast<long>(count));
-  if (status != PS_OK && status != PS_END_OF_PKT) print_pkt_error(status);
+  if (command.mode == LumenoMode::json) {
+    // Standard output holds only the JSON lines: the status is in the last
+    // one, and the reason of a failure went to standard error.
+    JsonLines::run_end(count, status);
+  } else {
+    std::printf("\n\n\n ** \"Processed\" %ld msgs\n", static_cast<long>(count));
+    if (status != PS_OK && status != PS_END_OF_PKT) print_pkt_error(status);
+  }
   // A listing that could not be written is no success; the report goes to
   // standard error, since standard output is the broken channel.
   if (!output_complete()) {

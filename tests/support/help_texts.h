@@ -40,6 +40,8 @@ inline const std::string LUMENO_HELP =
     "  -q, --quiet    no warnings on standard error, only failures\n"
     "  -v, --visible  show control characters visibly, also into a file or pipe\n"
     "  --raw          write every byte as it stands, also to a terminal\n"
+    "  --json         write JSON Lines: the packet header, each message, the end\n"
+    "  -s, --summary  write one line per message and the count line\n"
     "  --help         show this text\n"
     "  --version      show the version\n"
     "  --             end the options\n";
