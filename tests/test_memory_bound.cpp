@@ -189,7 +189,7 @@ TEST(MemoryBoundJson, A64MiBTextStaysWithin8MiBOfA1MiBPacket) {
     const std::string line(79, 't');
     std::string block;
     while (block.size() < MIB) block.append(line).append("\r");
-    if (!write_all(fd, PACKET_HEADER + "\r" + MESSAGE_HEADER)) return false;
+    if (!write_all(fd, PACKET_HEADER + "\r" + MESSAGE_HEADER + "\r")) return false;
     for (int i = 0; i < 64; ++i)
       if (!write_all(fd, block)) return false;
     return write_all(fd, NUL);
