@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-
 #include <sstream>
 #include <string>
 #include <vector>
@@ -153,7 +152,9 @@ JsonCase charsets_and_controls() {
                               .extensions = {"CHRS CP866 2"},
                               .text = "\x84\x1b[2J\x01\r"}) +
               type3::message({.subject = "\xda \xc3\xa9", .text = "caf\xc3\xa9 \xc9\r"}) +
-              type3::message({.extensions = {"CHRS UTF-8 4"}, .text = "a\xff" "b\r"}) +
+              type3::message({.extensions = {"CHRS UTF-8 4"},
+                              .text = "a\xff"
+                                      "b\r"}) +
               type3::message({.extensions = {"CHRS NOSUCHSET 2"}, .text = "\xe2\x82\xac\xc9\r"}) +
               type3::message({.text = std::string(4095, 'a') + "\xc3\xa9\r"}),
           9,
@@ -175,8 +176,17 @@ JsonCase type2_packet() {
                                "\x01MSGID: testnet#2:250/10.3 0001abcd\r\x01"
                                "FLAGS:DIR\rHi Bob\r",
                                1 | 256};
-  const type2::Message echo{250, 10, 250, 20, "garbage", "All", "Carol", "Echo", "AREA:TESTECHO\r\x01"
-                            "MSGID: 2:250/11 5f00aa02\rText\r", 0};
+  const type2::Message echo{250,
+                            10,
+                            250,
+                            20,
+                            "garbage",
+                            "All",
+                            "Carol",
+                            "Echo",
+                            "AREA:TESTECHO\r\x01"
+                            "MSGID: 2:250/11 5f00aa02\rText\r",
+                            0};
   Json packet{{"record", "packet"},
               {"name", "p"},
               {"from", "testnet#2:250/10.3"},
@@ -231,8 +241,8 @@ JsonCase type2_packet() {
 
 JsonCase damaged_packet() {
   // A packet header without its Creator: no header object, the status 4.
-  return {"DamagedPacketHeader", lines("3ASCII", "a@b#1:2/3", "b#1:2/4", ""), 4,
-          {end_object(0, 4)}};
+  return {
+      "DamagedPacketHeader", lines("3ASCII", "a@b#1:2/3", "b#1:2/4", ""), 4, {end_object(0, 4)}};
 }
 
 class JsonLinesOutput : public ::testing::TestWithParam<JsonCase> {};
@@ -270,7 +280,9 @@ TEST(JsonLines, EscapesControlCharactersOnOneLine) {
   options.directory = dir.path();
   const ProgramRun run = run_program(LUMENO, {"--json", "p"}, options);
   EXPECT_EQ(run.exit_status, 9);
-  EXPECT_NE(run.output.find(R"("text":"a\"\\\u001b)" "\x7f" R"(\tb\r","undecodable_bytes":0})"
+  EXPECT_NE(run.output.find(R"("text":"a\"\\\u001b)"
+                            "\x7f"
+                            R"(\tb\r","undecodable_bytes":0})"
                             "\n{\"record\":\"end\",\"messages\":1,\"status\":9}\n"),
             std::string::npos)
       << run.output;

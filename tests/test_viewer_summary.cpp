@@ -48,8 +48,8 @@ const SummaryCase CASES[] = {
      type2::fsc0045_header({2, 250, 10, 0, "testnet"}, {2, 250, 20, 0, "testnet"}) +
          type2::packed({250, 10, 250, 20, "05 Jan 90  08:30:15", "Bob", "Alice@Home", "Hello",
                         "\x01MSGID: 2:250/10 1\rHi Bob\r"}) +
-         type2::packed({250, 10, 250, 20, "garbage", "All", "Carol", "Echo",
-                        "AREA:TESTECHO\rText\r"}) +
+         type2::packed(
+             {250, 10, 250, 20, "garbage", "All", "Carol", "Echo", "AREA:TESTECHO\rText\r"}) +
          type2::END_MARKER,
      9,
      "    1 1990/01/05 Alice@Home   Bob          netmail    Hello                    7\n"

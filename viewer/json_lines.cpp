@@ -4,10 +4,9 @@
 // memory that a message takes stays bounded however long its text is.
 #include "json_lines.h"
 
-#include <nlohmann/json.hpp>
-
 #include <charconv>
 #include <new>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
 
@@ -175,11 +174,10 @@ bool JsonLines::message_start(std::int32_t number, const PacketHeader* packet,
         {"record", "message"},
         {"number", number},
         {"from", text_value(decoding_, message->from)},
-        {"from_address", address_value(decoding_, message_address(message->from,
-                                                                  message->from_type2))},
+        {"from_address",
+         address_value(decoding_, message_address(message->from, message->from_type2))},
         {"to", text_value(decoding_, message->to)},
-        {"to_address",
-         address_value(decoding_, message_address(message->to, message->from_type2))},
+        {"to_address", address_value(decoding_, message_address(message->to, message->from_type2))},
         {"date", text_value(decoding_, message->date)},
         {"date_iso", iso_date(message->date)},
         {"subject", text_value(decoding_, message->subject)},
