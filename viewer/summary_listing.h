@@ -15,9 +15,8 @@ class SummaryListing {
 
   // Takes the columns of a message, numbered `number`, and the first chunk
   // of its text.
-  void message_start(std::int32_t number, const PacketHeader* packet,
-                     const MessageHeader* message, const char* text,
-                     std::int16_t length) noexcept;
+  void message_start(std::int32_t number, const PacketHeader* packet, const MessageHeader* message,
+                     const char* text, std::int16_t length) noexcept;
   // Counts a further chunk.
   void message_text(const char* text, std::int16_t length) noexcept;
   // Writes the message's line.
