@@ -1,7 +1,8 @@
 // lumeno --json. The values are built and escaped by nlohmann::json. Only
 // a message's text is written by hand around it: the string is opened,
-// each chunk's escaped UTF-8 appended as it comes, then closed, so that the
-// memory that a message takes stays bounded however long its text is.
+// each chunk's escaped UTF-8 appended as it comes (json_text.h), then
+// closed, so that the memory that a message takes stays bounded however
+// long its text is.
 #include "json_lines.h"
 
 #include <charconv>
@@ -11,6 +12,7 @@
 #include <string_view>
 
 #include "attribute_names.h"
+#include "json_text.h"
 #include "node_address.h"
 #include "packet_dates.h"
 
@@ -208,9 +210,7 @@ bool JsonLines::put_text(const char* text, std::int16_t length) noexcept {
   try {
     decoded_.clear();
     if (!decoding_.decode(text, text_size(text, length), decoded_)) return false;
-    const std::string escaped = dumped(decoded_);
-    // The escaped text without the quotes around it.
-    line_.append(escaped, 1, escaped.size() - 2);
+    append_json_text(line_, decoded_.data(), decoded_.size());
     write_out();
     return true;
   } catch (const std::bad_alloc&) {
@@ -223,8 +223,7 @@ bool JsonLines::message_end() noexcept {
   try {
     decoded_.clear();
     const bool finished = decoding_.finish(decoded_);
-    const std::string escaped = dumped(decoded_);
-    line_.append(escaped, 1, escaped.size() - 2);
+    append_json_text(line_, decoded_.data(), decoded_.size());
     line_ += "\",\"undecodable_bytes\":";
     line_ += std::to_string(decoding_.undecodable_bytes());
     line_ += "}\n";

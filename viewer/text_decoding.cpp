@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "json_text.h"
+
 namespace {
 
 // The length of the valid UTF-8 sequence (RFC 3629) that begins at `at`, of
@@ -120,7 +122,7 @@ bool TextDecoding::read_utf8_or_cp437(const char* bytes, std::size_t size, bool 
     std::size_t i = 0;
     while (i < size) {
       if (at[i] < 0x80) {
-        ++i;
+        i += ascii_run(bytes + i, size - i);
         continue;
       }
       const int length = utf8_length(at + i, size - i);
