@@ -20,6 +20,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// The operations below fail on memory exhausted, the one failure that the
+// library can have with the values given it: they catch whatever it throws.
+
 // Dumps a value in one line. The decoded texts are UTF-8; should a byte
 // not be, it is replaced rather than thrown over.
 std::string dumped(const Json& value) {
@@ -158,7 +161,7 @@ bool JsonLines::packet_header(const char* packet_name, const PacketHeader* heade
     line_ += '\n';
     write_out();
     return true;
-  } catch (const std::bad_alloc&) {
+  } catch (...) {
     return false;
   }
 }
@@ -196,7 +199,7 @@ bool JsonLines::message_start(std::int32_t number, const PacketHeader* packet,
     line_ += "\"text\":\"";
     in_text_ = true;
     return put_text(text, length);
-  } catch (const std::bad_alloc&) {
+  } catch (...) {
     return false;
   }
 }
@@ -213,7 +216,7 @@ bool JsonLines::put_text(const char* text, std::int16_t length) noexcept {
     append_json_text(line_, decoded_.data(), decoded_.size());
     write_out();
     return true;
-  } catch (const std::bad_alloc&) {
+  } catch (...) {
     return false;
   }
 }
@@ -230,7 +233,7 @@ bool JsonLines::message_end() noexcept {
     write_out();
     in_text_ = false;
     return finished;
-  } catch (const std::bad_alloc&) {
+  } catch (...) {
     return false;
   }
 }
@@ -240,7 +243,7 @@ void JsonLines::run_end(std::int32_t count, PacketStatus status) noexcept {
     const Json object{{"record", "end"}, {"messages", count}, {"status", status}};
     const std::string line = dumped(object) + '\n';
     std::fwrite(line.data(), 1, line.size(), stdout);
-  } catch (const std::bad_alloc&) {
+  } catch (...) {
     pkt_report_error(stderr, PS_NO_MEMORY);
   }
 }
