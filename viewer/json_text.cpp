@@ -5,6 +5,7 @@
 // copied whole.
 #include "json_text.h"
 
+#include <bit>
 #include <cstdint>
 
 #include "byte_words.h"
@@ -74,21 +75,27 @@ void append_json_text(std::string& out, const char* text, std::size_t size) {
   const auto* at = reinterpret_cast<const unsigned char*>(text);
   std::size_t run = 0;  // the bytes before `i` that need no escape
   std::size_t i = 0;
-  while (i < size) {
-    // A word of bytes that need none is passed over whole; a word where
-    // a byte below 0x80 borrows can flag a byte that needs none, which the
-    // byte test below then passes over.
-    if (i + 8 <= size && escaped_bytes(pkt_load_le64(at + i)) == 0) {
-      i += 8;
-      continue;
-    }
-    if (!needs_escape(at[i])) {
-      ++i;
-      continue;
-    }
+  const auto escape = [&] {
     out.append(text + run, i - run);
     append_escape(out, at[i]);
     run = ++i;
+  };
+  while (i + 8 <= size) {
+    const std::uint64_t flags = escaped_bytes(pkt_load_le64(at + i));
+    if (flags == 0) {
+      i += 8;
+      continue;
+    }
+    // The lowest flag is always right (a borrow only flags bytes above a
+    // byte flagged rightly), so the first byte to escape is there.
+    i += static_cast<std::size_t>(std::countr_zero(flags)) / 8;
+    escape();
+  }
+  for (; i < size;) {
+    if (needs_escape(at[i]))
+      escape();
+    else
+      ++i;
   }
   out.append(text + run, size - run);
 }
