@@ -290,6 +290,27 @@ TEST(JsonLines, EscapesControlCharactersOnOneLine) {
   EXPECT_NE(run.output.find("\n{\"record\":\"message\",\"number\":1,\"from\":"), std::string::npos);
 }
 
+// Each character to escape, at every offset in a word of 8 bytes, and
+// UTF-8 behind ASCII, is read back as it stands.
+TEST(JsonLines, ReadsBackEveryCharacterToEscapeAtEveryOffset) {
+  std::string text;
+  for (int c = 1; c < 0x80; ++c) {
+    if (c >= 0x20 && c != '"' && c != '\\' && c != 0x7F) continue;
+    for (int offset = 0; offset < 9; ++offset)
+      text += std::string(static_cast<std::size_t>(offset), 'x') + static_cast<char>(c);
+  }
+  text += "caf\xc3\xa9 \xe2\x82\xac\"\r";
+  TempDir dir;
+  dir.write("p", type3::header({}) + type3::message({.text = text}));
+  RunOptions options;
+  options.directory = dir.path();
+  const ProgramRun run = run_program(LUMENO, {"--json", "p"}, options);
+  EXPECT_EQ(run.exit_status, 9);
+  const std::vector<Json> objects = parsed_lines(run.output);
+  ASSERT_EQ(objects.size(), 3U);
+  EXPECT_EQ(objects[1]["text"], text);
+}
+
 // Diagnostics stay on standard error, the status is the listing's, and
 // standard output holds JSON lines only.
 TEST(JsonLines, DiagnosticsStayOnStandardError) {

@@ -271,12 +271,12 @@ bool JsonLines::put_text(const char* text, std::int16_t length) noexcept {
   if (!in_text_) return true;
   try {
     const std::size_t size = text_size(text, length);
-    // The common ASCII text is escaped from the chunk, without a copy.
-    if (decoding_.passes_unchanged(text, size)) {
-      append_json_text(line_, text, size);
-    } else {
+    // The ASCII that starts the text, mostly all of it, is escaped from the
+    // chunk, without a copy, where the decoding would keep it as it is.
+    const std::size_t ascii = decoding_.keeps_ascii() ? append_json_ascii(line_, text, size) : 0;
+    if (ascii < size) {
       decoded_.clear();
-      if (!decoding_.decode(text, size, decoded_)) return false;
+      if (!decoding_.decode(text + ascii, size - ascii, decoded_)) return false;
       append_json_text(line_, decoded_.data(), decoded_.size());
     }
     write_out();

@@ -71,31 +71,45 @@ std::size_t ascii_run(const char* bytes, std::size_t size) noexcept {
   return i;
 }
 
-void append_json_text(std::string& out, const char* text, std::size_t size) {
+namespace {
+
+// As append_json_text; where `stop_at_high` is set, it stops at the first
+// byte of 0x80 or above and yields its offset (else `size`).
+template <bool stop_at_high>
+std::size_t append_escaped(std::string& out, const char* text, std::size_t size) {
   const auto* at = reinterpret_cast<const unsigned char*>(text);
   std::size_t run = 0;  // the bytes before `i` that need no escape
   std::size_t i = 0;
-  const auto escape = [&] {
-    out.append(text + run, i - run);
-    append_escape(out, at[i]);
-    run = ++i;
-  };
-  while (i + 8 <= size) {
-    const std::uint64_t flags = escaped_bytes(pkt_load_le64(at + i));
-    if (flags == 0) {
-      i += 8;
-      continue;
+  while (i < size) {
+    if (i + 8 <= size) {
+      const std::uint64_t word = pkt_load_le64(at + i);
+      const std::uint64_t flags = escaped_bytes(word) | (stop_at_high ? word & HIGHS : 0);
+      if (flags == 0) {
+        i += 8;
+        continue;
+      }
+      // The lowest flag is right (a borrow only flags bytes above one
+      // flagged rightly): the first byte to handle is there.
+      i += static_cast<std::size_t>(std::countr_zero(flags)) / 8;
     }
-    // The lowest flag is always right (a borrow only flags bytes above a
-    // byte flagged rightly), so the first byte to escape is there.
-    i += static_cast<std::size_t>(std::countr_zero(flags)) / 8;
-    escape();
+    if (stop_at_high && at[i] >= 0x80) break;
+    if (needs_escape(at[i])) {
+      out.append(text + run, i - run);
+      append_escape(out, at[i]);
+      run = i + 1;
+    }
+    ++i;
   }
-  for (; i < size;) {
-    if (needs_escape(at[i]))
-      escape();
-    else
-      ++i;
-  }
-  out.append(text + run, size - run);
+  out.append(text + run, i - run);
+  return i;
+}
+
+}  // namespace
+
+void append_json_text(std::string& out, const char* text, std::size_t size) {
+  append_escaped<false>(out, text, size);
+}
+
+std::size_t append_json_ascii(std::string& out, const char* text, std::size_t size) {
+  return append_escaped<true>(out, text, size);
 }

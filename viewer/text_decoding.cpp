@@ -107,10 +107,6 @@ bool TextDecoding::decode(const char* bytes, std::size_t size, std::string& out)
   return read_utf8_or_cp437(bytes + (used - held), size - (used - held), false, out);
 }
 
-bool TextDecoding::passes_unchanged(const char* bytes, std::size_t size) const noexcept {
-  return !named_chosen_ && carry_size_ == 0 && ascii_run(bytes, size) == size;
-}
-
 bool TextDecoding::finish(std::string& out) noexcept {
   if (named_chosen_) return named_->finish(out);
   const std::size_t held = carry_size_;

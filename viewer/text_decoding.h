@@ -33,9 +33,9 @@ class TextDecoding {
   // characters kept as they are; a character that their end cuts is decoded
   // with the bytes of the next call. False when memory is exhausted.
   bool decode(const char* bytes, std::size_t size, std::string& out) noexcept;
-  // True where decode would append the `size` bytes at `bytes` as they
-  // are: read as UTF-8 and CP437, with nothing kept, all of them ASCII.
-  bool passes_unchanged(const char* bytes, std::size_t size) const noexcept;
+  // True where decode would append ASCII bytes as they are: read as UTF-8
+  // and CP437, with nothing kept of a cut character.
+  bool keeps_ascii() const noexcept { return !named_chosen_ && carry_size_ == 0; }
   // Ends a text: what was kept of a cut character is shown as \xNN.
   bool finish(std::string& out) noexcept;
   // A whole text, decoded and ended.
