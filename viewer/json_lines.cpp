@@ -66,17 +66,22 @@ std::optional<NodeAddress> message_address(const Text& text, bool from_type2) {
   return record_address(at == std::string::npos ? *text : std::string_view(*text).substr(at + 1));
 }
 
-// The ISO 8601 form of a date text ("1990-01-05T08:30:00"), or none where
-// it reads as no date.
-std::optional<std::string> iso_date(const Text& date) {
+// Room for the ISO 8601 form of a date and its NUL.
+constexpr std::size_t ISO_DATE_ROOM = 20;
+
+// Writes the ISO 8601 form of a date text ("1990-01-05T08:30:00") into
+// `iso`; false where it reads as no date.
+bool iso_date(const Text& date, char (&iso)[ISO_DATE_ROOM]) noexcept {
   const PacketTime time = pkt_parse_date3(pkt_text(date));
-  if (time == -1) return std::nullopt;
-  const std::string_view digits = pkt_format_date3(time);
-  std::string iso;
-  iso.append(digits.substr(0, 4)).append("-").append(digits.substr(4, 2)).append("-");
-  iso.append(digits.substr(6, 2)).append("T").append(digits.substr(8, 2)).append(":");
-  iso.append(digits.substr(10, 2)).append(":").append(digits.substr(12, 2));
-  return iso;
+  if (time == -1) return false;
+  const char* digits = pkt_format_date3(time);
+  // YYYYMMDDHHMMSS into YYYY-MM-DDTHH:MM:SS.
+  static constexpr char PATTERN[] = "0000-00-00T00:00:00";
+  std::size_t next = 0;
+  for (std::size_t i = 0; i + 1 < sizeof PATTERN; ++i)
+    iso[i] = PATTERN[i] == '0' ? digits[next++] : PATTERN[i];
+  iso[ISO_DATE_ROOM - 1] = '\0';
+  return true;
 }
 
 // The length of a chunk's text without the NUL that ends the message.
@@ -164,10 +169,14 @@ class ObjectWriter {
   void end() { out_ += first_ ? "{}" : "}"; }
 
   void decoded_string(std::string_view bytes) {
-    scratch_.clear();
-    if (!decoding_.decode(bytes.data(), bytes.size(), scratch_) || !decoding_.finish(scratch_))
-      throw std::bad_alloc();
     out_ += '"';
+    // ASCII that the decoding keeps as it is goes out without a copy.
+    const std::size_t ascii =
+        decoding_.keeps_ascii() ? append_json_ascii(out_, bytes.data(), bytes.size()) : 0;
+    scratch_.clear();
+    if (!decoding_.decode(bytes.data() + ascii, bytes.size() - ascii, scratch_) ||
+        !decoding_.finish(scratch_))
+      throw std::bad_alloc();
     append_json_text(out_, scratch_.data(), scratch_.size());
     out_ += '"';
   }
@@ -232,8 +241,8 @@ bool JsonLines::message_start(std::int32_t number, const PacketHeader* packet,
     object.text("to", message->to);
     object.address("to_address", message_address(message->to, message->from_type2));
     object.text("date", message->date);
-    const std::optional<std::string> iso = iso_date(message->date);
-    object.ascii("date_iso", iso ? iso->c_str() : nullptr);
+    char iso[ISO_DATE_ROOM];
+    object.ascii("date_iso", iso_date(message->date, iso) ? iso : nullptr);
     object.text("subject", message->subject);
     object.number("attribute", message->attribute);
     object.key("attributes");
