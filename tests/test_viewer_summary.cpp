@@ -5,6 +5,7 @@
 #include <string>
 
 #include "packet_files.h"
+#include "run_on_terminal.h"
 #include "run_program.h"
 #include "test_cases.h"
 #include "type2_bytes.h"
@@ -88,6 +89,31 @@ TEST(SummaryOption, TheLastOfJsonAndSummaryCounts) {
   EXPECT_EQ(run_program(LUMENO, {"--json", "-s", "p"}, options).output, line + count_line(1));
   EXPECT_EQ(run_program(LUMENO, {"-s", "--json", "p"}, options).output.rfind("{\"record\":", 0),
             0U);
+}
+
+// On a terminal the summary is shown in the visible form of the listing:
+// the columns are cut by the packet's bytes, then ESC is shown as ^[ and
+// the C1 control U+009B as \xC2\x9B; -v does the same into a file, --raw
+// writes the bytes as they are.
+TEST(SummaryOption, IsShownVisiblyOnATerminal) {
+  TempDir dir;
+  dir.write("p", type3::header({}) + type3::message({.subject = "a\x1b[2J\xc2\x9b"}));
+  const std::string raw = "    1 1990/01/05 Alice        Bob          netmail    a\x1b[2J\xc2\x9b" +
+                          std::string(10 + 1 + 7, ' ') + "3\n" + count_line(1);
+  const std::string visible =
+      "    1 1990/01/05 Alice        Bob          netmail    a^[[2J\\xC2\\x9B" +
+      std::string(10 + 1 + 7, ' ') + "3\n" + count_line(1);
+  const std::vector<std::pair<std::string, std::string>> locale = {{"LC_ALL", "C.UTF-8"}};
+  const TerminalRun run = run_on_terminal(LUMENO, {"-s", "p"}, dir.path(), locale);
+  if (!run.started) GTEST_SKIP() << "no pseudo-terminal to be had";
+  EXPECT_EQ(run.exit_status, 9);
+  EXPECT_EQ(run.output, visible);
+  EXPECT_EQ(run_on_terminal(LUMENO, {"--raw", "-s", "p"}, dir.path(), locale).output, raw);
+  RunOptions options;
+  options.directory = dir.path();
+  options.environment = locale;
+  EXPECT_EQ(run_program(LUMENO, {"-s", "p"}, options).output, raw);
+  EXPECT_EQ(run_program(LUMENO, {"-v", "-s", "p"}, options).output, visible);
 }
 
 }  // namespace
