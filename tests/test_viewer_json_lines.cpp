@@ -287,6 +287,9 @@ TEST(JsonLines, EscapesControlCharactersOnOneLine) {
             std::string::npos)
       << run.output;
   EXPECT_EQ(run.output.rfind("{\"record\":\"packet\",\"name\":\"p\",\"from\":", 0), 0U);
+  // -v and --raw change nothing of them.
+  for (const char* form : {"-v", "--raw"})
+    EXPECT_EQ(run_program(LUMENO, {form, "--json", "p"}, options).output, run.output) << form;
   EXPECT_NE(run.output.find("\n{\"record\":\"message\",\"number\":1,\"from\":"), std::string::npos);
 }
 
