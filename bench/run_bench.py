@@ -8,7 +8,8 @@ the packets with make_packet, and runs each program alternately with its
 reference, N pairs. It reports the ratio of every pair and their median,
 the medians of the times (and of each program's user and system times),
 lumeno's listing of tarvik's type 2 packet of the big input against its
-listing of the type 3 input,
+listing of the type 3 input, lumeno --json and --summary of the big input
+against its listing,
 the peak resident memory of each run (and of tarvik and lumeno on a 1 MiB
 and a 256 MiB packet), tarvik's instructions
 per message on the tiny packet where valgrind is installed, and the system
@@ -178,6 +179,10 @@ def main():
             "fold", 0.15)
     # The type 2 listing of the same messages against the type 3 listing.
     compare("lumeno big2", [lumeno, paths["big2"]], [lumeno, paths["big"]], "type 3", 1.15)
+    # The JSON lines and the summary of the big packet against its listing.
+    compare("lumeno json", [lumeno, "--json", paths["big"]], [lumeno, paths["big"]], "list", 2.0)
+    compare("lumeno sum", [lumeno, "--summary", paths["big"]], [lumeno, paths["big"]], "list",
+            2.0)
 
     print(f"packets in {work}; {args.runs} pairs of runs, each program alternating with its "
           f"reference\n")
@@ -200,7 +205,10 @@ def main():
     for size in ("1m", "256m"):
         _, rss[("tarvik", size)] = median_run([tarvik, paths[size], out, address], null, 1, out)
         _, rss[("lumeno", size)] = median_run([lumeno, paths[size]], null, 1)
-    for name in ("tarvik", "lumeno"):
+        _, rss[("lumeno --json", size)] = median_run([lumeno, "--json", paths[size]], null, 1)
+        _, rss[("lumeno --summary", size)] = median_run([lumeno, "--summary", paths[size]], null,
+                                                        1)
+    for name in ("tarvik", "lumeno", "lumeno --json", "lumeno --summary"):
         small, large = rss[(name, "1m")], rss[(name, "256m")]
         verdict = "ok" if large - small <= 1024 else "MISSED"
         print(f"\npeak RSS of {name}, 1 MiB against 256 MiB packet: {small} / {large} KiB "

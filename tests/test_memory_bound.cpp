@@ -1,5 +1,6 @@
-// Peak memory of both programs on header lines of 256 MiB, fed through a
-// pipe, against their peak on a packet of 1 MiB: at most 8 MiB more. The
+// Peak memory of both programs on header lines of 256 MiB, and of lumeno
+// --json on a text of 64 MiB, fed through a pipe, against their peak on a
+// packet of 1 MiB: at most 8 MiB more. The
 // peak is the child's own resident high-water mark, read when it exits
 // (the rusage of a child also counts the parent's memory that it was
 // forked from).
@@ -175,6 +176,29 @@ TEST_P(MemoryBound, StaysWithin8MiBOfA1MiBPacket) {
         << "1 MiB packet: " << *small.peak_kib << " KiB";
     RecordProperty(program.command[0] + "_peak_kib", std::to_string(*large.peak_kib));
   }
+}
+
+// lumeno --json writes a text of 64 MiB chunk by chunk: its peak stays
+// within the bound of a 1 MiB packet's.
+TEST(MemoryBoundJson, A64MiBTextStaysWithin8MiBOfA1MiBPacket) {
+  const std::vector<std::string> command{LUMENO_PATH, "--json", "-"};
+  const PeakRun small = run_measured(command, feed_one_mib);
+  if (!small.peak_kib) GTEST_SKIP() << "the child's peak cannot be read (no ptrace here)";
+  EXPECT_EQ(small.exit_status, 9);
+  const PeakRun large = run_measured(command, [](int fd) {
+    const std::string line(79, 't');
+    std::string block;
+    while (block.size() < MIB) block.append(line).append("\r");
+    if (!write_all(fd, PACKET_HEADER + "\r" + MESSAGE_HEADER + "\r")) return false;
+    for (int i = 0; i < 64; ++i)
+      if (!write_all(fd, block)) return false;
+    return write_all(fd, NUL);
+  });
+  ASSERT_TRUE(large.peak_kib);
+  EXPECT_EQ(large.exit_status, 9);
+  EXPECT_LE(*large.peak_kib, *small.peak_kib + BOUND_KIB)
+      << "1 MiB packet: " << *small.peak_kib << " KiB";
+  RecordProperty("lumeno_json_peak_kib", std::to_string(*large.peak_kib));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -10,12 +10,15 @@
 namespace {
 
 // lumeno's own options, besides those of both programs.
-constexpr ProgramOption LUMENO_OPTIONS[] = {
-    {"-v", "--visible"}, {nullptr, "--raw"}, {nullptr, "--decode"}, {nullptr, "--charset", true}};
+constexpr ProgramOption LUMENO_OPTIONS[] = {{"-v", "--visible"},   {nullptr, "--raw"},
+                                            {nullptr, "--decode"}, {nullptr, "--charset", true},
+                                            {nullptr, "--json"},   {"-s", "--summary"}};
 constexpr std::size_t VISIBLE = 0;
 constexpr std::size_t RAW = 1;
 constexpr std::size_t DECODE = 2;
 constexpr std::size_t CHARSET = 3;
+constexpr std::size_t JSON = 4;
+constexpr std::size_t SUMMARY = 5;
 
 constexpr const char* USAGE = "Usage:  lumeno [options] [packet]\n";
 
@@ -33,6 +36,8 @@ constexpr const char* HELP =
     "  --decode        decode the texts, also into a file or pipe\n"
     "  --charset=NAME  decode messages that name no character set that iconv\n"
     "                  knows from NAME\n"
+    "  --json          write JSON Lines: the packet header, each message, the end\n"
+    "  -s, --summary   write one line per message and the count line\n"
     "  --help          show this text\n"
     "  --version       show the version\n"
     "  --              end the options\n";
@@ -48,7 +53,8 @@ bool known_charset(const char* name) noexcept {
 }  // namespace
 
 LumenoCommandLine read_lumeno_command_line(int argc, char** argv) noexcept {
-  LumenoCommandLine line{LumenoAction::list, false, LumenoOutput::automatic, DEFAULT_PACKET_NAME};
+  LumenoCommandLine line{LumenoAction::list, false, LumenoOutput::automatic, DEFAULT_PACKET_NAME,
+                         LumenoMode::listing};
   const CommandLineOptions options = read_command_line_options(argc, argv, LUMENO_OPTIONS);
   switch (options.end) {
     case OptionsEnd::help:
@@ -77,6 +83,11 @@ LumenoCommandLine read_lumeno_command_line(int argc, char** argv) noexcept {
     line.action = LumenoAction::usage_failure;
     return line;
   }
+  // The last of --json, -s and --summary counts.
+  const int json_at = options.given_at[JSON];
+  const int summary_at = options.given_at[SUMMARY];
+  if (json_at != summary_at)
+    line.mode = json_at > summary_at ? LumenoMode::json : LumenoMode::summary;
   if (options.first_argument < argc) line.packet_name = argv[options.first_argument];
   return line;
 }

@@ -11,6 +11,13 @@ enum class LumenoOutput {
   raw         // --raw
 };
 
+// What the run writes: the last of --json and -s, --summary.
+enum class LumenoMode {
+  listing,  // the listing
+  json,     // --json: JSON Lines
+  summary   // -s, --summary: a line per message
+};
+
 struct LumenoCommandLine {
   LumenoAction action;
   bool quiet;               // -q, --quiet: no warnings on standard error
@@ -20,6 +27,7 @@ struct LumenoCommandLine {
   // --charset=NAME: the character set of messages that name none, or one
   // that iconv does not know; nullptr where not given.
   const char* charset = nullptr;
+  LumenoMode mode;
 };
 
 // The packet read when the command line names none.

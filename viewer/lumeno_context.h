@@ -3,8 +3,10 @@
 
 #include <optional>
 
+#include "json_lines.h"
 #include "message_decoding.h"
 #include "packet_progress.h"
+#include "summary_listing.h"
 #include "text_layout.h"
 #include "visible_bytes.h"
 
@@ -19,4 +21,8 @@ struct LumenoContext {
   const PacketProgress& progress;
   // Where the run decodes the texts of messages: how.
   std::optional<MessageDecoding> decoding;
+  // Where one is set, the run writes JSON lines (--json) or the summary
+  // (--summary) through it instead of the listing.
+  JsonLines* json = nullptr;
+  SummaryListing* summary = nullptr;
 };

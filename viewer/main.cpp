@@ -59,12 +59,13 @@ int main(int argc, char** argv) {
   LumenoContext context(visible ? visible_form_of_locale() : OutputForm::raw, progress);
   // The texts of messages are decoded on a terminal and where --decode
   // asks for it, never with --raw, into the character set of the locale.
+  // --charset=NAME: the character set of messages that name none that
+  // iconv knows, for the listing's decoding and the JSON lines alike.
+  char fallback[CHARSET_NAME_ROOM];
+  const bool has_fallback = command.charset != nullptr &&
+                            iconv_charset_name(CharsetIdentifier{command.charset, false}, fallback);
   if (command.output != LumenoOutput::raw && (command.decode || terminal)) {
     std::setlocale(LC_CTYPE, "");
-    char fallback[CHARSET_NAME_ROOM];
-    const bool has_fallback =
-        command.charset != nullptr &&
-        iconv_charset_name(CharsetIdentifier{command.charset, false}, fallback);
     try {
       context.decoding.emplace(nl_langinfo(CODESET), has_fallback ? fallback : nullptr);
     } catch (const std::bad_alloc&) {
@@ -73,11 +74,23 @@ int main(int argc, char** argv) {
     }
   }
   errno = error_before;
+  // Without --charset, the JSON lines read the texts of a message that
+  // names no character set iconv knows as UTF-8 and CP437.
+  JsonLines json(has_fallback ? fallback : nullptr);
+  SummaryListing summary(context.layout.form());
+  if (command.mode == LumenoMode::json) context.json = &json;
+  if (command.mode == LumenoMode::summary) context.summary = &summary;
   PacketStatus status = PS_OK;
   const std::int32_t count = pkt_process(&context, command.packet_name, &status, diagnostics,
                                          PacketFormats::type3_and_type2);
-  std::printf("\n\n\n ** \"Processed\" %ld msgs\n", static_cast<long>(count));
-  if (status != PS_OK && status != PS_END_OF_PKT) print_pkt_error(status);
+  if (command.mode == LumenoMode::json) {
+    // Standard output holds only the JSON lines: the status is in the last
+    // one, and the reason of a failure went to standard error.
+    JsonLines::run_end(count, status);
+  } else {
+    std::printf("\n\n\n ** \"Processed\" %ld msgs\n", static_cast<long>(count));
+    if (status != PS_OK && status != PS_END_OF_PKT) print_pkt_error(status);
+  }
   // A listing that could not be written is no success; the report goes to
   // standard error, since standard output is the broken channel.
   if (!output_complete()) {

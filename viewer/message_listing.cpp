@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "attribute_names.h"
 #include "decimal_text.h"
 #include "display_line.h"
 #include "header_listing.h"
@@ -51,31 +52,12 @@ void list_addressee(Listing& listing, const PacketHeader* packet, const MessageH
   }
 }
 
-// The names of the attribute word's bits (FTS-0001), lowest first; bit 10
-// has none.
-constexpr const char* ATTRIBUTE_NAMES[16] = {"Private",
-                                             "Crash",
-                                             "Received",
-                                             "Sent",
-                                             "FileAttached",
-                                             "InTransit",
-                                             "Orphan",
-                                             "KillSent",
-                                             "Local",
-                                             "HoldForPickup",
-                                             "Bit10",
-                                             "FileRequest",
-                                             "ReturnReceiptRequest",
-                                             "IsReturnReceipt",
-                                             "AuditRequest",
-                                             "FileUpdateRequest"};
-
 // "Attr:" and the names of the bits that are set, in bit order, a blank
 // before each.
 void list_attribute(Listing& listing, std::uint16_t attribute) noexcept {
   listing.put("\nAttr:");
   for (unsigned bit = 0; bit < 16; ++bit) {
-    if ((static_cast<unsigned>(attribute) >> bit & 1u) == 0) continue;
+    if (!attribute_bit_set(attribute, bit)) continue;
     listing.put(' ');
     listing.put(ATTRIBUTE_NAMES[bit]);
   }

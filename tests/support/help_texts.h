@@ -45,6 +45,8 @@ inline const std::string LUMENO_HELP =
     "  --decode        decode the texts, also into a file or pipe\n"
     "  --charset=NAME  decode messages that name no character set that iconv\n"
     "                  knows from NAME\n"
+    "  --json          write JSON Lines: the packet header, each message, the end\n"
+    "  -s, --summary   write one line per message and the count line\n"
     "  --help          show this text\n"
     "  --version       show the version\n"
     "  --              end the options\n";

@@ -1,0 +1,154 @@
+// The texts of a header and its message decoded into UTF-8.
+#include "text_decoding.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "json_text.h"
+
+namespace {
+
+// The length of the valid UTF-8 sequence (RFC 3629) that begins at `at`, of
+// which `left` bytes are there: 0 where none begins there, and -1 where the
+// bytes there are the valid start of one that goes on behind them.
+int utf8_length(const unsigned char* at, std::size_t left) noexcept {
+  const unsigned char lead = at[0];
+  std::size_t length = 0;
+  unsigned char low = 0x80;  // the range of the second byte
+  unsigned char high = 0xBF;
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i == left) return -1;
+    const unsigned char lo = i == 1 ? low : 0x80;
+    const unsigned char hi = i == 1 ? high : 0xBF;
+    if (at[i] < lo || at[i] > hi) return 0;
+  }
+  return static_cast<int>(length);
+}
+
+}  // namespace
+
+TextDecoding::TextDecoding(const char* unnamed_charset) noexcept
+    : unnamed_charset_(unnamed_charset), cp437_("CP437", "UTF-8", ControlForm::kept) {}
+
+bool TextDecoding::use_named(const char* name) noexcept {
+  if (!named_ || std::strcmp(named_name_, name) != 0) {
+    named_.reset();
+    named_name_[0] = '\0';
+    named_.emplace(name, "UTF-8", ControlForm::kept);
+    if (!named_->is_open()) {
+      named_.reset();
+      return false;
+    }
+    std::strncpy(named_name_, name, sizeof named_name_ - 1);
+  }
+  undecodable_before_ = named_->undecodable_bytes();
+  return true;
+}
+
+void TextDecoding::choose(const ExtensionLine* lines) noexcept {
+  carry_size_ = 0;
+  named_chosen_ = false;
+  if (const std::optional<CharsetIdentifier> identifier = message_charset(lines)) {
+    char name[CHARSET_NAME_ROOM];
+    if (iconv_charset_name(*identifier, name) && use_named(name)) {
+      named_chosen_ = true;
+      return;
+    }
+  }
+  named_chosen_ = unnamed_charset_ != nullptr && use_named(unnamed_charset_);
+}
+
+std::uint64_t TextDecoding::undecodable_bytes() const noexcept {
+  return named_chosen_ ? named_->undecodable_bytes() - undecodable_before_ : 0;
+}
+
+bool TextDecoding::decode(const char* bytes, std::size_t size, std::string& out) noexcept {
+  if (named_chosen_) return named_->decode(bytes, size, out);
+  if (carry_size_ == 0) return read_utf8_or_cp437(bytes, size, false, out);
+  // A sequence that the last bytes cut: its rest is at most 3 bytes on.
+  char joined[8];
+  const std::size_t taken = std::min(size, sizeof joined - carry_size_);
+  std::memcpy(joined, carry_, carry_size_);
+  std::memcpy(joined + carry_size_, bytes, taken);
+  const std::size_t held = carry_size_;
+  carry_size_ = 0;
+  const auto* at = reinterpret_cast<const unsigned char*>(joined);
+  const int length = utf8_length(at, held + taken);
+  if (length < 0) {
+    // Still cut: all of it is kept for the next call.
+    std::memcpy(carry_, joined, held + taken);
+    carry_size_ = held + taken;
+    return true;
+  }
+  // The carried sequence, whole or read as CP437 from its first byte.
+  const std::size_t used = length > 0 ? static_cast<std::size_t>(length) : 1;
+  if (!read_utf8_or_cp437(joined, used, true, out)) return false;
+  if (used < held) {
+    // Carried bytes behind a lead that began nothing: read again with the rest.
+    std::string rest(joined + used, held - used);
+    rest.append(bytes, size);
+    return read_utf8_or_cp437(rest.data(), rest.size(), false, out);
+  }
+  return read_utf8_or_cp437(bytes + (used - held), size - (used - held), false, out);
+}
+
+bool TextDecoding::finish(std::string& out) noexcept {
+  if (named_chosen_) return named_->finish(out);
+  const std::size_t held = carry_size_;
+  carry_size_ = 0;
+  return read_utf8_or_cp437(carry_, held, true, out);
+}
+
+bool TextDecoding::read_utf8_or_cp437(const char* bytes, std::size_t size, bool last,
+                                      std::string& out) noexcept {
+  try {
+    const auto* at = reinterpret_cast<const unsigned char*>(bytes);
+    std::size_t run = 0;  // the bytes before `i` that are valid UTF-8
+    std::size_t i = 0;
+    while (i < size) {
+      if (at[i] < 0x80) {
+        i += ascii_run(bytes + i, size - i);
+        continue;
+      }
+      const int length = utf8_length(at + i, size - i);
+      if (length > 0) {
+        i += static_cast<std::size_t>(length);
+        continue;
+      }
+      out.append(bytes + run, i - run);
+      if (length < 0 && !last) {
+        std::memcpy(carry_, bytes + i, size - i);
+        carry_size_ = size - i;
+        return true;
+      }
+      if (cp437_.is_open()) {
+        if (!cp437_.decode(bytes + i, 1, out)) return false;
+      } else {
+        static constexpr char HEX[] = "0123456789ABCDEF";
+        const char shown[] = {'\\', 'x', HEX[at[i] >> 4], HEX[at[i] & 0xF]};
+        out.append(shown, sizeof shown);
+      }
+      ++i;
+      run = i;
+    }
+    out.append(bytes + run, size - run);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}

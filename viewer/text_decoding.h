@@ -1,0 +1,68 @@
+// The texts of a header and its message decoded into UTF-8 for the JSON
+// lines: from the character set that the header's first CHRS or CODEPAGE
+// line names; where it names none, or one that iconv does not know, from
+// the character set of the command line where one is given; else the bytes
+// that are valid UTF-8 stay so and every other byte is read as CP437.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "charset_decoder.h"
+#include "charset_names.h"
+#include "packet_records.h"
+
+class TextDecoding {
+ public:
+  // `unnamed_charset` is the iconv name for texts whose header names no
+  // character set that iconv knows; nullptr for none.
+  explicit TextDecoding(const char* unnamed_charset) noexcept;
+
+  // Chooses the character set of the header whose additional lines are
+  // `lines`, for the texts decoded until the next choice, and starts the
+  // count of their undecodable bytes.
+  void choose(const ExtensionLine* lines) noexcept;
+
+  // The iconv name of the character set chosen; nullptr for the reading as
+  // UTF-8 and CP437.
+  const char* charset() const noexcept { return named_chosen_ ? named_name_ : nullptr; }
+
+  // Appends the UTF-8 of the `size` bytes at `bytes` to `out`, control
+  // characters kept as they are; a character that their end cuts is decoded
+  // with the bytes of the next call. False when memory is exhausted.
+  bool decode(const char* bytes, std::size_t size, std::string& out) noexcept;
+  // True where decode would append ASCII bytes as they are: read as UTF-8
+  // and CP437, with nothing kept of a cut character.
+  bool keeps_ascii() const noexcept { return !named_chosen_ && carry_size_ == 0; }
+  // Ends a text: what was kept of a cut character is shown as \xNN.
+  bool finish(std::string& out) noexcept;
+  // A whole text, decoded and ended.
+  bool decode_whole(const std::string& text, std::string& out) noexcept {
+    return decode(text.data(), text.size(), out) && finish(out);
+  }
+
+  // The bytes shown as \xNN since the last choice.
+  std::uint64_t undecodable_bytes() const noexcept;
+
+ private:
+  // Makes the decoder of the named character set `name` the one in use,
+  // reusing the one made for the header before where the name is the same.
+  bool use_named(const char* name) noexcept;
+  // The reading as UTF-8 and CP437 of `size` bytes, whose end is known
+  // (`last`) or may cut a UTF-8 sequence, which is then kept.
+  bool read_utf8_or_cp437(const char* bytes, std::size_t size, bool last,
+                          std::string& out) noexcept;
+
+  const char* unnamed_charset_;
+  std::optional<CharsetDecoder> named_;
+  char named_name_[CHARSET_NAME_ROOM] = {};
+  bool named_chosen_ = false;
+  std::uint64_t undecodable_before_ = 0;
+  // CP437 decodes every byte, so this decoder never shows one as \xNN.
+  CharsetDecoder cp437_;
+  // The start of a UTF-8 sequence that the last bytes ended inside.
+  char carry_[4] = {};
+  std::size_t carry_size_ = 0;
+};
