@@ -116,4 +116,33 @@ TEST(SummaryOption, IsShownVisiblyOnATerminal) {
   EXPECT_EQ(run_program(LUMENO, {"-v", "-s", "p"}, options).output, visible);
 }
 
+// With --decode, and on a terminal, the names and the subject of a message
+// that names its character set are decoded and cut by the columns that
+// their characters take: CP866's "Привет" (8F E0 A8 A2 A5 E2) in six, and of
+// seven characters of two columns each the six that fill the From column.
+TEST(SummaryOption, DecodesNamesAndSubjectByColumns) {
+  TempDir dir;
+  const std::string wide =
+      "\xe4\xb8\xad\xe6\x96\x87\xe5\x90\x8d\xe5\xad\x97\xe5\xbe\x88"
+      "\xe9\x95\xbf\xe7\x9a\x84";  // 中文名字很长的
+  dir.write(
+      "p",
+      type3::header({}) +
+          type3::message({.subject = "\x8f\xe0\xa8\xa2\xa5\xe2", .extensions = {"CHRS CP866 2"}}) +
+          type3::message({.from = wide + "@testnet#2:250/10", .extensions = {"CHRS UTF-8 4"}}));
+  const std::string decoded =
+      "    1 1990/01/05 Alice        Bob          netmail    "
+      "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82" +
+      std::string(11 + 1 + 7, ' ') + "3\n" + "    2 1990/01/05 " + wide.substr(0, 18) +
+      " Bob          netmail    Hello" + std::string(12 + 1 + 7, ' ') + "3\n" + count_line(2);
+  const std::vector<std::pair<std::string, std::string>> locale = {{"LC_ALL", "C.UTF-8"}};
+  RunOptions options;
+  options.directory = dir.path();
+  options.environment = locale;
+  EXPECT_EQ(run_program(LUMENO, {"--decode", "-s", "p"}, options).output, decoded);
+  const TerminalRun run = run_on_terminal(LUMENO, {"-s", "p"}, dir.path(), locale);
+  if (!run.started) GTEST_SKIP() << "no pseudo-terminal to be had";
+  EXPECT_EQ(run.output, decoded);
+}
+
 }  // namespace

@@ -53,8 +53,7 @@ bool known_charset(const char* name) noexcept {
 }  // namespace
 
 LumenoCommandLine read_lumeno_command_line(int argc, char** argv) noexcept {
-  LumenoCommandLine line{LumenoAction::list, false, LumenoOutput::automatic, DEFAULT_PACKET_NAME,
-                         LumenoMode::listing};
+  LumenoCommandLine line{LumenoAction::list, false, LumenoOutput::automatic, DEFAULT_PACKET_NAME};
   const CommandLineOptions options = read_command_line_options(argc, argv, LUMENO_OPTIONS);
   switch (options.end) {
     case OptionsEnd::help:

@@ -27,7 +27,7 @@ struct LumenoCommandLine {
   // --charset=NAME: the character set of messages that name none, or one
   // that iconv does not know; nullptr where not given.
   const char* charset = nullptr;
-  LumenoMode mode;
+  LumenoMode mode = LumenoMode::listing;  // the last of --json, -s and --summary
 };
 
 // The packet read when the command line names none.

@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
   // Without --charset, the JSON lines read the texts of a message that
   // names no character set iconv knows as UTF-8 and CP437.
   JsonLines json(has_fallback ? fallback : nullptr);
-  SummaryListing summary(context.layout.form());
+  SummaryListing summary(context.layout.form(), context.decoding ? &*context.decoding : nullptr);
   if (command.mode == LumenoMode::json) context.json = &json;
   if (command.mode == LumenoMode::summary) context.summary = &summary;
   PacketStatus status = PS_OK;

@@ -45,10 +45,15 @@ void MessageDecoding::begin_message(const MessageHeader& message) noexcept {
 }
 
 void MessageDecoding::put_text(Listing& listing, std::string_view text) noexcept {
+  const std::string_view decoded = decoded_text(text);
+  listing.put_shown(decoded.data(), decoded.size());
+}
+
+std::string_view MessageDecoding::decoded_text(std::string_view text) noexcept {
   decoded_.clear();
   current_->decode(text.data(), text.size(), decoded_);
   current_->finish(decoded_);
-  listing.put_shown(decoded_.data(), decoded_.size());
+  return decoded_;
 }
 
 void MessageDecoding::list_text(Listing& listing, const char* bytes, std::size_t size) noexcept {

@@ -34,6 +34,10 @@ class MessageDecoding {
   // Lists a header text of the message in hand, decoded, as a whole.
   void put_text(Listing& listing, std::string_view text) noexcept;
 
+  // The decoding of a header text of the message in hand, as a whole, in
+  // the form in which it is shown; valid until the next call.
+  std::string_view decoded_text(std::string_view text) noexcept;
+
   // Lists a chunk of the message's text (without the NUL that ends it) in
   // display lines.
   void list_text(Listing& listing, const char* bytes, std::size_t size) noexcept;
