@@ -53,7 +53,7 @@ bool known_charset(const char* name) noexcept {
 }  // namespace
 
 LumenoCommandLine read_lumeno_command_line(int argc, char** argv) noexcept {
-  LumenoCommandLine line{LumenoAction::list, false, LumenoOutput::automatic, DEFAULT_PACKET_NAME};
+  LumenoCommandLine line;
   const CommandLineOptions options = read_command_line_options(argc, argv, LUMENO_OPTIONS);
   switch (options.end) {
     case OptionsEnd::help:

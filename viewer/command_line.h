@@ -19,19 +19,16 @@ enum class LumenoMode {
 };
 
 struct LumenoCommandLine {
-  LumenoAction action;
-  bool quiet;               // -q, --quiet: no warnings on standard error
-  LumenoOutput output;      // the last of -v, --visible and --raw
-  const char* packet_name;  // the packet; "-" for standard input
-  bool decode = false;      // --decode: texts decoded also into a file or pipe
+  LumenoAction action = LumenoAction::list;
+  bool quiet = false;                             // -q, --quiet: no warnings on standard error
+  LumenoOutput output = LumenoOutput::automatic;  // the last of -v, --visible and --raw
+  const char* packet_name = DEFAULT_PACKET_NAME;  // the packet; "-" for standard input
+  bool decode = false;  // --decode: texts decoded also into a file or pipe
   // --charset=NAME: the character set of messages that name none, or one
   // that iconv does not know; nullptr where not given.
   const char* charset = nullptr;
   LumenoMode mode = LumenoMode::listing;  // the last of --json, -s and --summary
 };
-
-// The packet read when the command line names none.
-inline constexpr const char* DEFAULT_PACKET_NAME = "SAMPLE.3KT";
 
 // Reads the options, which stand before the packet's name; "--" ends them,
 // and "-" alone is no option. An unknown option is a usage failure,
