@@ -18,6 +18,9 @@ enum class LumenoMode {
   summary   // -s, --summary: a line per message
 };
 
+// The packet read when the command line names none.
+inline constexpr const char* DEFAULT_PACKET_NAME = "SAMPLE.3KT";
+
 struct LumenoCommandLine {
   LumenoAction action = LumenoAction::list;
   bool quiet = false;                             // -q, --quiet: no warnings on standard error
