@@ -6,41 +6,7 @@
 #include <new>
 
 #include "json_text.h"
-
-namespace {
-
-// The length of the valid UTF-8 sequence (RFC 3629) that begins at `at`, of
-// which `left` bytes are there: 0 where none begins there, and -1 where the
-// bytes there are the valid start of one that goes on behind them.
-int utf8_length(const unsigned char* at, std::size_t left) noexcept {
-  const unsigned char lead = at[0];
-  std::size_t length = 0;
-  unsigned char low = 0x80;  // the range of the second byte
-  unsigned char high = 0xBF;
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i == left) return -1;
-    const unsigned char lo = i == 1 ? low : 0x80;
-    const unsigned char hi = i == 1 ? high : 0xBF;
-    if (at[i] < lo || at[i] > hi) return 0;
-  }
-  return static_cast<int>(length);
-}
-
-}  // namespace
+#include "utf8_sequences.h"
 
 TextDecoding::TextDecoding(const char* unnamed_charset) noexcept
     : unnamed_charset_(unnamed_charset), cp437_("CP437", "UTF-8", ControlForm::kept) {}
@@ -88,7 +54,7 @@ bool TextDecoding::decode(const char* bytes, std::size_t size, std::string& out)
   const std::size_t held = carry_size_;
   carry_size_ = 0;
   const auto* at = reinterpret_cast<const unsigned char*>(joined);
-  const int length = utf8_length(at, held + taken);
+  const int length = utf8_sequence_length(at, held + taken);
   if (length < 0) {
     // Still cut: all of it is kept for the next call.
     std::memcpy(carry_, joined, held + taken);
@@ -125,7 +91,7 @@ bool TextDecoding::read_utf8_or_cp437(const char* bytes, std::size_t size, bool 
         i += ascii_run(bytes + i, size - i);
         continue;
       }
-      const int length = utf8_length(at + i, size - i);
+      const int length = utf8_sequence_length(at + i, size - i);
       if (length > 0) {
         i += static_cast<std::size_t>(length);
         continue;

@@ -3,37 +3,13 @@
 
 #include <langinfo.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstring>
 
-namespace {
+#include "utf8_sequences.h"
 
-// The length of the valid UTF-8 sequence (RFC 3629: no overlong forms, no
-// surrogates, nothing above U+10FFFF) at `at`, of which `left` bytes are
-// there; 0 when none begins there.
-std::size_t sequence_length(const unsigned char* at, std::size_t left) noexcept {
-  const unsigned char lead = at[0];
-  std::size_t length = 0;
-  unsigned char low = 0x80;  // the range of the second byte
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (left < length || at[1] < low || at[1] > high) return 0;
-  for (std::size_t i = 2; i < length; ++i)
-    if (at[i] < 0x80 || at[i] > 0xBF) return 0;
-  return length;
-}
+namespace {
 
 void put_hex(unsigned char byte, std::FILE* out) noexcept {
   static constexpr char HEX[] = "0123456789ABCDEF";
@@ -76,7 +52,8 @@ void write_in_form(const char* bytes, std::size_t size, OutputForm form, std::FI
     }
     std::size_t length = 0;
     if (byte >= 0x80 && form == OutputForm::visible_utf8) {
-      length = sequence_length(at + i, size - i);
+      // A sequence cut by the end of the bytes is no valid one here.
+      length = static_cast<std::size_t>(std::max(utf8_sequence_length(at + i, size - i), 0));
       // A sequence for U+0080 to U+009F begins with 0xC2 and a second byte
       // of 0x80 to 0x9F: it is shown byte by byte.
       if (length > 0 && !(byte == 0xC2 && at[i + 1] <= 0x9F)) {
