@@ -17,11 +17,11 @@ constexpr const char* USAGE =
     "<to_address> format:  Domain#Zone:Net/Node.Point\n\n";
 
 constexpr const char* OPTIONS =
-    "Options, before the other arguments:\n"
+    "Options, before or after the other arguments (up to --):\n"
     "  --2plus      write the type 2+ packet header (FSC-0048), the header\n"
     "               that crashmail and ifgate read right\n"
     "  -q, --quiet  no warnings on standard error, only failures\n"
-    "  --help       show this text\n"
+    "  -h, --help   show this text\n"
     "  --version    show the version\n"
     "  --           end the options\n\n"
     "<type3Apacket> - reads standard input.\n"
@@ -29,32 +29,31 @@ constexpr const char* OPTIONS =
 
 }  // namespace
 
-CommandLineVerdict parse_tarvik_command_line(int argc, char** argv,
-                                             TarvikCommandLine* command_line) noexcept {
-  *command_line = TarvikCommandLine{};
+TarvikCommandLine read_tarvik_command_line(int argc, char** argv) noexcept {
+  TarvikCommandLine line;
   const CommandLineOptions options = read_command_line_options(argc, argv, TARVIK_OPTIONS);
-  switch (options.end) {
-    case OptionsEnd::help:
-      return CommandLineVerdict::HELP;
-    case OptionsEnd::version:
-      return CommandLineVerdict::VERSION;
-    case OptionsEnd::unknown_option:
-      command_line->unknown_option = options.unknown_option;
-      return CommandLineVerdict::USAGE;
-    case OptionsEnd::arguments:
-      break;
+  line.action = options.action;
+  if (options.action == CommandLineAction::usage_failure) {
+    report_option_failure("tarvik", options, "");
+    std::fputs(USAGE, stdout);
   }
-  if (options.given_at[TWO_PLUS] != 0) command_line->header_layout = PacketHeaderLayout::TYPE_2PLUS;
-  command_line->quiet = options.quiet;
+  if (options.action != CommandLineAction::run) return line;
+  if (options.given_at[TWO_PLUS] != 0) line.header_layout = PacketHeaderLayout::TYPE_2PLUS;
+  line.quiet = options.quiet;
   const int next = options.first_argument;
-  if (argc - next < 3) return CommandLineVerdict::USAGE;
-  command_line->input = argv[next];
-  command_line->output = argv[next + 1];
-  command_line->address = argv[next + 2];
-  return CommandLineVerdict::CONVERT;
+  if (argc - next < 3) {
+    std::fputs("tarvik: three arguments needed; see --help\n", stderr);
+    std::fputs(USAGE, stdout);
+    line.action = CommandLineAction::usage_failure;
+    return line;
+  }
+  line.input = argv[next];
+  line.output = argv[next + 1];
+  line.address = argv[next + 2];
+  line.ignored_arguments =
+      std::span<char* const>(argv + next + 3, static_cast<std::size_t>(argc - next - 3));
+  return line;
 }
-
-void print_tarvik_usage() noexcept { std::fputs(USAGE, stdout); }
 
 void print_tarvik_help() noexcept {
   std::fputs(USAGE, stdout);

@@ -1,6 +1,10 @@
-// tarvik's command line: options first, then the input packet, the output
-// packet and the destination address.
+// tarvik's command line: the options, anywhere before "--", and the input
+// packet, the output packet and the destination address.
 #pragma once
+
+#include <span>
+
+#include "option_parser.h"
 
 enum class PacketHeaderLayout {
   TYPE_2_2,    // FSC-0045, with the domains
@@ -8,32 +12,23 @@ enum class PacketHeaderLayout {
 };
 
 struct TarvikCommandLine {
+  CommandLineAction action = CommandLineAction::run;  // run: convert the packet
   PacketHeaderLayout header_layout = PacketHeaderLayout::TYPE_2_2;
   bool quiet = false;            // -q, --quiet: no warnings on standard error
   const char* input = nullptr;   // the three arguments, borrowed from argv; "-"
   const char* output = nullptr;  // as the input is standard input
   const char* address = nullptr;
-  const char* unknown_option = nullptr;  // the option that was not understood
+  std::span<char* const> ignored_arguments;  // those after the third, borrowed
 };
 
-enum class CommandLineVerdict {
-  CONVERT,  // every field but unknown_option is set
-  USAGE,    // too few arguments, or an unknown option
-  HELP,     // --help
-  VERSION,  // --version
-};
+// Reads the options wherever they stand before "--" (read_command_line_options),
+// then takes the first three arguments; any after them are ignored. Where
+// the action is run, the three are set. A usage failure (an unknown option,
+// fewer than three arguments) is reported with a line on standard error and
+// the usage text on standard output.
+TarvikCommandLine read_tarvik_command_line(int argc, char** argv) noexcept;
 
-// Reads the options up to the first argument that is not one ("--" ends
-// them and is dropped, so that a file named "-x" can be given; "-" alone is
-// an argument), then takes the next three arguments; any after them are
-// ignored. --help and --version answer at once.
-CommandLineVerdict parse_tarvik_command_line(int argc, char** argv,
-                                             TarvikCommandLine* command_line) noexcept;
-
-// The usage text, printed for a usage failure.
-void print_tarvik_usage() noexcept;
-
-// The usage text with a line per option, for --help.
+// The usage with a line per option, for --help.
 void print_tarvik_help() noexcept;
 
 // The program's name and version, for --version.

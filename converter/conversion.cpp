@@ -32,25 +32,21 @@ int shown(void (*show)() noexcept) noexcept {
 }  // namespace
 
 int tarvik_convert(int argc, char** argv) noexcept {
-  TarvikCommandLine command_line;
-  switch (parse_tarvik_command_line(argc, argv, &command_line)) {
-    case CommandLineVerdict::HELP:
+  const TarvikCommandLine command_line = read_tarvik_command_line(argc, argv);
+  switch (command_line.action) {
+    case CommandLineAction::help:
       return shown(print_tarvik_help);
-    case CommandLineVerdict::VERSION:
+    case CommandLineAction::version:
       return shown(print_tarvik_version);
-    case CommandLineVerdict::USAGE:
-      if (command_line.unknown_option != nullptr)
-        report_unknown_option("tarvik", command_line.unknown_option, "");
-      else
-        std::fputs("tarvik: three arguments needed; see --help\n", stderr);
-      print_tarvik_usage();
+    case CommandLineAction::usage_failure:
       return COMMAND_LINE_FAILURE;
-    case CommandLineVerdict::CONVERT:
+    case CommandLineAction::run:
       break;
   }
   const DiagnosticSink sink{"tarvik", stderr, command_line.quiet};
   PacketProgress progress;
   PacketDiagnostics diagnostics(sink, command_line.input, progress);
+  warn_of_ignored_arguments(command_line.ignored_arguments, diagnostics);
   ConversionContext context(diagnostics, progress);
   OutputPacket& output = context.output;
   output.name_file(command_line.output);

@@ -367,53 +367,83 @@ INSTANTIATE_TEST_SUITE_P(Converter, MalformedSourceDateEpoch,
 
 struct OptionCase {
   const char* name;
-  std::vector<std::string> arguments;  // "IN" and "OUT" stand for the files
+  std::vector<std::string> arguments;  // "OUT" stands for the output file
+  std::string input;                   // the input's name among them
   bool type2plus;                      // the header written
+  std::string errors = "";             // the whole standard error
+  bool posixly_correct = false;        // POSIXLY_CORRECT set
 };
 
 class Options : public Addressing, public ::testing::WithParamInterface<OptionCase> {};
 
 // Run in the temporary directory, so that the input can have any name.
-TEST_P(Options, ComeBeforeTheArguments) {
+TEST_P(Options, StandAnywhereBeforeDoubleDash) {
   const OptionCase& c = GetParam();
   std::vector<std::string> arguments = c.arguments;
-  std::string input_name;
-  for (std::size_t i = 0; i < arguments.size(); ++i)
-    if (i > 0 && arguments[i] == "OUT") input_name = arguments[i - 1];
   const std::string packet = type3::header(
       {.from = ORIGIN_WITH_POINT, .to = DESTINATION_WITH_POINT, .password = "SECRET"});
   for (std::string& argument : arguments)
     if (argument == "OUT") argument = "out.pkt";
   RunOptions options = at_time("1797752465");
   options.directory = dir_.path();
+  if (c.posixly_correct)
+    options.environment.emplace_back("POSIXLY_CORRECT", "1");
+  else
+    options.removed_environment = {"POSIXLY_CORRECT"};
   // "-" as the input is standard input.
-  if (input_name == "-")
+  if (c.input == "-")
     options.standard_input = packet;
   else
-    dir_.write(input_name, packet);
+    dir_.write(c.input, packet);
   const ProgramRun run = run_program(TARVIK, arguments, options);
   const std::string header = c.type2plus
                                  ? TYPE2PLUS_HEADER
                                  : type2::fsc0045_header({2, 250, 10, 3, "testnet"},
                                                          {1, 105, 42, 7, "othernet"}, "SECRET");
   EXPECT_BYTES(read_file(output_path()), header + type2::TEXT_END_AND_MARKER);
-  EXPECT_EQ(run.output, tarvik_banner(input_name, "out.pkt") + tarvik_count_line(0));
-  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.output, tarvik_banner(c.input, "out.pkt") + tarvik_count_line(0));
+  EXPECT_EQ(run.errors, c.errors);
   EXPECT_EQ(run.exit_status, 9);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Converter, Options,
     ::testing::Values(
-        OptionCase{"Type2Plus", {"--2plus", "in.3kt", "OUT", ADDRESS}, true},
-        OptionCase{"GivenTwice", {"--2plus", "--2plus", "in.3kt", "OUT", ADDRESS}, true},
-        OptionCase{"EndOfOptions", {"--2plus", "--", "in.3kt", "OUT", ADDRESS}, true},
-        OptionCase{"InputLikeAnOption", {"--", "-x", "OUT", ADDRESS}, false},
-        OptionCase{"InputLikeTheOption", {"--2plus", "--", "--2plus", "OUT", ADDRESS}, true},
-        OptionCase{"DashAloneIsAnArgument", {"-", "OUT", ADDRESS}, false},
-        // Options come first: one behind the arguments is a fourth argument,
-        // and ignored.
-        OptionCase{"OptionAfterTheArguments", {"in.3kt", "OUT", ADDRESS, "--2plus"}, false}),
+        OptionCase{"Type2Plus", {"--2plus", "in.3kt", "OUT", ADDRESS}, "in.3kt", true},
+        OptionCase{"GivenTwice", {"--2plus", "--2plus", "in.3kt", "OUT", ADDRESS}, "in.3kt", true},
+        OptionCase{"EndOfOptions", {"--2plus", "--", "in.3kt", "OUT", ADDRESS}, "in.3kt", true},
+        OptionCase{"InputLikeAnOption", {"--", "-x", "OUT", ADDRESS}, "-x", false},
+        OptionCase{
+            "InputLikeTheOption", {"--2plus", "--", "--2plus", "OUT", ADDRESS}, "--2plus", true},
+        OptionCase{"DashAloneIsAnArgument", {"-", "OUT", ADDRESS}, "-", false},
+        // Options stand anywhere before "--", GNU style, also where
+        // POSIXLY_CORRECT asks programs to end them at the first argument.
+        OptionCase{
+            "OptionAfterTheArguments", {"in.3kt", "OUT", ADDRESS, "--2plus"}, "in.3kt", true},
+        OptionCase{
+            "OptionAmongTheArguments", {"in.3kt", "--2plus", "OUT", ADDRESS}, "in.3kt", true},
+        OptionCase{"OptionsAfterTheArgumentsUnderPosixlyCorrect",
+                   {"in.3kt", "OUT", ADDRESS, "-q", "--2plus"},
+                   "in.3kt",
+                   true,
+                   "",
+                   true},
+        OptionCase{"StandardInputAndOptionAfterIt", {"-", "--2plus", "OUT", ADDRESS}, "-", true},
+        // A fourth argument is ignored, and named on standard error; behind
+        // "--", one that looks like an option is an argument.
+        OptionCase{"FourthArgument",
+                   {"in.3kt", "OUT", ADDRESS, "extra"},
+                   "in.3kt",
+                   false,
+                   "tarvik: extra: extra argument ignored\n"},
+        OptionCase{"OptionAfterDoubleDashIsAFourthArgument",
+                   {"in.3kt", "OUT", "--", ADDRESS, "--2plus", "-"},
+                   "in.3kt",
+                   false,
+                   "tarvik: --2plus: extra argument ignored\ntarvik: -: extra argument ignored\n"},
+        // -q leaves that warning out, as it leaves out the others.
+        OptionCase{
+            "FourthArgumentQuiet", {"in.3kt", "OUT", ADDRESS, "extra", "-q"}, "in.3kt", false}),
     table::CaseName());
 
 struct OptionFailureCase {
@@ -439,21 +469,34 @@ TEST_P(OptionFailures, ShowTheUsageAndTouchNoFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Converter, OptionFailures,
-    ::testing::Values(OptionFailureCase{"UnknownOption",
-                                        {"-x", "IN", "OUT", ADDRESS},
-                                        "tarvik: -x: unknown option\n"},
-                      OptionFailureCase{"OptionInAnotherCase",
-                                        {"--2PLUS", "IN", "OUT", ADDRESS},
-                                        "tarvik: --2PLUS: unknown option\n"},
-                      OptionFailureCase{"UnknownAfterAKnownOne",
-                                        {"--2plus", "-2plus", "IN", "OUT", ADDRESS},
-                                        "tarvik: -2plus: unknown option\n"},
-                      OptionFailureCase{"OptionAndTwoArguments",
-                                        {"--2plus", "IN", "OUT"},
-                                        "tarvik: three arguments needed; see --help\n"},
-                      OptionFailureCase{"EndOfOptionsAndTwoArguments",
-                                        {"--", "IN", "OUT"},
-                                        "tarvik: three arguments needed; see --help\n"}),
+    ::testing::Values(
+        OptionFailureCase{
+            "UnknownOption", {"-x", "IN", "OUT", ADDRESS}, "tarvik: -x: unknown option\n"},
+        OptionFailureCase{"OptionInAnotherCase",
+                          {"--2PLUS", "IN", "OUT", ADDRESS},
+                          "tarvik: --2PLUS: unknown option\n"},
+        OptionFailureCase{"UnknownAfterTheArguments",
+                          {"IN", "OUT", ADDRESS, "-x"},
+                          "tarvik: -x: unknown option\n"},
+        OptionFailureCase{
+            "UnknownInABundle", {"-qx", "IN", "OUT", ADDRESS}, "tarvik: -qx: unknown option\n"},
+        OptionFailureCase{
+            "AbbreviatedOption", {"--2p", "IN", "OUT", ADDRESS}, "tarvik: --2p: unknown option\n"},
+        OptionFailureCase{"OptionWithAValue",
+                          {"--2plus=yes", "IN", "OUT", ADDRESS},
+                          "tarvik: --2plus=yes: unknown option\n"},
+        OptionFailureCase{"UnknownAfterAKnownOne",
+                          {"--2plus", "-2plus", "IN", "OUT", ADDRESS},
+                          "tarvik: -2plus: unknown option\n"},
+        OptionFailureCase{"OptionAndTwoArguments",
+                          {"--2plus", "IN", "OUT"},
+                          "tarvik: three arguments needed; see --help\n"},
+        OptionFailureCase{"EndOfOptionsAndTwoArguments",
+                          {"--", "IN", "OUT"},
+                          "tarvik: three arguments needed; see --help\n"},
+        OptionFailureCase{"TwoArgumentsAndAnOption",
+                          {"IN", "OUT", "--2plus"},
+                          "tarvik: three arguments needed; see --help\n"}),
     table::CaseName());
 
 }  // namespace

@@ -163,6 +163,14 @@ TEST(ConverterCommandLine, HelpAndVersionExitWithZero) {
   run = run_program(TARVIK, {"-q", "--version", "a", "b", "c"}, {.directory = dir.path()});
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.output, TARVIK_VERSION);
+  // -h is --help, and either may stand behind the arguments.
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"-h"}, {"a", "b", "c", "-h"}, {"a", "--help"}}) {
+    run = run_program(TARVIK, arguments, {.directory = dir.path()});
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.output, TARVIK_HELP);
+    EXPECT_EQ(run.errors, "");
+  }
 }
 
 TEST(ConverterCommandLine, UsageFailuresExitWith255) {

@@ -9,6 +9,7 @@
 #include "packet_files.h"
 #include "run_program.h"
 #include "test_cases.h"
+#include "type3_bytes.h"
 
 namespace {
 
@@ -312,27 +313,89 @@ TEST(CrLfLineEnds, TheFirstIsNamedWhereverItStands) {
   }
 }
 
-TEST(CommandLine, UnknownOptionIsAUsageFailure) {
+// An unknown option, a value missing or empty: the usage on standard
+// error, and nothing read.
+TEST(CommandLine, UsageFailures) {
   TempDir dir;
-  const ProgramRun run = run_program(LUMENO_PATH, {"-x", "p.3kt"}, {.directory = dir.path()});
-  EXPECT_EQ(run.exit_status, 255);
-  EXPECT_EQ(run.output, "");
-  EXPECT_EQ(run.errors, "lumeno: -x: unknown option\n" + LUMENO_USAGE);
+  dir.write("p.3kt", HEADER);
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {{"-x", "p.3kt"}, "lumeno: -x: unknown option\n"},
+      {{"p.3kt", "-x"}, "lumeno: -x: unknown option\n"},
+      {{"-qx", "p.3kt"}, "lumeno: -qx: unknown option\n"},
+      {{"--js", "p.3kt"}, "lumeno: --js: unknown option\n"},
+      {{"p.3kt", "--charset"}, "lumeno: --charset: missing value\n"},
+      {{"--charset=", "p.3kt"}, "lumeno: --charset: empty value\n"},
+      {{"--charset", "", "p.3kt"}, "lumeno: --charset: empty value\n"},
+      {{"--charset", "--json", "p.3kt"}, "lumeno: --json: unknown character set\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.errors);
+    const ProgramRun run = run_program(LUMENO_PATH, c.arguments, {.directory = dir.path()});
+    EXPECT_EQ(run.exit_status, 255);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors, c.errors + LUMENO_USAGE);
+  }
 }
 
-// Options come first: after "--", or after the packet's name, a name that
+// Options stand anywhere before "--", in front of the packet's name or
+// behind it, also where POSIXLY_CORRECT is set; after "--" a name that
 // begins with "-" is a file.
-TEST(CommandLine, OptionsEndAtTheFirstNameOrAtDoubleDash) {
+TEST(CommandLine, OptionsStandAnywhereBeforeDoubleDash) {
   TempDir dir;
   dir.write("--help", HEADER);
   ProgramRun run = run_program(LUMENO_PATH, {"--", "--help"}, {.directory = dir.path()});
   EXPECT_EQ(run.exit_status, 9);
   EXPECT_EQ(run.output,
             "\n\n ** Packet \"--help\":\nFrom: F\nTo:  T\nCreator: C\n" + count_line(0));
+  dir.write("p.3kt", type3::header({}) + type3::message({}));
+  for (const bool posixly_correct : {false, true}) {
+    SCOPED_TRACE(posixly_correct ? "POSIXLY_CORRECT=1" : "POSIXLY_CORRECT unset");
+    RunOptions options{.directory = dir.path()};
+    if (posixly_correct)
+      options.environment = {{"POSIXLY_CORRECT", "1"}};
+    else
+      options.removed_environment = {"POSIXLY_CORRECT"};
+    run = run_program(LUMENO_PATH, {"p.3kt", "--version"}, options);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.output, LUMENO_VERSION);
+    run = run_program(LUMENO_PATH, {"p.3kt", "-h"}, options);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.output, LUMENO_HELP);
+    const std::string summary =
+        "    1 1990/01/05 Alice        Bob          netmail    Hello                    3\n" +
+        count_line(1);
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"p.3kt", "-s"},
+                                                      {"-s", "p.3kt"},
+                                                      {"p.3kt", "-qs"},
+                                                      {"-q", "p.3kt", "--summary"}}) {
+      run = run_program(LUMENO_PATH, arguments, options);
+      EXPECT_EQ(run.exit_status, 9);
+      EXPECT_EQ(run.output, summary);
+      EXPECT_EQ(run.errors, "");
+    }
+  }
+}
+
+// A second argument is ignored, as before, but not in silence: a warning
+// names it, and each further one, unless -q leaves warnings out.
+TEST(CommandLine, ArgumentsAfterThePacketAreNamedAndIgnored) {
+  TempDir dir;
   dir.write("p.3kt", HEADER);
-  run = run_program(LUMENO_PATH, {"p.3kt", "--version"}, {.directory = dir.path()});
+  ProgramRun run =
+      run_program(LUMENO_PATH, {"p.3kt", "other.3kt", "-", "--", "-v"}, {.directory = dir.path()});
   EXPECT_EQ(run.exit_status, 9);
   EXPECT_EQ(run.output, HEADER_LISTING + count_line(0));
+  EXPECT_EQ(run.errors,
+            "lumeno: other.3kt: extra argument ignored\nlumeno: -: extra argument ignored\n"
+            "lumeno: -v: extra argument ignored\n");
+  run = run_program(LUMENO_PATH, {"p.3kt", "other.3kt", "-q"}, {.directory = dir.path()});
+  EXPECT_EQ(run.exit_status, 9);
+  EXPECT_EQ(run.output, HEADER_LISTING + count_line(0));
+  EXPECT_EQ(run.errors, "");
 }
 
 }  // namespace

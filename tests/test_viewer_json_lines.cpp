@@ -253,16 +253,21 @@ TEST_P(JsonLinesOutput, ParsesBackFieldByField) {
   dir.write("p", c.packet);
   RunOptions options;
   options.directory = dir.path();
-  const ProgramRun run = run_program(LUMENO, {"-q", "--json", "p"}, options);
-  EXPECT_EQ(run.exit_status, c.exit_status) << run.errors;
-  const std::vector<Json> objects = parsed_lines(run.output);
-  ASSERT_EQ(objects.size(), c.objects.size()) << run.output;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    SCOPED_TRACE("object " + std::to_string(i));
-    ASSERT_TRUE(objects[i].is_object());
-    EXPECT_EQ(objects[i].size(), c.objects[i].size()) << objects[i].dump();
-    for (const auto& [key, value] : c.objects[i].items())
-      EXPECT_EQ(objects[i].value(key, Json("(missing)")), value) << key;
+  // The options in front of the packet's name or behind it.
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"-q", "--json", "p"}, {"p", "--json", "-q"}}) {
+    SCOPED_TRACE(arguments.front());
+    const ProgramRun run = run_program(LUMENO, arguments, options);
+    EXPECT_EQ(run.exit_status, c.exit_status) << run.errors;
+    const std::vector<Json> objects = parsed_lines(run.output);
+    ASSERT_EQ(objects.size(), c.objects.size()) << run.output;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+      SCOPED_TRACE("object " + std::to_string(i));
+      ASSERT_TRUE(objects[i].is_object());
+      EXPECT_EQ(objects[i].size(), c.objects[i].size()) << objects[i].dump();
+      for (const auto& [key, value] : c.objects[i].items())
+        EXPECT_EQ(objects[i].value(key, Json("(missing)")), value) << key;
+    }
   }
 }
 

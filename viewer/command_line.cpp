@@ -29,16 +29,16 @@ constexpr const char* HELP =
     "visibly (^[, \\x9B), and the texts of a message that names its character\n"
     "set (CHRS, CODEPAGE) are decoded into the locale's; elsewhere every byte\n"
     "is written as it stands.\n\n"
-    "Options, before the packet:\n"
+    "Options, before or after the packet (up to --):\n"
     "  -q, --quiet     no warnings on standard error, only failures\n"
     "  -v, --visible   show control characters visibly, also into a file or pipe\n"
     "  --raw           write every byte as it stands, also to a terminal\n"
     "  --decode        decode the texts, also into a file or pipe\n"
     "  --charset=NAME  decode messages that name no character set that iconv\n"
-    "                  knows from NAME\n"
+    "                  knows from NAME; also --charset NAME\n"
     "  --json          write JSON Lines: the packet header, each message, the end\n"
     "  -s, --summary   write one line per message and the count line\n"
-    "  --help          show this text\n"
+    "  -h, --help      show this text\n"
     "  --version       show the version\n"
     "  --              end the options\n";
 
@@ -55,20 +55,10 @@ bool known_charset(const char* name) noexcept {
 LumenoCommandLine read_lumeno_command_line(int argc, char** argv) noexcept {
   LumenoCommandLine line;
   const CommandLineOptions options = read_command_line_options(argc, argv, LUMENO_OPTIONS);
-  switch (options.end) {
-    case OptionsEnd::help:
-      line.action = LumenoAction::help;
-      return line;
-    case OptionsEnd::version:
-      line.action = LumenoAction::version;
-      return line;
-    case OptionsEnd::unknown_option:
-      report_unknown_option("lumeno", options.unknown_option, USAGE);
-      line.action = LumenoAction::usage_failure;
-      return line;
-    case OptionsEnd::arguments:
-      break;
-  }
+  line.action = options.action;
+  if (options.action == CommandLineAction::usage_failure)
+    report_option_failure("lumeno", options, USAGE);
+  if (options.action != CommandLineAction::run) return line;
   line.quiet = options.quiet;
   // The last of -v, --visible and --raw counts.
   const int visible_at = options.given_at[VISIBLE];
@@ -79,7 +69,7 @@ LumenoCommandLine read_lumeno_command_line(int argc, char** argv) noexcept {
   line.charset = options.values[CHARSET];
   if (line.charset != nullptr && !known_charset(line.charset)) {
     std::fprintf(stderr, "lumeno: %s: unknown character set\n%s", line.charset, USAGE);
-    line.action = LumenoAction::usage_failure;
+    line.action = CommandLineAction::usage_failure;
     return line;
   }
   // The last of --json, -s and --summary counts.
@@ -87,7 +77,12 @@ LumenoCommandLine read_lumeno_command_line(int argc, char** argv) noexcept {
   const int summary_at = options.given_at[SUMMARY];
   if (json_at != summary_at)
     line.mode = json_at > summary_at ? LumenoMode::json : LumenoMode::summary;
-  if (options.first_argument < argc) line.packet_name = argv[options.first_argument];
+  if (options.first_argument < argc) {
+    line.packet_name = argv[options.first_argument];
+    line.ignored_arguments =
+        std::span<char* const>(argv + options.first_argument + 1,
+                               static_cast<std::size_t>(argc - options.first_argument - 1));
+  }
   return line;
 }
 

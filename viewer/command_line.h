@@ -1,8 +1,10 @@
-// lumeno's command line: options first, then the packet's name.
+// lumeno's command line: the options, anywhere before "--", and the
+// packet's name.
 #pragma once
 
-// What the command line asks for.
-enum class LumenoAction { list, help, version, usage_failure };
+#include <span>
+
+#include "option_parser.h"
 
 // The form of the listing that the command line asks for.
 enum class LumenoOutput {
@@ -22,21 +24,22 @@ enum class LumenoMode {
 inline constexpr const char* DEFAULT_PACKET_NAME = "SAMPLE.3KT";
 
 struct LumenoCommandLine {
-  LumenoAction action = LumenoAction::list;
-  bool quiet = false;                             // -q, --quiet: no warnings on standard error
-  LumenoOutput output = LumenoOutput::automatic;  // the last of -v, --visible and --raw
-  const char* packet_name = DEFAULT_PACKET_NAME;  // the packet; "-" for standard input
+  CommandLineAction action = CommandLineAction::run;  // run: list the packet
+  bool quiet = false;                                 // -q, --quiet: no warnings on standard error
+  LumenoOutput output = LumenoOutput::automatic;      // the last of -v, --visible and --raw
+  const char* packet_name = DEFAULT_PACKET_NAME;      // the packet; "-" for standard input
   bool decode = false;  // --decode: texts decoded also into a file or pipe
   // --charset=NAME: the character set of messages that name none, or one
   // that iconv does not know; nullptr where not given.
   const char* charset = nullptr;
-  LumenoMode mode = LumenoMode::listing;  // the last of --json, -s and --summary
+  LumenoMode mode = LumenoMode::listing;     // the last of --json, -s and --summary
+  std::span<char* const> ignored_arguments;  // those after the packet's name, borrowed
 };
 
-// Reads the options, which stand before the packet's name; "--" ends them,
-// and "-" alone is no option. An unknown option is a usage failure,
-// reported on standard error with the usage; arguments after the packet's
-// name are ignored.
+// Reads the options wherever they stand before "--" (read_command_line_options),
+// then the packet's name; the arguments after it are ignored. A usage failure
+// (an unknown option, a value missing or empty, a character set that iconv
+// does not know) is reported on standard error with the usage.
 LumenoCommandLine read_lumeno_command_line(int argc, char** argv) noexcept;
 
 // The usage with a line per option, for --help.

@@ -11,6 +11,7 @@
 #include "charset_names.h"
 #include "command_line.h"
 #include "lumeno_context.h"
+#include "option_parser.h"
 #include "packet_diagnostics.h"
 #include "packet_loop.h"
 #include "process_start.h"
@@ -34,20 +35,21 @@ int main(int argc, char** argv) {
 
   const LumenoCommandLine command = read_lumeno_command_line(argc, argv);
   switch (command.action) {
-    case LumenoAction::help:
+    case CommandLineAction::help:
       print_lumeno_help();
       return output_complete() ? 0 : PS_WRITE_ERROR;
-    case LumenoAction::version:
+    case CommandLineAction::version:
       print_lumeno_version();
       return output_complete() ? 0 : PS_WRITE_ERROR;
-    case LumenoAction::usage_failure:
+    case CommandLineAction::usage_failure:
       return USAGE_FAILURE;
-    case LumenoAction::list:
+    case CommandLineAction::run:
       break;
   }
   const DiagnosticSink sink{"lumeno", stderr, command.quiet};
   PacketProgress progress;
   PacketDiagnostics diagnostics(sink, command.packet_name, progress);
+  warn_of_ignored_arguments(command.ignored_arguments, diagnostics);
   // The hooks' context: a text line that runs across chunks is cut whole,
   // and everything is written in the form asked for. Callers parse what
   // goes into a file or a pipe: it is raw unless -v asks otherwise.

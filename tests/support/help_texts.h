@@ -14,11 +14,11 @@ inline const std::string TARVIK_USAGE =
 // tarvik --help: the usage, then a line per option.
 inline const std::string TARVIK_HELP =
     TARVIK_USAGE +
-    "Options, before the other arguments:\n"
+    "Options, before or after the other arguments (up to --):\n"
     "  --2plus      write the type 2+ packet header (FSC-0048), the header\n"
     "               that crashmail and ifgate read right\n"
     "  -q, --quiet  no warnings on standard error, only failures\n"
-    "  --help       show this text\n"
+    "  -h, --help   show this text\n"
     "  --version    show the version\n"
     "  --           end the options\n\n"
     "<type3Apacket> - reads standard input.\n"
@@ -38,16 +38,16 @@ inline const std::string LUMENO_HELP =
     "visibly (^[, \\x9B), and the texts of a message that names its character\n"
     "set (CHRS, CODEPAGE) are decoded into the locale's; elsewhere every byte\n"
     "is written as it stands.\n\n"
-    "Options, before the packet:\n"
+    "Options, before or after the packet (up to --):\n"
     "  -q, --quiet     no warnings on standard error, only failures\n"
     "  -v, --visible   show control characters visibly, also into a file or pipe\n"
     "  --raw           write every byte as it stands, also to a terminal\n"
     "  --decode        decode the texts, also into a file or pipe\n"
     "  --charset=NAME  decode messages that name no character set that iconv\n"
-    "                  knows from NAME\n"
+    "                  knows from NAME; also --charset NAME\n"
     "  --json          write JSON Lines: the packet header, each message, the end\n"
     "  -s, --summary   write one line per message and the count line\n"
-    "  --help          show this text\n"
+    "  -h, --help      show this text\n"
     "  --version       show the version\n"
     "  --              end the options\n";
 
