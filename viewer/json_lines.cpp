@@ -151,6 +151,7 @@ void JsonLines::write_out() noexcept {
 void JsonLines::packet_header(const char* packet_name, const PacketHeader& header) noexcept {
   try {
     decoding_.choose(header.extensions.get());
+    if (decoding_.failed()) throw std::bad_alloc();
     line_.clear();
     ObjectWriter object(line_, decoding_, decoded_);
     object.ascii("record", "packet");
@@ -179,6 +180,7 @@ void JsonLines::message_start(std::int32_t number, const PacketHeader& packet,
                               std::int16_t length) noexcept {
   try {
     decoding_.choose(message.extensions.get());
+    if (decoding_.failed()) throw std::bad_alloc();
     const MessageParties parties = pkt_message_parties(message);
     const MessageDate date = pkt_message_date(message);
     line_.clear();

@@ -39,17 +39,20 @@ std::unique_ptr<LumenoWriter> make_lumeno_writer(const LumenoForm& form) noexcep
                                            ListingWriter(form.shown, std::move(decoding)));
 }
 
+PacketStatus end_without_memory(const LumenoForm& form, PacketDiagnostics& diagnostics,
+                                const char* reason) noexcept {
+  diagnostics.failure("out of memory %s", reason);
+  if (form.mode == LumenoMode::json)
+    print_json_end(0, PS_NO_MEMORY);
+  else
+    print_count_line(0, PS_NO_MEMORY);
+  return PS_NO_MEMORY;
+}
+
 PacketStatus run_lumeno(const LumenoForm& form, const char* packet_name,
                         PacketDiagnostics& diagnostics) noexcept {
   const std::unique_ptr<LumenoWriter> writer = make_lumeno_writer(form);
-  if (!writer) {
-    diagnostics.failure("out of memory before the packet is read");
-    if (form.mode == LumenoMode::json)
-      print_json_end(0, PS_NO_MEMORY);
-    else
-      print_count_line(0, PS_NO_MEMORY);
-    return PS_NO_MEMORY;
-  }
+  if (!writer) return end_without_memory(form, diagnostics, "for the output");
   LumenoContext context{*writer, diagnostics};
   PacketStatus status = PS_OK;
   const std::int32_t count =

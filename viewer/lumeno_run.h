@@ -27,6 +27,13 @@ struct LumenoForm {
 // The writer of `form`; none when memory is exhausted.
 std::unique_ptr<LumenoWriter> make_lumeno_writer(const LumenoForm& form) noexcept;
 
+// Ends a run that memory ran out for before the packet is read, `reason`
+// saying where: reported on `diagnostics`, and the end of the form written
+// (the count line and error report, or the last JSON object). Yields
+// PS_NO_MEMORY.
+PacketStatus end_without_memory(const LumenoForm& form, PacketDiagnostics& diagnostics,
+                                const char* reason) noexcept;
+
 // Lists the packet `packet_name` in `form`, and ends with the writer's end
 // (the count line and error report, or the last JSON object). Yields the
 // run's status: the writer's failure where it had one, else the loop's

@@ -64,12 +64,18 @@ int main(int argc, char** argv) {
     form.fallback = fallback;
   // The texts of messages are decoded on a terminal and where --decode
   // asks for it, never with --raw, into the character set of the locale.
+  bool locale_failed = false;
   if (command.output != LumenoOutput::raw && (command.decode || terminal)) {
-    std::setlocale(LC_CTYPE, "");
+    // A locale that is not installed leaves the C locale, as everywhere;
+    // one that memory ran out for is no such choice.
+    errno = 0;
+    locale_failed = std::setlocale(LC_CTYPE, "") == nullptr && errno == ENOMEM;
     form.decoded_into = nl_langinfo(CODESET);
   }
   errno = error_before;
-  const PacketStatus status = run_lumeno(form, command.packet_name, diagnostics);
+  const PacketStatus status = locale_failed
+                                  ? end_without_memory(form, diagnostics, "for the locale")
+                                  : run_lumeno(form, command.packet_name, diagnostics);
   // A listing that could not be written is no success; the report goes to
   // standard error, since standard output is the broken channel.
   if (!output_complete()) {

@@ -28,8 +28,9 @@ MessageDecoding::MessageDecoding(const char* target, const char* fallback) : lay
 
 std::unique_ptr<CharsetDecoder> MessageDecoding::open(const char* from) noexcept {
   // The error report at the end of the run shows errno: opening leaves it.
+  // A decoder that did not open sets it as iconv_open does: ENOMEM where
+  // memory ran out, which is no unknown character set.
   const int error_before = errno;
-  errno = 0;
   std::unique_ptr<CharsetDecoder> decoder(new (std::nothrow)
                                               CharsetDecoder(from, target_, ControlForm::visible));
   if (!decoder || (!decoder->is_open() && errno == ENOMEM)) failed_ = true;
