@@ -69,7 +69,7 @@ Party addressee(Format format, const std::string& name) {
 struct Output {
   std::string listing;
   std::string summary;
-  Json message;  // the message's JSON object
+  std::string json;
 };
 
 Output run_all_forms(const std::string& packet) {
@@ -77,15 +77,19 @@ Output run_all_forms(const std::string& packet) {
   dir.write("p", packet);
   RunOptions options;
   options.directory = dir.path();
-  Output out;
-  out.listing = run_program(LUMENO, {"-q", "p"}, options).output;
-  out.summary = run_program(LUMENO, {"-q", "-s", "p"}, options).output;
-  std::istringstream lines(run_program(LUMENO, {"-q", "--json", "p"}, options).output);
+  return {run_program(LUMENO, {"-q", "p"}, options).output,
+          run_program(LUMENO, {"-q", "-s", "p"}, options).output,
+          run_program(LUMENO, {"-q", "--json", "p"}, options).output};
+}
+
+// The object of the one message among the JSON lines.
+Json message_object(const std::string& json) {
+  std::istringstream lines(json);
   for (std::string line; std::getline(lines, line);) {
-    const Json object = Json::parse(line, nullptr, false);
-    if (object.is_object() && object.value("record", "") == "message") out.message = object;
+    Json object = Json::parse(line, nullptr, false);
+    if (object.is_object() && object.value("record", "") == "message") return object;
   }
-  return out;
+  return nullptr;
 }
 
 // The line of the message's header in the listing that begins with `label`.
@@ -114,7 +118,8 @@ TEST_P(Parties, AreTheSameInEveryForm) {
   const Output out = run_all_forms(packet_of(format, name));
   const Party from = sender(format, name);
   const Party to = addressee(format, name);
-  ASSERT_TRUE(out.message.is_object());
+  const Json message = message_object(out.json);
+  ASSERT_TRUE(message.is_object()) << out.json;
 
   // The listing shows the addressee's name, and for type 2 netmail the
   // destination behind it; conference mail without an addressee goes to
@@ -127,10 +132,10 @@ TEST_P(Parties, AreTheSameInEveryForm) {
   EXPECT_EQ(column(out.summary, 17, 12), from.name->substr(0, 12));
   EXPECT_EQ(column(out.summary, 30, 12), to.name.value_or("All").substr(0, 12));
 
-  EXPECT_EQ(out.message["from_name"], name_json(from));
-  EXPECT_EQ(out.message["from_address"], address_of(from));
-  EXPECT_EQ(out.message["to_name"], name_json(to));
-  EXPECT_EQ(out.message["to_address"], address_of(to));
+  EXPECT_EQ(message["from_name"], name_json(from));
+  EXPECT_EQ(message["from_address"], address_of(from));
+  EXPECT_EQ(message["to_name"], name_json(to));
+  EXPECT_EQ(message["to_address"], address_of(to));
 }
 
 std::string format_name(Format format) {
@@ -147,19 +152,18 @@ std::string format_name(Format format) {
 
 std::string case_name(const ::testing::TestParamInfo<Parties::ParamType>& instance) {
   const std::string& name = std::get<1>(instance.param);
-  const std::string shown = name == "Bob"      ? "Plain"
-                            : name.empty()     ? "Empty"
-                            : name[0] == '@'   ? "AtFirst"
-                                               : "WithAt";
+  const std::string shown = name == "Bob"    ? "Plain"
+                            : name.empty()   ? "Empty"
+                            : name[0] == '@' ? "AtFirst"
+                                             : "WithAt";
   return format_name(std::get<0>(instance.param)) + "_" + shown;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    NamesAndFormats, Parties,
-    ::testing::Combine(::testing::Values(Format::type3, Format::type2_netmail,
-                                         Format::type2_conference),
-                       ::testing::Values("Bob", "Bob@home", "", "@x")),
-    case_name);
+INSTANTIATE_TEST_SUITE_P(NamesAndFormats, Parties,
+                         ::testing::Combine(::testing::Values(Format::type3, Format::type2_netmail,
+                                                              Format::type2_conference),
+                                            ::testing::Values("Bob", "Bob@home", "", "@x")),
+                         case_name);
 
 // The record's own nodes stand under keys of their own: conference mail's
 // record names the node that sent it on and the next one, not its author
@@ -171,8 +175,7 @@ TEST(Parties, RecordNodesAndTheDateAsWrittenInTheJsonLines) {
       type2::packed({250, 1, 250, 30, "Sat 14 Mar 26 10:00", "All", "Carol", "News",
                      "AREA:ECHO\r\x01MSGID: 2:250/11 1\rHi\r"}) +
       type2::packed({250, 1, 250, 30, "14 Mar 26  21:05:09", "Dan", "Eve", "Mail", "Hi\r"}) +
-      type2::packed({250, 1, 250, 30, "garbage", "Dan", "Eve", "Mail", "Hi\r"}) +
-      type2::END_MARKER;
+      type2::packed({250, 1, 250, 30, "garbage", "Dan", "Eve", "Mail", "Hi\r"}) + type2::END_MARKER;
   TempDir dir;
   dir.write("p", packet);
   RunOptions options;
