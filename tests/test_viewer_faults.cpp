@@ -54,18 +54,22 @@ const std::vector<FaultPacket>& type2_packets() {
 
 // A form that the viewer writes, as the command line asks for it: the
 // decoded forms decode every message (from CP437 where it names no
-// character set), as on a terminal.
+// character set), and the visible one is a terminal's, whose decoded texts
+// are written as they come.
 struct ViewerForm {
   const char* name;
   LumenoMode mode;
   bool decoded;
+  OutputForm shown = OutputForm::raw;
 };
 
-constexpr ViewerForm FORMS[] = {{"Listing", LumenoMode::listing, false},
-                                {"DecodedListing", LumenoMode::listing, true},
-                                {"Summary", LumenoMode::summary, false},
-                                {"DecodedSummary", LumenoMode::summary, true},
-                                {"Json", LumenoMode::json, false}};
+constexpr ViewerForm FORMS[] = {
+    {"Listing", LumenoMode::listing, false},
+    {"DecodedListing", LumenoMode::listing, true},
+    {"VisibleDecodedListing", LumenoMode::listing, true, OutputForm::visible_utf8},
+    {"Summary", LumenoMode::summary, false},
+    {"DecodedSummary", LumenoMode::summary, true},
+    {"Json", LumenoMode::json, false}};
 
 // A packet of one format in one form, and what the viewer may end with
 // when one of its file operations fails.
@@ -109,6 +113,7 @@ std::vector<ViewerFaultCase> type2_cases() {
 LumenoForm lumeno_form(const ViewerForm& form) {
   LumenoForm how;
   how.mode = form.mode;
+  how.shown = form.shown;
   if (form.decoded) {
     how.decoded_into = "UTF-8";
     how.fallback = "CP437";
