@@ -7,6 +7,7 @@
 
 #include "display_line.h"
 #include "fuzz_support.h"
+#include "listing_writer.h"
 #include "lumeno_context.h"
 #include "open_descriptors.h"
 #include "packet_loop.h"
@@ -114,7 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const StdoutCapture captured(listing.c_str());
     PacketProgress progress;
     PacketDiagnostics silent(progress);
-    LumenoContext context(OutputForm::raw, progress);
+    ListingWriter writer(OutputForm::raw, nullptr);
+    LumenoContext context{writer, silent};
     count = pkt_process(&context, packet.c_str(), &status, silent);
     FUZZ_CHECK(std::fflush(stdout) == 0);
   }

@@ -3,12 +3,14 @@
 // hooks, the count and the status must be those that the layouts of
 // FTS-0001, FSC-0045 and FSC-0048, decoded here by hand, give.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "fuzz_support.h"
+#include "message_parties.h"
 #include "open_descriptors.h"
 #include "packet_dates.h"
 #include "packet_loop.h"
@@ -29,6 +31,14 @@ std::string shown_lines(const ExtensionLine* line) {
   return out;
 }
 
+std::string shown_address(const std::optional<NodeAddress>& a) {
+  if (!a) return "-";
+  const std::string domain(a->domain, strnlen(a->domain, DOMAIN_SIZE));
+  return (domain.empty() ? "" : domain + "#") + std::to_string(a->zone) + ":" +
+         std::to_string(a->net) + "/" + std::to_string(a->node) +
+         (a->point != 0 ? "." + std::to_string(a->point) : "");
+}
+
 struct Received {
   std::optional<std::string> packet;
   std::vector<std::string> messages;
@@ -37,7 +47,8 @@ struct Received {
 std::int16_t take_packet(void* context, const char*, const PacketHeader* h, PacketStatus* status) {
   static_cast<Received*>(context)->packet =
       shown_text(h->from) + " " + shown_text(h->to) + " " + shown_text(h->creator) + " " +
-      shown_text(h->password) + " " + shown_text(h->area) + shown_lines(h->extensions.get());
+      shown_text(h->password) + " " + shown_text(h->area) + shown_lines(h->extensions.get()) + " " +
+      shown_address(h->from_address) + " " + shown_address(h->to_address);
   *status = PS_OK;
   return 0;
 }
@@ -56,13 +67,30 @@ std::string chunk_text(const char* text, std::int16_t length) {
   return chunk;
 }
 
+std::string shown_party(const MessageParty& party) {
+  return (party.name ? "\"" + std::string(*party.name) + "\"" : "-") + "@" +
+         shown_address(party.address);
+}
+
+std::string shown_calendar(const std::optional<PacketCalendar>& c) {
+  if (!c) return "-";
+  char digits[32];
+  std::snprintf(digits, sizeof digits, "%04d%02d%02d%02d%02d%02d", c->year, c->month, c->day,
+                c->hour, c->minute, c->second);
+  return digits;
+}
+
 std::int16_t take_start(void* context, const PacketHeader*, const MessageHeader* m, char* text,
                         std::int16_t length, PacketStatus* status) {
+  const MessageParties parties = pkt_message_parties(*m);
   static_cast<Received*>(context)->messages.push_back(
       shown_text(m->from) + " " + shown_text(m->to) + " " + shown_text(m->subject) + " " +
-      shown_text(m->date) + " " + shown_text(m->area) + " " + shown_text(m->id) + " " +
-      shown_text(m->ref) + shown_lines(m->extensions.get()) + " attr " +
-      std::to_string(m->attribute) + " text " + chunk_text(text, length));
+      shown_text(m->date) + " " + shown_calendar(pkt_message_date(*m).calendar) + " " +
+      shown_party(parties.from) + " " + shown_party(parties.to) + " " +
+      shown_address(parties.record_origin) + " " + shown_address(parties.record_destination) + " " +
+      shown_text(m->area) + " " + shown_text(m->id) + " " + shown_text(m->ref) +
+      shown_lines(m->extensions.get()) + " attr " + std::to_string(m->attribute) + " text " +
+      chunk_text(text, length));
   *status = PS_OK;
   return 0;
 }
@@ -146,7 +174,7 @@ Header decode_header(const Bytes& b) {
   }
   h.record = "\"" + address(h.orig) + "\" \"" + address(h.dest) + "\" \"" + document +
              " header, product code 0x" + product + "\" " + quoted(text_at(b, 26, 8)) +
-             " - [Type=" + type + "]";
+             " - [Type=" + type + "] " + address(h.orig) + " " + address(h.dest);
   return h;
 }
 
@@ -390,8 +418,9 @@ Expected decode(const Bytes& b) {
     if (end == b.size() && end == at) return x;
     at = end == b.size() ? end : end + 1;
 
-    End orig = message_end(word(b, fixed + 6), word(b, fixed + 2), header.orig, l.intl, l.orig_zone,
-                           l.fmpt);
+    const End record_orig = message_end(word(b, fixed + 6), word(b, fixed + 2), header.orig, l.intl,
+                                        l.orig_zone, l.fmpt);
+    End orig = record_orig;
     // Conference mail: the author's address, from the last Origin line of a
     // text that ends within 64 KiB, else from the MSGID's first word.
     if (!l.area.empty()) {
@@ -414,11 +443,16 @@ Expected decode(const Bytes& b) {
         is_digit(trimmed[n - 5]) && is_digit(trimmed[n - 4]) && is_digit(trimmed[n - 2]) &&
         is_digit(trimmed[n - 1]) && trimmed[n - 2] <= '5')
       digits.replace(12, 2, trimmed.substr(n - 2));
-    x.messages.push_back("\"" + texts[1] + "@" + address(orig) + "\" \"" + texts[0] + "@" +
-                         address(dest) + "\" " + quoted(texts[2]) + " " +
-                         quoted(converted != nullptr ? digits : date) + " " + quoted(l.area) + " " +
-                         quoted(l.id) + " " + quoted(l.ref) + l.lines + " attr " +
-                         std::to_string(word(b, fixed + 10)) + " text " + text);
+    // Conference mail has no addressee's address: its To text is the name.
+    const bool conference = !l.area.empty();
+    const std::string to_text = conference ? texts[0] : texts[0] + "@" + address(dest);
+    x.messages.push_back(
+        "\"" + texts[1] + "@" + address(orig) + "\" " + quoted(to_text) + " " + quoted(texts[2]) +
+        " " + quoted(date) + " " + (converted != nullptr ? digits : "-") + " \"" + texts[1] +
+        "\"@" + address(orig) + " \"" + texts[0] + "\"@" + (conference ? "-" : address(dest)) +
+        " " + address(record_orig) + " " + address(dest) + " " + quoted(l.area) + " " +
+        quoted(l.id) + " " + quoted(l.ref) + l.lines + " attr " +
+        std::to_string(word(b, fixed + 10)) + " text " + text);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "packet_dates.h"
@@ -335,6 +336,43 @@ TEST(ParseDate3, GivesTheTimeValue) {
 }
 
 TEST(ParseDate3, NoTextIsNoDate) { EXPECT_EQ(pkt_parse_date3(nullptr), -1); }
+
+// The calendar date of a type 3 text, as the listing's and ISO 8601's
+// texts show it: its fields carried as the conversion carries them, the
+// years 1 to 9999 all dates, whatever the time value can hold.
+TEST(Date3Calendar, CarriesItsFieldsWhateverTheTimeValueHolds) {
+  const struct {
+    const char* text;
+    const char* listed;  // "none" where it reads as no date
+  } cases[] = {
+      {"19900105083000", "1990/01/05 08:30:00"},
+      {"19901305083000", "1991/01/05 08:30:00"},  // month 13
+      {"19900100083000", "1989/12/31 08:30:00"},  // day 0
+      {"19900105083075", "1990/01/05 08:31:15"},  // second 75
+      {"19691231235959", "1969/12/31 23:59:59"},  // before the time value
+      {"20400229235959", "2040/02/29 23:59:59"},  // after it
+      {"00010101000000", "0001/01/01 00:00:00"},
+      {"99991231235960", "none"},       // carried into the year 10000
+      {"1990", "1989/11/30 00:00:00"},  // no month and day: both 0 borrow
+      {"abc", "none"},
+      {"", "none"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::optional<PacketCalendar> calendar = pkt_date3_calendar(ExactText(c.text).get());
+    std::string listed = "none";
+    if (calendar) {
+      char text[CALENDAR_TEXT_LENGTH];
+      pkt_write_calendar(*calendar, '/', ' ', text);
+      listed.assign(text, sizeof text);
+    }
+    EXPECT_EQ(listed, c.listed);
+  }
+  EXPECT_EQ(pkt_date3_calendar(nullptr), std::nullopt);
+  char iso[CALENDAR_TEXT_LENGTH];
+  pkt_write_calendar(PacketCalendar{1990, 1, 5, 8, 30, 0}, '-', 'T', iso);
+  EXPECT_EQ(std::string(iso, sizeof iso), "1990-01-05T08:30:00");
+}
 
 // --- type 2 parse --------------------------------------------------------
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "packet_dates.h"
@@ -74,6 +75,18 @@ TEST(Type2Date, OtherTexts) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.field);
     EXPECT_EQ(got(c.field), c.date);
+    // The calendar date is the one the text of 14 digits gives.
+    const std::string field = c.field;
+    const std::optional<PacketCalendar> calendar = pkt_type2_calendar(field.c_str(), field.size());
+    std::string digits = "none";
+    if (calendar) {
+      char text[CALENDAR_TEXT_LENGTH];
+      pkt_write_calendar(*calendar, '-', '-', text);
+      digits.clear();
+      for (const char ch : std::string(text, sizeof text))
+        if (ch >= '0' && ch <= '9') digits += ch;
+    }
+    EXPECT_EQ(digits, c.date);
   }
 }
 

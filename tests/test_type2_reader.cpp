@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -59,11 +60,22 @@ std::string chunk(const char* text, std::int16_t length) {
   return bytes;
 }
 
+// The date that the date field stands for, as a type 3 date text; the
+// field as it stands where it reads as no date.
+std::string shown_date(const MessageHeader& m) {
+  if (!m.type2.date) return shown(m.date);
+  const PacketCalendar& c = *m.type2.date;
+  char digits[32];
+  std::snprintf(digits, sizeof digits, "%04d%02d%02d%02d%02d%02d", c.year, c.month, c.day, c.hour,
+                c.minute, c.second);
+  return digits;
+}
+
 std::int16_t record_start(void* context, const PacketHeader*, const MessageHeader* m, char* text,
                           std::int16_t length, PacketStatus* status) {
   records(context).messages.push_back(
       "from=" + shown(m->from) + " to=" + shown(m->to) + " subject=" + shown(m->subject) +
-      " date=" + shown(m->date) + " area=" + shown(m->area) + " id=" + shown(m->id) +
+      " date=" + shown_date(*m) + " area=" + shown(m->area) + " id=" + shown(m->id) +
       " ref=" + shown(m->ref) + " " + shown(m->extensions.get()) +
       (m->attribute != 0 ? " attr=" + std::to_string(m->attribute) : "") +
       " text=" + chunk(text, length));
@@ -215,7 +227,7 @@ const MessageCase MESSAGE_CASES[] = {
      {250, 10, 250, 20, DATE, "All", "Alice", "News",
       "AREA:  TESTECHO\r\x01MSGID: a 1\r\x01MSGID: b 2\r\x01PID: Foo 1\rHello\r\x01NOTE x\r"
       "SEEN-BY: 250/10 250/20\r\x01PATH: 250/10\r"},
-     "from=Alice@testnet#2:250/10.3 to=All@testnet#2:250/20 subject=News date=19900105083000 "
+     "from=Alice@testnet#2:250/10.3 to=All subject=News date=19900105083000 "
      "area=TESTECHO id=a 1 ref=- [MSGID b 2|PID Foo 1] text=Hello\r\x01NOTE x\r"
      "SEEN-BY: 250/10 250/20\r\x01PATH: 250/10\r"},
     {"area_line_only_first",
@@ -281,23 +293,23 @@ const MessageCase MESSAGE_CASES[] = {
      {250, 10, 250, 20, DATE, "All", "Bob", "",
       "AREA:ECHO\r\x01MSGID: 2:250/11 1\rHi\r * Origin: old (2:1/1)\r"
       " * Origin: Bob's (home) BBS (3:300/30.4)\rSEEN-BY: 250/10\r\x01PATH: 250/10\r"},
-     "from=Bob@testnet#3:300/30.4 to=All@testnet#2:250/20 subject=- date=19900105083000 "
+     "from=Bob@testnet#3:300/30.4 to=All subject=- date=19900105083000 "
      "area=ECHO id=2:250/11 1 ref=- [] text=Hi\r * Origin: old (2:1/1)\r"
      " * Origin: Bob's (home) BBS (3:300/30.4)\rSEEN-BY: 250/10\r\x01PATH: 250/10\r"},
     {"conference_mail_with_domain_in_origin_line",
      {250, 10, 250, 20, DATE, "All", "Bob", "",
       "AREA:ECHO\rHi\r * Origin: x ( 2:250/11@fidonet.org )"},
-     "from=Bob@fidonet#2:250/11 to=All@testnet#2:250/20 subject=- date=19900105083000 "
+     "from=Bob@fidonet#2:250/11 to=All subject=- date=19900105083000 "
      "area=ECHO id=- ref=- [] text=Hi\r * Origin: x ( 2:250/11@fidonet.org )"},
     {"conference_mail_with_msgid_only",
      {250, 10, 250, 20, DATE, "All", "Bob", "",
       "AREA:ECHO\r\x01MSGID: othernet#2:250/11 1\rHi\r* Origin: not one (2:1/1)\r"},
-     "from=Bob@othernet#2:250/11 to=All@testnet#2:250/20 subject=- date=19900105083000 "
+     "from=Bob@othernet#2:250/11 to=All subject=- date=19900105083000 "
      "area=ECHO id=othernet#2:250/11 1 ref=- [] text=Hi\r* Origin: not one (2:1/1)\r"},
     {"conference_mail_whose_origin_line_has_no_address",
      {250, 10, 250, 20, DATE, "All", "Bob", "",
       "AREA:ECHO\r\x01MSGID: 2:250/11 1\rHi\r * Origin: x (2:1/1)\r * Origin: none (x)\r"},
-     "from=Bob@testnet#2:250/11 to=All@testnet#2:250/20 subject=- date=19900105083000 "
+     "from=Bob@testnet#2:250/11 to=All subject=- date=19900105083000 "
      "area=ECHO id=2:250/11 1 ref=- [] text=Hi\r * Origin: x (2:1/1)\r * Origin: none (x)\r"},
     // Netmail keeps the record's address, whatever its text says.
     {"netmail_with_origin_line",
@@ -350,7 +362,7 @@ TEST_F(Type2Reader, TextOverSeveralChunks) {
   for (int i = 0; i < 70; ++i) text += std::string(63, static_cast<char>('a' + i % 26)) + "\r";
   const std::string leading = "AREA:ECHO\r\x01MSGID: a 1\r";
   EXPECT_EQ(message_record({250, 10, 250, 20, DATE, "B", "A", "", leading + text}),
-            "from=A@testnet#2:250/10.3 to=B@testnet#2:250/20 subject=- date=19900105083000 "
+            "from=A@testnet#2:250/10.3 to=B subject=- date=19900105083000 "
             "area=ECHO id=a 1 ref=- [] text=" +
                 text.substr(0, 4096) + "+" + text.substr(4096));
 }

@@ -1,8 +1,9 @@
 // The viewer's processing of type 3 and type 2 packets with the Nth
-// allocation or the Nth file operation failing, for every N: each run ends
-// with a documented status, with the packet closed and nothing leaked;
-// memory running out always ends the run with PS_NO_MEMORY, after a
-// listing that is the start of the whole one.
+// allocation or the Nth file operation failing, for every N, in every form
+// that it writes (the listing, the summary and the JSON lines, decoded and
+// not): each run ends with a documented status, with the packet closed and
+// nothing leaked; memory running out always ends the run with PS_NO_MEMORY
+// and says so, after an output that is the start of the whole one.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,7 +15,9 @@
 
 #include "fault_loop.h"
 #include "fault_packets.h"
+#include "listing_writer.h"
 #include "lumeno_context.h"
+#include "lumeno_run.h"
 #include "packet_diagnostics.h"
 #include "packet_files.h"
 #include "packet_loop.h"
@@ -49,28 +52,51 @@ const std::vector<FaultPacket>& type2_packets() {
   return list;
 }
 
-// A packet of one format, and what the viewer may end with when one of its
-// file operations fails.
-struct ViewerFaultCase {
+// A form that the viewer writes, as the command line asks for it: the
+// decoded forms decode every message (from CP437 where it names no
+// character set), and the visible one is a terminal's, whose decoded texts
+// are written as they come.
+struct ViewerForm {
   const char* name;
+  LumenoMode mode;
+  bool decoded;
+  OutputForm shown = OutputForm::raw;
+};
+
+constexpr ViewerForm FORMS[] = {
+    {"Listing", LumenoMode::listing, false},
+    {"DecodedListing", LumenoMode::listing, true},
+    {"VisibleDecodedListing", LumenoMode::listing, true, OutputForm::visible_utf8},
+    {"Summary", LumenoMode::summary, false},
+    {"DecodedSummary", LumenoMode::summary, true},
+    {"Json", LumenoMode::json, false}};
+
+// A packet of one format in one form, and what the viewer may end with
+// when one of its file operations fails.
+struct ViewerFaultCase {
+  std::string name;
   std::string bytes;
   const char* file_name;
-  PacketFormats formats;
+  ViewerForm form;
   std::vector<PacketStatus> after_failed_operation;  // but an open or a close
 };
 
 using table::PrintTo;
 
+// Each packet in each form.
+void add_in_every_form(std::vector<ViewerFaultCase>& cases, const FaultPacket& packet,
+                       const char* file_name, const std::vector<PacketStatus>& after_failure) {
+  for (const ViewerForm& form : FORMS)
+    cases.push_back(
+        {std::string(packet.name) + "_" + form.name, packet.bytes, file_name, form, after_failure});
+}
+
 std::vector<ViewerFaultCase> type3_cases() {
   std::vector<ViewerFaultCase> cases;
-  cases.reserve(fault_packets().size());
   for (const FaultPacket& packet : fault_packets())
-    cases.push_back(
-        {packet.name,
-         packet.bytes,
-         "packet.3kt",
-         PacketFormats::type3,
-         {PS_NOT_TYPE3, PS_BAD_PKT_HEADER, PS_READ_ERROR, PS_END_OF_PKT, PS_BAD_MSG_HEADER}});
+    add_in_every_form(
+        cases, packet, "packet.3kt",
+        {PS_NOT_TYPE3, PS_BAD_PKT_HEADER, PS_READ_ERROR, PS_END_OF_PKT, PS_BAD_MSG_HEADER});
   return cases;
 }
 
@@ -78,36 +104,58 @@ std::vector<ViewerFaultCase> type3_cases() {
 // read as a type 3 packet, which it is not.
 std::vector<ViewerFaultCase> type2_cases() {
   std::vector<ViewerFaultCase> cases;
-  cases.reserve(type2_packets().size());
   for (const FaultPacket& packet : type2_packets())
-    cases.push_back({packet.name,
-                     packet.bytes,
-                     "packet.pkt",
-                     PacketFormats::type3_and_type2,
-                     {PS_READ_ERROR, PS_NOT_TYPE3, PS_BAD_MSG_HEADER, PS_END_OF_PKT}});
+    add_in_every_form(cases, packet, "packet.pkt",
+                      {PS_READ_ERROR, PS_NOT_TYPE3, PS_BAD_MSG_HEADER, PS_END_OF_PKT});
   return cases;
 }
 
-// The listing without its message numbers, which run on through the
-// process's runs.
-std::string unnumbered(const std::string& listing) {
-  static const std::regex NUMBER(" \\*\\* Message #[0-9]+:");
-  return std::regex_replace(listing, NUMBER, " ** Message #:");
+LumenoForm lumeno_form(const ViewerForm& form) {
+  LumenoForm how;
+  how.mode = form.mode;
+  how.shown = form.shown;
+  if (form.decoded) {
+    how.decoded_into = "UTF-8";
+    how.fallback = "CP437";
+  }
+  return how;
+}
+
+// The output without its end, which says how the run ended: the count line
+// and error report, or the JSON lines' last object. A JSON line that a
+// failure cut short ends with a newline of its own before it.
+std::string body_of(const std::string& output, LumenoMode mode) {
+  if (mode == LumenoMode::json) {
+    const std::size_t last = output.rfind('\n', output.size() >= 2 ? output.size() - 2 : 0);
+    return last == std::string::npos ? std::string() : output.substr(0, last + 1);
+  }
+  const std::size_t end = output.rfind("\n\n\n ** \"Processed\" ");
+  return end == std::string::npos ? output : output.substr(0, end);
+}
+
+// The count of messages that the output's end gives.
+long count_of(const std::string& output, LumenoMode mode) {
+  static const std::regex JSON_COUNT("\"messages\":([0-9]+)");
+  static const std::regex COUNT_LINE("\"Processed\" ([0-9]+) msgs");
+  std::smatch match;
+  const std::string end = output.substr(body_of(output, mode).size());
+  return std::regex_search(end, match, mode == LumenoMode::json ? JSON_COUNT : COUNT_LINE)
+             ? std::stol(match[1])
+             : -1;
 }
 
 struct Outcome {
   PacketStatus status = PS_OK;
-  std::int32_t count = 0;
   Leftovers left;  // what the run left behind
   FaultHit fault;
-  std::string listing;
+  std::string output;
 };
 
 class ViewerFaults : public ::testing::TestWithParam<ViewerFaultCase> {
  protected:
   void SetUp() override {
     path_ = dir_.write(GetParam().file_name, GetParam().bytes);
-    listing_path_ = dir_.path() + "/listing";
+    output_path_ = dir_.path() + "/output";
     // Made before any failure is armed, and unbuffered, so that reporting
     // allocates nothing.
     errors_ = std::tmpfile();
@@ -115,21 +163,21 @@ class ViewerFaults : public ::testing::TestWithParam<ViewerFaultCase> {
     std::setvbuf(errors_, nullptr, _IONBF, 0);
     reference_ = run({});
     ASSERT_STATUS(reference_.status, PS_END_OF_PKT);
-    ASSERT_GT(reference_.count, 0);
+    ASSERT_NE(body_of(reference_.output, GetParam().form.mode), "");
   }
   void TearDown() override {
     if (errors_ != nullptr) std::fclose(errors_);
   }
 
-  // Runs the viewer's processing with its listing in a file and its
-  // diagnostics kept for errors().
+  // Runs the viewer in the case's form, as the program does, with its output
+  // in a file and its diagnostics kept for errors().
   Outcome run(const Fault& fault) {
     Outcome outcome;
     std::rewind(errors_);
     static_cast<void>(ftruncate(fileno(errors_), 0));
     const LeftoverCount leftovers;
     {
-      StdoutCapture captured(listing_path_.c_str(), true);
+      StdoutCapture captured(output_path_.c_str(), true);
       // Armed before the run's own objects are made, and disarmed after they
       // are gone: their allocations fail in turn too.
       ArmedFault armed(fault);
@@ -137,14 +185,12 @@ class ViewerFaults : public ::testing::TestWithParam<ViewerFaultCase> {
         const DiagnosticSink sink{"lumeno", errors_, false};
         PacketProgress progress;
         PacketDiagnostics diagnostics(sink, GetParam().file_name, progress);
-        LumenoContext context(OutputForm::raw, progress);
-        outcome.count =
-            pkt_process(&context, path_.c_str(), &outcome.status, diagnostics, GetParam().formats);
+        outcome.status = run_lumeno(lumeno_form(GetParam().form), path_.c_str(), diagnostics);
       }
       outcome.fault = armed.disarm();
     }
     outcome.left = leftovers.left();
-    outcome.listing = unnumbered(read_file(listing_path_));
+    outcome.output = read_file(output_path_);
     return outcome;
   }
 
@@ -154,8 +200,7 @@ class ViewerFaults : public ::testing::TestWithParam<ViewerFaultCase> {
     expect_nothing_left(outcome.left);
     if (!outcome.fault.hit) {
       EXPECT_STATUS(outcome.status, reference_.status);
-      EXPECT_EQ(outcome.count, reference_.count);
-      EXPECT_EQ(outcome.listing, reference_.listing);
+      EXPECT_EQ(outcome.output, reference_.output);
     }
   }
 
@@ -169,22 +214,36 @@ class ViewerFaults : public ::testing::TestWithParam<ViewerFaultCase> {
 
   TempDir dir_;
   std::string path_;
-  std::string listing_path_;
+  std::string output_path_;
   std::FILE* errors_ = nullptr;
   Outcome reference_{};
 };
 
 TEST_P(ViewerFaults, EveryAllocationFailure) {
+  const LumenoMode mode = GetParam().form.mode;
+  const std::string whole = body_of(reference_.output, mode);
   const long failures = fail_each_in_turn(
       FaultKind::allocation, [&](const Fault& fault) { return run(fault); },
       [&](const Outcome& outcome) {
         expect_clean_end(outcome);
         if (!outcome.fault.hit) return;
-        // Whatever allocation is lost, the processing stops as out of memory:
-        // no message is listed with a field lost, and none is left out.
+        // Whatever allocation is lost, the processing stops as out of memory
+        // and says so: no message is written with a field lost, and what was
+        // written before the failure stays as it was.
         EXPECT_STATUS(outcome.status, PS_NO_MEMORY);
-        EXPECT_LE(outcome.count, reference_.count);
-        EXPECT_EQ(outcome.listing, reference_.listing.substr(0, outcome.listing.size()));
+        EXPECT_LE(count_of(outcome.output, mode), count_of(reference_.output, mode));
+        std::string body = body_of(outcome.output, mode);
+        if (mode == LumenoMode::json && !body.empty() && !whole.starts_with(body))
+          body.pop_back();  // the newline that ends a cut line
+        EXPECT_TRUE(whole.starts_with(body)) << body;
+        static const std::regex COUNT_LINE(
+            "\n\n\n \\*\\* \"Processed\" [0-9]+ msgs\n\nERROR: Out of memory \\(errno = "
+            "[0-9]+\\)\n");
+        static const std::regex JSON_END(
+            "\\{\"record\":\"end\",\"messages\":[0-9]+,\"status\":1\\}\n");
+        EXPECT_TRUE(std::regex_match(outcome.output.substr(body_of(outcome.output, mode).size()),
+                                     mode == LumenoMode::json ? JSON_END : COUNT_LINE))
+            << outcome.output;
         const std::string reported = errors();
         EXPECT_NE(reported.find(std::string("lumeno: ") + GetParam().file_name + ": out of memory"),
                   std::string::npos)
@@ -201,11 +260,13 @@ TEST_P(ViewerFaults, EveryFileOperationFailure) {
         [&](const Outcome& outcome) {
           expect_clean_end(outcome);
           if (!outcome.fault.hit) return;
-          EXPECT_LE(outcome.count, reference_.count);
+          const long count = count_of(outcome.output, GetParam().form.mode);
+          EXPECT_GE(count, 0) << outcome.output;
+          EXPECT_LE(count, count_of(reference_.output, GetParam().form.mode));
           switch (outcome.fault.operation) {
             case HostOperation::open:
               EXPECT_STATUS(outcome.status, PS_OPEN_ERROR);
-              EXPECT_EQ(outcome.count, 0);
+              EXPECT_EQ(count, 0);
               break;
             case HostOperation::close:
               EXPECT_STATUS(outcome.status, PS_END_OF_PKT);
@@ -239,7 +300,8 @@ TEST(ViewerChunkFailure, FirstAndLaterChunks) {
         StdoutCapture silenced;
         PacketProgress progress;
         PacketDiagnostics silent(progress);
-        LumenoContext context(OutputForm::raw, progress);
+        ListingWriter writer(OutputForm::raw, nullptr);
+        LumenoContext context{writer, silent};
         ArmedFault armed(fault);
         pkt_process(&context, path.c_str(), &outcome.status, silent);
         outcome.fault = armed.disarm();
@@ -275,7 +337,8 @@ TEST(ViewerFileFailures, AreReportedWithTheHostsText) {
           const DiagnosticSink sink{"lumeno", stream, false};
           PacketProgress progress;
           PacketDiagnostics diagnostics(sink, "p.3kt", progress);
-          LumenoContext context(OutputForm::raw, progress);
+          ListingWriter writer(OutputForm::raw, nullptr);
+          LumenoContext context{writer, diagnostics};
           PacketStatus status = PS_OK;
           StdoutCapture silenced;
           ArmedFault armed(fault);

@@ -71,9 +71,13 @@ Json type3_message_object(int number) {
   return {{"record", "message"},
           {"number", number},
           {"from", "Alice@testnet#2:250/10"},
+          {"from_name", "Alice"},
           {"from_address", address(2, 250, 10, 0, "testnet")},
           {"to", "Bob@testnet#2:250/20"},
+          {"to_name", "Bob"},
           {"to_address", address(2, 250, 20, 0, "testnet")},
+          {"record_origin", nullptr},
+          {"record_destination", nullptr},
           {"date", "19900105083000"},
           {"date_iso", "1990-01-05T08:30:00"},
           {"subject", "Hello"},
@@ -102,8 +106,10 @@ std::string long_text() {
 JsonCase netmail_and_conference_mail() {
   Json conference = type3_message_object(2);
   conference["from"] = "Carol@testnet#2:250/11.3";
+  conference["from_name"] = "Carol";
   conference["from_address"] = address(2, 250, 11, 3, "testnet");
   conference["to"] = nullptr;
+  conference["to_name"] = nullptr;
   conference["to_address"] = nullptr;
   conference["area"] = "TESTAREA";
   conference["ref"] = "testnet#2:250/10 1";
@@ -202,10 +208,14 @@ JsonCase type2_packet() {
   Json first{{"record", "message"},
              {"number", 1},
              {"from", "Alice@Home@testnet#2:250/10"},
+             {"from_name", "Alice@Home"},
              {"from_address", address(2, 250, 10, 0, "testnet")},
              {"to", "Bob@testnet#1:250/20.7"},
+             {"to_name", "Bob"},
              {"to_address", address(1, 250, 20, 7, "testnet")},
-             {"date", "19900105083015"},
+             {"record_origin", address(2, 250, 10, 0, "testnet")},
+             {"record_destination", address(1, 250, 20, 7, "testnet")},
+             {"date", "05 Jan 90  08:30:15"},
              {"date_iso", "1990-01-05T08:30:15"},
              {"subject", "Hello"},
              {"attribute", 257},
@@ -221,9 +231,15 @@ JsonCase type2_packet() {
   Json second = first;
   second["number"] = 2;
   second["from"] = "Carol@testnet#2:250/11";
+  second["from_name"] = "Carol";
   second["from_address"] = address(2, 250, 11, 0, "testnet");
-  second["to"] = "All@testnet#2:250/20";
-  second["to_address"] = address(2, 250, 20, 0, "testnet");
+  // Conference mail names no addressee's address: its record's
+  // destination is the next node on its way, given as such.
+  second["to"] = "All";
+  second["to_name"] = "All";
+  second["to_address"] = nullptr;
+  second["record_origin"] = address(2, 250, 10, 3, "testnet");
+  second["record_destination"] = address(2, 250, 20, 0, "testnet");
   second["date"] = "garbage";
   second["date_iso"] = nullptr;
   second["subject"] = "Echo";

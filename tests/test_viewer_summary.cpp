@@ -54,7 +54,7 @@ const SummaryCase CASES[] = {
          type2::END_MARKER,
      9,
      "    1 1990/01/05 Alice@Home   Bob          netmail    Hello                    7\n"
-     "    2 garb/ag/e  Carol        All          TESTECHO   Echo                     5\n" +
+     "    2 garbage    Carol        All          TESTECHO   Echo                     5\n" +
          count_line(2)},
     // A damaged packet ends as the listing ends: the count and the report.
     {"Damaged", lines("3ASCII", "a@b#1:2/3", "b#1:2/4", ""), 4,

@@ -139,7 +139,7 @@ const ListingCase LISTING_CASES[] = {
      "\n\n ** Message #1:\n"
      "\nFrom: Eve@1:100/5"
      "\nTo:   Frank@1:100/6"
-     "\nDate: Yest/er/da y::"
+     "\nDate: Yesterday"
      "\n**Netmail"
      "\nID:   "
      "\n"

@@ -93,7 +93,7 @@ const std::string TYPE2_LISTING =
     "\n\n ** Packet \"p\":\nFrom: <D>#2:250/10\nTo:  <D>#2:250/20\n"
     "Creator: FSC-0045 header, product code 0x00\n\nType 2.2"
     "\n\n ** Message #1:\n\nFrom: <H>@<D>#2:250/10\nTo:   <H>"
-    "\nDate: <E>// ::\nSubj: <H>\nAttr: Private KillSent\nArea: <H>\nID:   <H>\nRef:  <H>\n"
+    "\nDate: <E>\nSubj: <H>\nAttr: Private KillSent\nArea: <H>\nID:   <H>\nRef:  <H>\n"
     "\nN<H> <H>\nHi <H>\n<A>Via <H>\n"
     "\n\n\n ** \"Processed\" 1 msgs\n";
 

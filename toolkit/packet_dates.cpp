@@ -462,6 +462,39 @@ bool holds_digit(const char* text) noexcept {
 
 }  // namespace
 
+std::optional<PacketCalendar> pkt_date3_calendar(const char* text) noexcept {
+  if (text == nullptr) return std::nullopt;
+  const BrokenTime time = break_seconds(record_seconds(read_date3(text)));
+  if (time.year < 1 || time.year > 9999) return std::nullopt;
+  return PacketCalendar{
+      static_cast<std::int16_t>(time.year),   static_cast<std::uint8_t>(time.month),
+      static_cast<std::uint8_t>(time.day),    static_cast<std::uint8_t>(time.hour),
+      static_cast<std::uint8_t>(time.minute), static_cast<std::uint8_t>(time.second)};
+}
+
+PacketCalendar pkt_plain_date3_calendar(const char* digits) noexcept {
+  const auto two = [digits](int at) {
+    return static_cast<std::uint8_t>((digits[at] - '0') * 10 + (digits[at + 1] - '0'));
+  };
+  return PacketCalendar{
+      static_cast<std::int16_t>(two(0) * 100 + two(2)), two(4), two(6), two(8), two(10), two(12)};
+}
+
+void pkt_write_calendar(const PacketCalendar& calendar, char date_separator, char time_separator,
+                        char* out) noexcept {
+  out = put_digits(out, calendar.year, 4);
+  *out++ = date_separator;
+  out = put_digits(out, calendar.month, 2);
+  *out++ = date_separator;
+  out = put_digits(out, calendar.day, 2);
+  *out++ = time_separator;
+  out = put_digits(out, calendar.hour, 2);
+  *out++ = ':';
+  out = put_digits(out, calendar.minute, 2);
+  *out++ = ':';
+  put_digits(out, calendar.second, 2);
+}
+
 PacketTime pkt_parse_date3(const char* text) noexcept {
   if (text == nullptr) return -1;
   return to_time(record_seconds(read_date3(text)));

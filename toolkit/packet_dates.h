@@ -5,6 +5,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+
+#include "packet_calendar.h"
 
 inline constexpr int DATE_BUF_SIZE = 21;
 
@@ -17,6 +20,17 @@ inline constexpr int DATE2_LENGTH = 19;
 using PacketTime = std::int32_t;
 
 extern const std::array<const char*, 12> MONTH_NAMES;
+
+// The date and time that a type 3 date text stands for, its fields carried
+// as pkt_parse_date3 carries them (month 13 is January of the next year),
+// whatever the range of the time value: what tarvik writes for it. None
+// where its year lies outside 1 to 9999 (a text without digits, say).
+std::optional<PacketCalendar> pkt_date3_calendar(const char* text) noexcept;
+
+// The calendar of a type 3 date text of 14 digits whose fields are all
+// within their ranges, as pkt_type2_date3 writes one; the digits are taken
+// as they stand.
+PacketCalendar pkt_plain_date3_calendar(const char* digits) noexcept;
 
 // The time of a type 3 date text, or -1.
 PacketTime pkt_parse_date3(const char* text) noexcept;

@@ -11,6 +11,7 @@
 
 #include "byte_words.h"
 #include "header_room.h"
+#include "message_parties.h"
 #include "stop_request.h"
 
 namespace {
@@ -560,6 +561,8 @@ PacketHeaderPtr pkt_read_header(FileHandle handle, PacketHeaderPtr previous, Pac
   const HeaderEnd end =
       header ? read_packet_lines(lines, handle, *header, fault) : HeaderEnd::no_memory;
   if (end == HeaderEnd::complete) {
+    header->from_address = pkt_type3_party(header->from).address;
+    header->to_address = pkt_type3_party(header->to).address;
     *status = PS_OK;
     return header;
   }

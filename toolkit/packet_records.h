@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "byte_words.h"
+#include "node_address.h"
+#include "packet_calendar.h"
 
 // A header text: absent, or a non-empty copy of (part of) a line.
 using Text = std::optional<std::string>;
@@ -37,22 +39,58 @@ struct PacketHeader {
   Text password;
   Text area;
   std::unique_ptr<ExtensionLine> extensions;
+  // The origin's and the destination's node addresses as the reader read
+  // them: of a type 3 packet parsed from the From and To texts
+  // (pkt_type3_party), of a type 2 packet the numbers of its header; none
+  // where the text gives none.
+  std::optional<NodeAddress> from_address;
+  std::optional<NodeAddress> to_address;
+};
+
+// What the type 2 reader reads of a packed message as numbers, beside the
+// texts that it makes of them for the listing. pkt_message_parties and
+// pkt_message_date (message_parties.h) give them; a type 3 message leaves
+// them as they are.
+struct Type2MessageFields {
+  // The sender's and the addressee's names: the first characters of `from`
+  // and of `to`, whose "@" and address follow them. A name may hold an "@"
+  // of its own.
+  std::size_t from_name_length = 0;
+  std::size_t to_name_length = 0;
+  // The sender's: the author's address of conference mail where its text
+  // names one (Origin line, MSGID), else the record's origin.
+  NodeAddress from_address{};
+  // The addressee's: the record's destination for netmail; none for
+  // conference mail, whose record names only the next node on its way.
+  std::optional<NodeAddress> to_address;
+  // The nodes that the record names (net and node), the zone and point
+  // completed from the packet header and the INTL, FMPT and TOPT lines.
+  NodeAddress record_origin{};
+  NodeAddress record_destination{};
+  // What the date field stands for; none where it reads as no date.
+  std::optional<PacketCalendar> date;
 };
 
 struct MessageHeader {
   Text from;  // never absent in a header that the reader returns
   Text to;
   Text subject;
-  Text date;  // never absent in a type 3 header; a type 2 message may have none
+  // The date as the packet wrote it: the Date line of a type 3 header, the
+  // date field of a packed message up to its NUL. Never absent in a type 3
+  // header; a type 2 message may have none.
+  Text date;
   Text area;
   Text id;  // never absent in a type 3 header; a type 2 message may have none
   Text ref;
   std::unique_ptr<ExtensionLine> extensions;
   // The attribute word of a type 2 message (FTS-0001); 0 in a type 3 one.
   std::uint16_t attribute = 0;
-  // True for a message of a type 2 packet, whose To text is the name and
-  // the destination address that the record and its control lines give.
+  // True for a message of a type 2 packet. Its From text is the sender's
+  // name, "@" and the address of `type2.from_address`; its To text the
+  // addressee's name and, for netmail, "@" and the destination address.
   bool from_type2 = false;
+  // Where from_type2: what the packed message says as numbers.
+  Type2MessageFields type2;
 };
 
 using PacketHeaderPtr = std::unique_ptr<PacketHeader>;

@@ -120,3 +120,9 @@ bool pkt_type2_date3(const char* field, std::size_t length, char* out) noexcept 
     std::memcpy(out + 12, seconds, 2);
   return true;
 }
+
+std::optional<PacketCalendar> pkt_type2_calendar(const char* field, std::size_t length) noexcept {
+  char digits[DATE_BUF_SIZE];
+  if (!pkt_type2_date3(field, length, digits)) return std::nullopt;
+  return pkt_plain_date3_calendar(digits);
+}

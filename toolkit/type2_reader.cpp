@@ -141,6 +141,8 @@ bool fill_packet_header(PacketHeader& record, const Type2Header& header) noexcep
       std::snprintf(creator, sizeof creator, "%s header, product code 0x", names.document);
   put_hex(creator + length, header.product_code, names.product_digits);
   if (!store(record.creator, creator) || !store(record.password, header.password)) return false;
+  record.from_address = header.origin;
+  record.to_address = header.destination;
   std::unique_ptr<ExtensionLine>* slot = &record.extensions;
   return append_line(slot, "Type", std::string_view(names.type));
 }
@@ -325,27 +327,35 @@ NodeAddress message_address(std::uint16_t net, std::uint16_t node, const NodeAdd
   return address;
 }
 
-// "name@address".
-bool store_user(Text& text, const char* name, const NodeAddress& address) noexcept {
+// "name@address", or the name alone where there is no address; the name's
+// length goes to *name_length (OUT).
+bool store_user(Text& text, const char* name, const NodeAddress* address,
+                std::size_t* name_length) noexcept {
   char user[PackedMessage::FROM_USER_WIDTH + ADDRESS_TEXT_MAX + 1];
   const std::size_t length = std::strlen(name);
+  *name_length = length;
   std::copy_n(name, length, user);
-  user[length] = '@';
-  const std::size_t size = length + 1 + pkt_format_address(address, user + length + 1);
+  std::size_t size = length;
+  if (address != nullptr) {
+    user[size++] = '@';
+    size += pkt_format_address(*address, user + size);
+  }
   return store(text, std::string_view(user, size));
 }
 
-// The record's date as a type 3 date text, with its seconds where it has
-// them; or the text as it stands when it reads as no date.
-bool store_date(Text& text, const unsigned char* fixed) noexcept {
+// The record's date field as it stands into `text`, and what it stands for
+// into *calendar (OUT).
+bool store_date(Text& text, std::optional<PacketCalendar>* calendar,
+                const unsigned char* fixed) noexcept {
   char date[PackedMessage::DATE_WIDTH + 1];
   const auto* field = reinterpret_cast<const char*>(fixed + PackedMessage::date_time);
   const std::size_t length = strnlen(field, PackedMessage::DATE_WIDTH);
   std::memcpy(date, field, length);
   date[length] = '\0';
-  char digits[DATE_BUF_SIZE];
-  if (!pkt_type2_date3(date, length, digits)) return store(text, date);
-  return store(text, std::string_view(digits, TYPE2_DATE3_LENGTH));
+  *calendar = pkt_type2_calendar(date, length);
+  // Not the inlined store: its copy of a longer text, which a field of 20
+  // bytes never holds, is more than the compiler can rule out here.
+  return pkt_store_text_copy(text, std::string_view(date, length));
 }
 
 enum class Lookup { found, none, read_failed };
@@ -516,22 +526,29 @@ MessageHeaderPtr pkt_read_type2_msg_header(FileHandle handle, Type2Packet* packe
   if (leading == Outcome::no_memory) return out_of_memory(report, status);
 
   const Type2Header& packet_header = packet->header;
-  NodeAddress origin{};
-  const Lookup author = header->area ? author_address(handle, *header, packet_header.origin.domain,
-                                                      origin, packet->text_end)
-                                     : Lookup::none;
-  if (author == Lookup::read_failed) return fail(status, PS_READ_ERROR);
-  if (author == Lookup::none)
-    origin = message_address(word_at(fixed, M::orig_net), word_at(fixed, M::orig_node),
-                             packet_header.origin, lines.intl, lines.orig_zone, lines.orig_point);
-  const NodeAddress destination =
+  Type2MessageFields& known = header->type2;
+  known.record_origin =
+      message_address(word_at(fixed, M::orig_net), word_at(fixed, M::orig_node),
+                      packet_header.origin, lines.intl, lines.orig_zone, lines.orig_point);
+  known.record_destination =
       message_address(word_at(fixed, M::dest_net), word_at(fixed, M::dest_node),
                       packet_header.destination, lines.intl, lines.dest_zone, lines.dest_point);
+  known.from_address = known.record_origin;
+  // Conference mail names its author's address in its text; its record
+  // names only the nodes it passes, and it has no addressee's address.
+  const bool conference = header->area.has_value();
+  const Lookup author = conference ? author_address(handle, *header, packet_header.origin.domain,
+                                                    known.from_address, packet->text_end)
+                                   : Lookup::none;
+  if (author == Lookup::read_failed) return fail(status, PS_READ_ERROR);
+  known.to_address.reset();
+  if (!conference) known.to_address = known.record_destination;
   header->attribute = word_at(fixed, M::attribute);
   header->from_type2 = true;
-  if (!store_user(header->from, from_user, origin) ||
-      !store_user(header->to, to_user, destination) || !store(header->subject, subject) ||
-      !store_date(header->date, fixed))
+  if (!store_user(header->from, from_user, &known.from_address, &known.from_name_length) ||
+      !store_user(header->to, to_user, conference ? nullptr : &*known.to_address,
+                  &known.to_name_length) ||
+      !store(header->subject, subject) || !store_date(header->date, &known.date, fixed))
     return out_of_memory(report, status);
   *status = PS_OK;
   return header;

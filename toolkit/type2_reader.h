@@ -63,9 +63,12 @@ PacketHeaderPtr pkt_read_type2_header(FileHandle handle, Type2Packet* packet,
 // AREA line) the author's, from the text's last Origin line (where the
 // text ends within TYPE2_ORIGIN_LOOK_AHEAD bytes) or else its MSGID; where
 // neither names one, and for netmail, from the record, the address lines
-// and the packet header. To is built likewise from the record. The date
-// keeps the seconds of a date text that has them; the attribute word is
-// the record's.
+// and the packet header. To is the addressee's name and, for netmail, "@"
+// and the destination address built likewise from the record; conference
+// mail has none. The date is the date field as it stands; its calendar
+// date keeps the seconds of a date text that has them. The header's
+// `type2` holds the names' lengths, the addresses, the record's nodes and
+// the calendar date; the attribute word is the record's.
 MessageHeaderPtr pkt_read_type2_msg_header(FileHandle handle, Type2Packet* packet,
                                            MessageHeaderPtr previous,
                                            PacketStatus* status) noexcept;

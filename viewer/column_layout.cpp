@@ -112,18 +112,14 @@ std::size_t ColumnLayout::cut_lines(Listing& listing, bool text_ends) noexcept {
   return start;
 }
 
-void ColumnLayout::list(Listing& listing, std::string_view piece) noexcept {
+bool ColumnLayout::list(Listing& listing, std::string_view piece) noexcept {
   try {
     pending_.append(piece);
   } catch (const std::bad_alloc&) {
-    // Only a piece larger than the room made for it comes here; it is
-    // shown unwrapped rather than lost.
-    listing.put_shown(pending_.data(), pending_.size());
-    listing.put_shown(piece.data(), piece.size());
-    pending_.clear();
-    return;
+    return false;
   }
   pending_.erase(0, cut_lines(listing, false));
+  return true;
 }
 
 void ColumnLayout::finish(Listing& listing) noexcept {

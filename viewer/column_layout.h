@@ -30,8 +30,9 @@ class ColumnLayout {
   explicit ColumnLayout(std::size_t piece_room);
 
   // Lists the display lines that `piece` completes, each with a newline,
-  // and keeps the start of a line whose end it does not show yet.
-  void list(Listing& listing, std::string_view piece) noexcept;
+  // and keeps the start of a line whose end it does not show yet. False,
+  // with nothing listed, when memory is exhausted.
+  bool list(Listing& listing, std::string_view piece) noexcept;
 
   // The text has ended: lists what is kept.
   void finish(Listing& listing) noexcept;

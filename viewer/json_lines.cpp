@@ -8,7 +8,6 @@
 // back with a JSON library.
 #include "json_lines.h"
 
-#include <charconv>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -17,71 +16,21 @@
 #include "attribute_names.h"
 #include "decimal_text.h"
 #include "json_text.h"
+#include "message_parties.h"
 #include "node_address.h"
 #include "packet_dates.h"
 
 namespace {
 
-// A number of the address text that pkt_format_address wrote, up to `stop`.
-bool read_number(std::string_view& rest, char stop, std::uint16_t& number) {
-  const std::size_t end = stop == '\0' ? rest.size() : rest.find(stop);
-  if (end == std::string_view::npos || end == 0) return false;
-  const auto [ptr, error] = std::from_chars(rest.data(), rest.data() + end, number);
-  if (error != std::errc() || ptr != rest.data() + end) return false;
-  rest.remove_prefix(stop == '\0' ? end : end + 1);
-  return true;
-}
-
-// The address of a type 2 text that the reader wrote from its record
-// ("[domain#]zone:net/node[.point]", pkt_format_address), read back.
-std::optional<NodeAddress> record_address(std::string_view text) {
-  NodeAddress address{};
-  const std::size_t hash = text.find('#');
-  if (hash != std::string_view::npos) {
-    if (hash >= sizeof address.domain) return std::nullopt;
-    text.copy(address.domain, hash);
-    text.remove_prefix(hash + 1);
-  }
-  const bool has_point = text.find('.') != std::string_view::npos;
-  if (!read_number(text, ':', address.zone) || !read_number(text, '/', address.net) ||
-      !read_number(text, has_point ? '.' : '\0', address.node) ||
-      (has_point && !read_number(text, '\0', address.point)) || !text.empty())
-    return std::nullopt;
-  return address;
-}
-
-// The address of a type 3 text, by the rules of the type 3 reader.
-std::optional<NodeAddress> parsed_address(const Text& text) {
-  NodeAddress address{};
-  if (!text || pkt_parse_address(text->c_str(), &address) != 0) return std::nullopt;
-  return address;
-}
-
-// The address of a message's From or To text: in a type 2 packet the part
-// behind the last "@", which the reader put there.
-std::optional<NodeAddress> message_address(const Text& text, bool from_type2) {
-  if (!from_type2) return parsed_address(text);
-  if (!text) return std::nullopt;
-  const std::size_t at = text->rfind('@');
-  return record_address(at == std::string::npos ? *text : std::string_view(*text).substr(at + 1));
-}
-
 // Room for the ISO 8601 form of a date and its NUL.
-constexpr std::size_t ISO_DATE_ROOM = 20;
+constexpr std::size_t ISO_DATE_ROOM = CALENDAR_TEXT_LENGTH + 1;
 
-// Writes the ISO 8601 form of a date text ("1990-01-05T08:30:00") into
-// `iso`; false where it reads as no date.
-bool iso_date(const Text& date, char (&iso)[ISO_DATE_ROOM]) noexcept {
-  const PacketTime time = pkt_parse_date3(pkt_text(date));
-  if (time == -1) return false;
-  const char* digits = pkt_format_date3(time);
-  // YYYYMMDDHHMMSS into YYYY-MM-DDTHH:MM:SS.
-  static constexpr char PATTERN[] = "0000-00-00T00:00:00";
-  std::size_t next = 0;
-  for (std::size_t i = 0; i + 1 < sizeof PATTERN; ++i)
-    iso[i] = PATTERN[i] == '0' ? digits[next++] : PATTERN[i];
-  iso[ISO_DATE_ROOM - 1] = '\0';
-  return true;
+// Writes the ISO 8601 form of a calendar date ("1990-01-05T08:30:00") into
+// `iso`.
+const char* iso_date(const PacketCalendar& calendar, char (&iso)[ISO_DATE_ROOM]) noexcept {
+  pkt_write_calendar(calendar, '-', 'T', iso);
+  iso[CALENDAR_TEXT_LENGTH] = '\0';
+  return iso;
 }
 
 // The length of a chunk's text without the NUL that ends the message.
@@ -107,6 +56,9 @@ class ObjectWriter {
   }
   // A text of the packet, decoded; null where it is absent.
   void text(std::string_view name, const Text& value) {
+    text(name, value ? std::optional<std::string_view>(*value) : std::nullopt);
+  }
+  void text(std::string_view name, std::optional<std::string_view> value) {
     key(name);
     if (value)
       decoded_string(*value);
@@ -192,64 +144,67 @@ class ObjectWriter {
 
 void JsonLines::write_out() noexcept {
   std::fwrite(line_.data(), 1, line_.size(), stdout);
+  line_open_ = line_.empty() ? line_open_ : line_.back() != '\n';
   line_.clear();
 }
 
-bool JsonLines::packet_header(const char* packet_name, const PacketHeader* header) noexcept {
+void JsonLines::packet_header(const char* packet_name, const PacketHeader& header) noexcept {
   try {
-    decoding_.choose(header->extensions.get());
-    std::optional<NodeAddress> from = parsed_address(header->from);
-    std::optional<NodeAddress> to = parsed_address(header->to);
-    // A type 2 packet's header gives its addresses without a domain.
-    if (!from && header->from) from = record_address(*header->from);
-    if (!to && header->to) to = record_address(*header->to);
+    decoding_.choose(header.extensions.get());
+    if (decoding_.failed()) throw std::bad_alloc();
     line_.clear();
     ObjectWriter object(line_, decoding_, decoded_);
     object.ascii("record", "packet");
     object.key("name");
     object.decoded_string(packet_name);
-    object.text("from", header->from);
-    object.address("from_address", from);
-    object.text("to", header->to);
-    object.address("to_address", to);
-    object.text("area", header->area);
-    object.text("creator", header->creator);
-    object.boolean("password", header->password.has_value());
-    object.lines("lines", header->extensions.get());
+    object.text("from", header.from);
+    object.address("from_address", header.from_address);
+    object.text("to", header.to);
+    object.address("to_address", header.to_address);
+    object.text("area", header.area);
+    object.text("creator", header.creator);
+    object.boolean("password", header.password.has_value());
+    object.lines("lines", header.extensions.get());
     object.ascii("charset", decoding_.charset());
     object.number("undecodable_bytes", decoding_.undecodable_bytes());
     object.end();
     line_ += '\n';
     write_out();
-    return true;
   } catch (const std::bad_alloc&) {
-    return false;
+    fail(PS_NO_MEMORY);
   }
 }
 
-bool JsonLines::message_start(std::int32_t number, const PacketHeader* packet,
-                              const MessageHeader* message, const char* text,
+void JsonLines::message_start(std::int32_t number, const PacketHeader& packet,
+                              const MessageHeader& message, char* text,
                               std::int16_t length) noexcept {
   try {
-    decoding_.choose(message->extensions.get());
+    decoding_.choose(message.extensions.get());
+    if (decoding_.failed()) throw std::bad_alloc();
+    const MessageParties parties = pkt_message_parties(message);
+    const MessageDate date = pkt_message_date(message);
     line_.clear();
     ObjectWriter object(line_, decoding_, decoded_);
     object.ascii("record", "message");
     object.number("number", static_cast<std::uint64_t>(number));
-    object.text("from", message->from);
-    object.address("from_address", message_address(message->from, message->from_type2));
-    object.text("to", message->to);
-    object.address("to_address", message_address(message->to, message->from_type2));
-    object.text("date", message->date);
+    object.text("from", message.from);
+    object.text("from_name", parties.from.name);
+    object.address("from_address", parties.from.address);
+    object.text("to", message.to);
+    object.text("to_name", parties.to.name);
+    object.address("to_address", parties.to.address);
+    object.address("record_origin", parties.record_origin);
+    object.address("record_destination", parties.record_destination);
+    object.text("date", date.written);
     char iso[ISO_DATE_ROOM];
-    object.ascii("date_iso", iso_date(message->date, iso) ? iso : nullptr);
-    object.text("subject", message->subject);
-    object.number("attribute", message->attribute);
+    object.ascii("date_iso", date.calendar ? iso_date(*date.calendar, iso) : nullptr);
+    object.text("subject", message.subject);
+    object.number("attribute", message.attribute);
     object.key("attributes");
     line_ += '[';
     bool first = true;
     for (unsigned bit = 0; bit < 16; ++bit) {
-      if (!attribute_bit_set(message->attribute, bit)) continue;
+      if (!attribute_bit_set(message.attribute, bit)) continue;
       if (!first) line_ += ',';
       first = false;
       line_ += '"';
@@ -257,23 +212,24 @@ bool JsonLines::message_start(std::int32_t number, const PacketHeader* packet,
       line_ += '"';
     }
     line_ += ']';
-    object.text("area", packet->area ? packet->area : message->area);
-    object.text("id", message->id);
-    object.text("ref", message->ref);
-    object.lines("lines", message->extensions.get());
+    object.text("area", packet.area ? packet.area : message.area);
+    object.text("id", message.id);
+    object.text("ref", message.ref);
+    object.lines("lines", message.extensions.get());
     object.ascii("charset", decoding_.charset());
     // The object stays open for its text, which follows chunk by chunk.
     object.key("text");
     line_ += '"';
     in_text_ = true;
-    return put_text(text, length);
   } catch (const std::bad_alloc&) {
-    return false;
+    fail(PS_NO_MEMORY);
+    return;
   }
+  if (!put_text(text, length)) fail(PS_NO_MEMORY);
 }
 
-bool JsonLines::message_text(const char* text, std::int16_t length) noexcept {
-  return put_text(text, length);
+void JsonLines::message_text(char* text, std::int16_t length) noexcept {
+  if (!put_text(text, length)) fail(PS_NO_MEMORY);
 }
 
 bool JsonLines::put_text(const char* text, std::int16_t length) noexcept {
@@ -295,8 +251,8 @@ bool JsonLines::put_text(const char* text, std::int16_t length) noexcept {
   }
 }
 
-bool JsonLines::message_end() noexcept {
-  if (!in_text_) return true;
+void JsonLines::message_end() noexcept {
+  if (!in_text_ || failure() != PS_OK) return;
   try {
     decoded_.clear();
     const bool finished = decoding_.finish(decoded_);
@@ -305,15 +261,23 @@ bool JsonLines::message_end() noexcept {
     char digits[DECIMAL_DIGITS_MAX];
     line_.append(digits, pkt_write_decimal(decoding_.undecodable_bytes(), digits));
     line_ += "}\n";
+    if (!finished) {
+      fail(PS_NO_MEMORY);
+      return;
+    }
     write_out();
     in_text_ = false;
-    return finished;
   } catch (const std::bad_alloc&) {
-    return false;
+    fail(PS_NO_MEMORY);
   }
 }
 
 void JsonLines::run_end(std::int32_t count, PacketStatus status) noexcept {
+  if (line_open_) std::fputc('\n', stdout);
+  print_json_end(count, status);
+}
+
+void print_json_end(std::int32_t count, PacketStatus status) noexcept {
   std::printf("{\"record\":\"end\",\"messages\":%ld,\"status\":%d}\n", static_cast<long>(count),
               static_cast<int>(status));
 }

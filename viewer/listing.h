@@ -70,6 +70,9 @@ class Listing {
     std::fwrite(bytes, 1, size, stdout);
   }
 
+  // Drops what is gathered and not yet written.
+  void discard() noexcept { size_ = 0; }
+
   // Hands what is gathered to standard output.
   void flush() noexcept {
     if (size_ > 0) write_out(bytes_, size_);

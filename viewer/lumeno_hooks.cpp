@@ -1,26 +1,34 @@
-// lumeno's hooks, through which the loop drives a listing: the packet
-// header, every message taken, its text chunk by chunk, its end. Their
-// context is the LumenoContext of the run, which says whether the listing,
-// the JSON lines or the summary is written.
-#include "header_listing.h"
+// lumeno's hooks, through which the loop drives a run: the packet header,
+// every message taken, its text chunk by chunk, its end. Their context is
+// the LumenoContext of the run, and each hands the call on to the run's
+// writer.
 #include "lumeno_context.h"
-#include "message_listing.h"
 #include "packet_hooks.h"
-#include "text_layout.h"
 
 namespace {
 
-LumenoContext& listing_of(void* context) { return *static_cast<LumenoContext*>(context); }
-TextLayout& layout_of(void* context) { return listing_of(context).layout; }
-MessageDecoding* decoding_of(void* context) {
-  std::optional<MessageDecoding>& decoding = listing_of(context).decoding;
-  return decoding ? &*decoding : nullptr;
+LumenoContext& run_of(void* context) { return *static_cast<LumenoContext*>(context); }
+
+// Reports the writer's failure, once: where it happened.
+void report_failure(LumenoContext& run, bool in_message) noexcept {
+  if (run.failure_reported) return;
+  run.failure_reported = true;
+  PacketDiagnostics& report = run.diagnostics;
+  if (in_message)
+    report.failure("out of memory while writing message %lld at byte %lld",
+                   static_cast<long long>(report.progress().message_number),
+                   static_cast<long long>(report.progress().message_offset));
+  else
+    report.failure("out of memory while writing the packet header");
 }
 
-// Memory ran out for a JSON line: the run stops, as the reader's own
-// failures stop it.
-std::int16_t stop_without_memory(PacketStatus* status) {
-  *status = PS_NO_MEMORY;
+// 0 while the writer goes on; else 1, its failure in *status, which stops
+// the run.
+std::int16_t go_on(LumenoContext& run, PacketStatus* status, bool in_message) noexcept {
+  const PacketStatus failure = run.writer.failure();
+  if (failure == PS_OK) return 0;
+  report_failure(run, in_message);
+  *status = failure;
   return 1;
 }
 
@@ -29,14 +37,9 @@ std::int16_t stop_without_memory(PacketStatus* status) {
 std::int16_t on_packet_header(void* context, const char* packet_name, const PacketHeader* header,
                               PacketStatus* status) {
   *status = PS_OK;
-  const LumenoContext& run = listing_of(context);
-  if (run.json != nullptr) {
-    if (!run.json->packet_header(packet_name, header)) return stop_without_memory(status);
-    return 0;
-  }
-  // The summary has no lines for the packet header.
-  if (run.summary == nullptr) list_packet_header(packet_name, header, layout_of(context).form());
-  return 0;
+  LumenoContext& run = run_of(context);
+  run.writer.packet_header(packet_name, *header);
+  return go_on(run, status, false);
 }
 
 // Every message is listed.
@@ -49,40 +52,24 @@ std::int16_t on_message_start(void* context, const PacketHeader* packet,
                               const MessageHeader* message, char* text, std::int16_t length,
                               PacketStatus* status) {
   *status = PS_OK;
-  const LumenoContext& run = listing_of(context);
-  const std::int32_t number = run.progress.messages_delivered;
-  if (run.json != nullptr) {
-    if (!run.json->message_start(number, packet, message, text, length))
-      return stop_without_memory(status);
-  } else if (run.summary != nullptr) {
-    run.summary->message_start(number, packet, message, text, length);
-  } else {
-    list_message_start(layout_of(context), decoding_of(context), number, packet, message, text,
-                       length);
-  }
-  return 0;
+  LumenoContext& run = run_of(context);
+  // A writer that failed in the text of the message before writes no more.
+  if (go_on(run, status, true) != 0) return 1;
+  run.writer.message_start(run.diagnostics.progress().messages_delivered, *packet, *message, text,
+                           length);
+  return go_on(run, status, true);
 }
 
 std::int16_t on_message_text(void* context, const PacketHeader*, const MessageHeader*, char* text,
                              std::int16_t length, PacketStatus* status) {
   *status = PS_OK;
-  const LumenoContext& run = listing_of(context);
-  if (run.json != nullptr) {
-    if (!run.json->message_text(text, length)) return stop_without_memory(status);
-  } else if (run.summary != nullptr) {
-    run.summary->message_text(text, length);
-  } else {
-    list_message_text(layout_of(context), decoding_of(context), text, length);
-  }
-  return 0;
+  LumenoContext& run = run_of(context);
+  run.writer.message_text(text, length);
+  return go_on(run, status, true);
 }
 
 void on_message_end(void* context, const PacketHeader*, const MessageHeader*) {
-  const LumenoContext& run = listing_of(context);
-  if (run.json != nullptr)
-    run.json->message_end();
-  else if (run.summary != nullptr)
-    run.summary->message_end();
-  else
-    list_message_end(layout_of(context), decoding_of(context));
+  LumenoContext& run = run_of(context);
+  run.writer.message_end();
+  if (run.writer.failure() != PS_OK) report_failure(run, true);
 }

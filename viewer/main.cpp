@@ -6,14 +6,12 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "charset_names.h"
 #include "command_line.h"
-#include "lumeno_context.h"
+#include "lumeno_run.h"
 #include "option_parser.h"
 #include "packet_diagnostics.h"
-#include "packet_loop.h"
 #include "process_start.h"
 #include "visible_bytes.h"
 
@@ -50,49 +48,36 @@ int main(int argc, char** argv) {
   PacketProgress progress;
   PacketDiagnostics diagnostics(sink, command.packet_name, progress);
   warn_of_ignored_arguments(command.ignored_arguments, diagnostics);
-  // The hooks' context: a text line that runs across chunks is cut whole,
-  // and everything is written in the form asked for. Callers parse what
-  // goes into a file or a pipe: it is raw unless -v asks otherwise.
+  // Everything is written in the form asked for. Callers parse what goes
+  // into a file or a pipe: it is raw unless -v asks otherwise.
   // The error report at the end shows errno: asking leaves it as it was.
   const int error_before = errno;
   const bool terminal = isatty(STDOUT_FILENO) == 1;
   const bool visible = command.output == LumenoOutput::visible ||
                        (command.output == LumenoOutput::automatic && terminal);
-  LumenoContext context(visible ? visible_form_of_locale() : OutputForm::raw, progress);
+  LumenoForm form;
+  form.mode = command.mode;
+  form.shown = visible ? visible_form_of_locale() : OutputForm::raw;
+  // --charset=NAME: the character set of messages that name none that iconv
+  // knows, for the listing's decoding and the JSON lines alike.
+  char fallback[CHARSET_NAME_ROOM];
+  if (command.charset != nullptr &&
+      iconv_charset_name(CharsetIdentifier{command.charset, false}, fallback))
+    form.fallback = fallback;
   // The texts of messages are decoded on a terminal and where --decode
   // asks for it, never with --raw, into the character set of the locale.
-  // --charset=NAME: the character set of messages that name none that
-  // iconv knows, for the listing's decoding and the JSON lines alike.
-  char fallback[CHARSET_NAME_ROOM];
-  const bool has_fallback = command.charset != nullptr &&
-                            iconv_charset_name(CharsetIdentifier{command.charset, false}, fallback);
+  bool locale_failed = false;
   if (command.output != LumenoOutput::raw && (command.decode || terminal)) {
-    std::setlocale(LC_CTYPE, "");
-    try {
-      context.decoding.emplace(nl_langinfo(CODESET), has_fallback ? fallback : nullptr);
-    } catch (const std::bad_alloc&) {
-      diagnostics.failure("out of memory for decoding");
-      return PS_NO_MEMORY;
-    }
+    // A locale that is not installed leaves the C locale, as everywhere;
+    // one that memory ran out for is no such choice.
+    errno = 0;
+    locale_failed = std::setlocale(LC_CTYPE, "") == nullptr && errno == ENOMEM;
+    form.decoded_into = nl_langinfo(CODESET);
   }
   errno = error_before;
-  // Without --charset, the JSON lines read the texts of a message that
-  // names no character set iconv knows as UTF-8 and CP437.
-  JsonLines json(has_fallback ? fallback : nullptr);
-  SummaryListing summary(context.layout.form(), context.decoding ? &*context.decoding : nullptr);
-  if (command.mode == LumenoMode::json) context.json = &json;
-  if (command.mode == LumenoMode::summary) context.summary = &summary;
-  PacketStatus status = PS_OK;
-  const std::int32_t count = pkt_process(&context, command.packet_name, &status, diagnostics,
-                                         PacketFormats::type3_and_type2);
-  if (command.mode == LumenoMode::json) {
-    // Standard output holds only the JSON lines: the status is in the last
-    // one, and the reason of a failure went to standard error.
-    JsonLines::run_end(count, status);
-  } else {
-    std::printf("\n\n\n ** \"Processed\" %ld msgs\n", static_cast<long>(count));
-    if (status != PS_OK && status != PS_END_OF_PKT) print_pkt_error(status);
-  }
+  const PacketStatus status = locale_failed
+                                  ? end_without_memory(form, diagnostics, "for the locale")
+                                  : run_lumeno(form, command.packet_name, diagnostics);
   // A listing that could not be written is no success; the report goes to
   // standard error, since standard output is the broken channel.
   if (!output_complete()) {

@@ -1,6 +1,7 @@
 // The decoding of a run's messages.
 #include "message_decoding.h"
 
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -21,50 +22,72 @@ void copy_name(char (&to)[CHARSET_NAME_ROOM], const char* from) noexcept {
 
 MessageDecoding::MessageDecoding(const char* target, const char* fallback) : layout_(DECODED_ROOM) {
   copy_name(target_, target);
-  if (fallback != nullptr) fallback_ = open(fallback);
+  if (fallback != nullptr) copy_name(fallback_from_, fallback);
   decoded_.reserve(DECODED_ROOM);
 }
 
-std::unique_ptr<CharsetDecoder> MessageDecoding::open(const char* from) const noexcept {
+std::unique_ptr<CharsetDecoder> MessageDecoding::open(const char* from) noexcept {
+  // The error report at the end of the run shows errno: opening leaves it.
+  // A decoder that did not open sets it as iconv_open does: ENOMEM where
+  // memory ran out, which is no unknown character set.
+  const int error_before = errno;
   std::unique_ptr<CharsetDecoder> decoder(new (std::nothrow)
                                               CharsetDecoder(from, target_, ControlForm::visible));
+  if (!decoder || (!decoder->is_open() && errno == ENOMEM)) failed_ = true;
   if (decoder && !decoder->is_open()) decoder.reset();
+  errno = error_before;
   return decoder;
 }
 
 void MessageDecoding::begin_message(const MessageHeader& message) noexcept {
-  current_ = fallback_.get();
+  current_ = nullptr;
+  if (failed_) return;
   const std::optional<CharsetIdentifier> identifier = message_charset(message.extensions.get());
   char from[CHARSET_NAME_ROOM];
-  if (!identifier || !iconv_charset_name(*identifier, from)) return;
-  if (std::strcmp(from, named_from_) != 0) {
-    named_ = open(from);
-    copy_name(named_from_, from);
+  if (identifier && iconv_charset_name(*identifier, from)) {
+    if (std::strcmp(from, named_from_) != 0) {
+      named_ = open(from);
+      copy_name(named_from_, from);
+    }
+    if (named_) {
+      current_ = named_.get();
+      return;
+    }
   }
-  if (named_) current_ = named_.get();
+  if (fallback_from_[0] != '\0' && !fallback_tried_) {
+    fallback_ = open(fallback_from_);
+    fallback_tried_ = true;
+  }
+  if (!failed_) current_ = fallback_.get();
 }
 
 void MessageDecoding::put_text(Listing& listing, std::string_view text) noexcept {
   const std::string_view decoded = decoded_text(text);
-  listing.put_shown(decoded.data(), decoded.size());
+  if (!failed_) listing.put_shown(decoded.data(), decoded.size());
 }
 
 std::string_view MessageDecoding::decoded_text(std::string_view text) noexcept {
   decoded_.clear();
-  current_->decode(text.data(), text.size(), decoded_);
-  current_->finish(decoded_);
+  if (failed_) return {};
+  if (!current_->decode(text.data(), text.size(), decoded_) || !current_->finish(decoded_)) {
+    failed_ = true;
+    return {};
+  }
   return decoded_;
 }
 
 void MessageDecoding::list_text(Listing& listing, const char* bytes, std::size_t size) noexcept {
   decoded_.clear();
-  current_->decode(bytes, size, decoded_);
-  layout_.list(listing, decoded_);
+  if (failed_) return;
+  if (!current_->decode(bytes, size, decoded_) || !layout_.list(listing, decoded_)) failed_ = true;
 }
 
 void MessageDecoding::end_text(Listing& listing) noexcept {
   decoded_.clear();
-  current_->finish(decoded_);
-  layout_.list(listing, decoded_);
+  if (failed_) return;
+  if (!current_->finish(decoded_) || !layout_.list(listing, decoded_)) {
+    failed_ = true;
+    return;
+  }
   layout_.finish(listing);
 }

@@ -19,7 +19,8 @@ class MessageDecoding {
   // Decodes into `target`, the character set of the locale
   // (nl_langinfo(CODESET)); `fallback`, where not nullptr, is the iconv
   // name of the character set for messages that name none that iconv
-  // knows. Both are copied.
+  // knows. Both are copied. No decoder is opened before a message needs
+  // it. Throws std::bad_alloc when memory is exhausted.
   MessageDecoding(const char* target, const char* fallback);
 
   // Chooses the decoder of the message that begins: that of the character
@@ -30,6 +31,10 @@ class MessageDecoding {
 
   // True where the message in hand is decoded.
   bool decodes() const noexcept { return current_ != nullptr; }
+
+  // True once memory ran out for a decoder or a decoding: from then on
+  // nothing is decoded, and nothing more is listed.
+  bool failed() const noexcept { return failed_; }
 
   // Lists a header text of the message in hand, decoded, as a whole.
   void put_text(Listing& listing, std::string_view text) noexcept;
@@ -46,10 +51,13 @@ class MessageDecoding {
   void end_text(Listing& listing) noexcept;
 
  private:
-  // Opens a decoder from `from`, none where iconv does not know it.
-  std::unique_ptr<CharsetDecoder> open(const char* from) const noexcept;
+  // Opens a decoder from `from`, none where iconv does not know it, or
+  // where memory is exhausted, which fails the decoding.
+  std::unique_ptr<CharsetDecoder> open(const char* from) noexcept;
 
   char target_[CHARSET_NAME_ROOM] = {};
+  char fallback_from_[CHARSET_NAME_ROOM] = {};  // empty where there is none
+  bool fallback_tried_ = false;
   std::unique_ptr<CharsetDecoder> fallback_;
   // The decoder of the last character set that a message named, kept for
   // the messages behind it that name the same; none where iconv does not
@@ -59,4 +67,5 @@ class MessageDecoding {
   CharsetDecoder* current_ = nullptr;
   std::string decoded_;  // a text's decoding, its room kept over the run
   ColumnLayout layout_;
+  bool failed_ = false;
 };

@@ -9,22 +9,37 @@
 #include "decimal_text.h"
 #include "display_line.h"
 #include "header_listing.h"
+#include "message_parties.h"
 #include "node_address.h"
 #include "text_layout.h"
 
 namespace {
 
-// Lists the date text in pieces by position: YYYY/MM/DD HH:MM:SS, then
-// whatever follows the fourteenth character. A piece cut by the end of a
-// short text shows what exists of it.
-void list_date(Listing& listing, std::string_view date) noexcept {
+// Lists the date. A type 3 Date text is shown in pieces by position:
+// YYYY/MM/DD HH:MM:SS, then whatever follows the fourteenth character; a
+// piece cut by the end of a short text shows what exists of it. A type 2
+// date field is shown as the date it stands for, in the same form, or as
+// it stands where it reads as no date.
+void list_date(Listing& listing, const MessageHeader* message) noexcept {
+  listing.put("\nDate: ");
+  if (message->from_type2) {
+    const MessageDate date = pkt_message_date(*message);
+    if (date.calendar) {
+      char shown[CALENDAR_TEXT_LENGTH];
+      pkt_write_calendar(*date.calendar, '/', ' ', shown);
+      listing.put(shown, sizeof shown);
+    } else if (date.written) {
+      listing.put(date.written->data(), date.written->size());
+    }
+    return;
+  }
   struct Piece {
     std::size_t offset;
     std::size_t width;
   };
   static constexpr Piece PIECES[] = {{0, 4}, {4, 2}, {6, 2}, {8, 2}, {10, 2}, {12, 2}};
   static constexpr char SEPARATORS[] = "// ::";
-  listing.put("\nDate: ");
+  const std::string_view date = pkt_text(message->date);
   for (std::size_t i = 0; i < std::size(PIECES); ++i) {
     if (i > 0) listing.put(SEPARATORS[i - 1]);
     if (PIECES[i].offset < date.size())
@@ -35,15 +50,13 @@ void list_date(Listing& listing, std::string_view date) noexcept {
 }
 
 // The addressee's name; for netmail of a type 2 packet, whose record is all
-// that tells where it goes, the destination address behind it too.
+// that tells where it goes, the destination address behind it too: its To
+// text is just that.
 void list_addressee(Listing& listing, const PacketHeader* packet, const MessageHeader* message,
                     MessageDecoding* decoding) noexcept {
-  if (message->to) {
-    const std::string& to = *message->to;
-    const bool whole = message->from_type2 && !message->area && !packet->area;
+  if (const std::optional<std::string_view> name = pkt_addressee_name(*message)) {
     listing.put("\nTo:   ");
-    list_text(listing,
-              std::string_view(to.data(), whole ? to.size() : std::min(to.find('@'), to.size())),
+    list_text(listing, message->from_type2 ? std::string_view(pkt_text(message->to)) : *name,
               decoding);
   } else if (message->area || packet->area) {
     listing.put("\nTo:   All");
@@ -80,7 +93,7 @@ void list_message_header(Listing& listing, std::int32_t message_number, const Pa
   listing.put(":\n\nFrom: ");
   list_text(listing, from, decoding);
   list_addressee(listing, packet, message, decoding);
-  list_date(listing, pkt_text(message->date));
+  list_date(listing, message);
   if (message->subject) list_line(listing, "\nSubj: ", *message->subject, decoding);
   if (message->attribute != 0) list_attribute(listing, message->attribute);
   if (packet->area)
@@ -119,6 +132,12 @@ MessageDecoding* decoding_of_message(MessageDecoding* decoding) noexcept {
   return decoding != nullptr && decoding->decodes() ? decoding : nullptr;
 }
 
+// Where memory ran out for the decoding, nothing of what the hook gathered
+// is written: the listing ends with what it wrote before.
+void drop_if_failed(Listing& listing, const MessageDecoding* decoding) noexcept {
+  if (decoding != nullptr && decoding->failed()) listing.discard();
+}
+
 }  // namespace
 
 void list_message_start(TextLayout& layout, MessageDecoding* decoding, std::int32_t number,
@@ -129,12 +148,14 @@ void list_message_start(TextLayout& layout, MessageDecoding* decoding, std::int3
   MessageDecoding* const decoded = decoding_of_message(decoding);
   list_message_header(listing, number, packet, message, decoded);
   list_chunk(listing, layout, decoded, text, length);
+  drop_if_failed(listing, decoding);
 }
 
 void list_message_text(TextLayout& layout, MessageDecoding* decoding, char* text,
                        std::int16_t length) noexcept {
   Listing listing(layout.form());
   list_chunk(listing, layout, decoding_of_message(decoding), text, length);
+  drop_if_failed(listing, decoding);
 }
 
 void list_message_end(TextLayout& layout, MessageDecoding* decoding) noexcept {
@@ -143,4 +164,5 @@ void list_message_end(TextLayout& layout, MessageDecoding* decoding) noexcept {
     decoded->end_text(listing);
   else
     layout.finish(listing);
+  drop_if_failed(listing, decoding);
 }

@@ -11,7 +11,9 @@
 // its first chunk of text (length bytes, possibly ending with the text's
 // NUL). `decoding` is the run's where it decodes texts, else nullptr: a
 // message that it decodes has its names, subject, additional lines and
-// text decoded, the text cut into display lines by columns.
+// text decoded, the text cut into display lines by columns. Where memory
+// runs out for the decoding (decoding->failed()), what the call gathered is
+// not written; so for the two below.
 void list_message_start(TextLayout& layout, MessageDecoding* decoding, std::int32_t number,
                         const PacketHeader* packet, const MessageHeader* message, char* text,
                         std::int16_t length) noexcept;

@@ -8,6 +8,8 @@
 
 #include "decimal_text.h"
 #include "listing.h"
+#include "listing_writer.h"
+#include "message_parties.h"
 
 namespace {
 
@@ -39,20 +41,23 @@ void put_number(std::string& line, std::uint64_t number, std::size_t width) {
   line.append(digits, size);
 }
 
-// The name of a From or To text: up to its "@" (the last one in a type 2
-// packet, whose reader put the address behind it).
-std::string_view name_of(const Text& text, bool from_type2) {
-  if (!text) return {};
-  const std::string_view whole = *text;
-  const std::size_t at = from_type2 ? whole.rfind('@') : whole.find('@');
-  return whole.substr(0, at);
-}
-
-// The date as YYYY/MM/DD, in the pieces of the listing's date line; a
-// short text shows what exists of them.
-std::string date_of(const Text& date) {
-  const std::string_view text = pkt_text(date);
+// The date as YYYY/MM/DD: of a type 3 Date text in the pieces of the
+// listing's date line, a short text showing what exists of them; of a type
+// 2 date field the date that the listing shows, or the field as it stands.
+std::string date_of(const MessageHeader& message) {
   std::string shown;
+  if (message.from_type2) {
+    const MessageDate date = pkt_message_date(message);
+    if (date.calendar) {
+      char calendar[CALENDAR_TEXT_LENGTH];
+      pkt_write_calendar(*date.calendar, '/', ' ', calendar);
+      shown.assign(calendar, 10);
+    } else if (date.written) {
+      shown.assign(*date.written);
+    }
+    return shown;
+  }
+  const std::string_view text = pkt_text(message.date);
   shown.append(text.substr(0, 4));
   if (text.size() > 4) shown.append("/").append(text.substr(4, 2));
   if (text.size() > 6) shown.append("/").append(text.substr(6, 2));
@@ -103,16 +108,15 @@ void SummaryListing::put_decoded_column(std::string_view text, std::size_t width
   pieces_.push_back({line_.size(), true});
 }
 
-void SummaryListing::message_start(std::int32_t number, const PacketHeader* packet,
-                                   const MessageHeader* message, const char* text,
+void SummaryListing::message_start(std::int32_t number, const PacketHeader& packet,
+                                   const MessageHeader& message, char* text,
                                    std::int16_t length) noexcept {
   text_size_ = text_size(text, length);
-  failed_ = false;
   try {
     line_.clear();
     pieces_.clear();
-    if (decoding_ != nullptr) decoding_->begin_message(*message);
-    const bool decodes = decoding_ != nullptr && decoding_->decodes();
+    if (decoding_) decoding_->begin_message(message);
+    const bool decodes = decoding_ && decoding_->decodes();
     // The names and the subject, decoded where the message is.
     const auto put_text_column = [&](std::string_view column, std::size_t width) {
       if (decodes)
@@ -122,29 +126,31 @@ void SummaryListing::message_start(std::int32_t number, const PacketHeader* pack
     };
     put_number(line_, static_cast<std::uint64_t>(number), NUMBER_WIDTH);
     line_ += ' ';
-    put_column(line_, date_of(message->date), DATE_WIDTH);
-    put_text_column(name_of(message->from, message->from_type2), NAME_WIDTH);
-    const Text& area = packet->area ? packet->area : message->area;
+    put_column(line_, date_of(message), DATE_WIDTH);
+    put_text_column(pkt_sender_name(message).value_or(std::string_view()), NAME_WIDTH);
+    const Text& area = packet.area ? packet.area : message.area;
     // Conference mail without a To text goes to all, as the listing says.
-    put_text_column(message->to || !area ? name_of(message->to, message->from_type2) : "All",
-                    NAME_WIDTH);
+    const std::optional<std::string_view> to = pkt_addressee_name(message);
+    put_text_column(to || !area ? to.value_or(std::string_view()) : "All", NAME_WIDTH);
     put_column(line_, area ? std::string_view(*area) : "netmail", AREA_WIDTH);
-    put_text_column(pkt_text(message->subject), SUBJECT_WIDTH);
+    put_text_column(pkt_text(message.subject), SUBJECT_WIDTH);
   } catch (const std::bad_alloc&) {
-    failed_ = true;
+    fail(PS_NO_MEMORY);
   }
+  if (decoding_ && decoding_->failed()) fail(PS_NO_MEMORY);
 }
 
-void SummaryListing::message_text(const char* text, std::int16_t length) noexcept {
+void SummaryListing::message_text(char* text, std::int16_t length) noexcept {
   text_size_ += text_size(text, length);
 }
 
 void SummaryListing::message_end() noexcept {
-  if (failed_) return;
+  if (failure() != PS_OK) return;
   try {
     put_number(line_, text_size_, TEXT_SIZE_WIDTH);
     line_ += '\n';
   } catch (const std::bad_alloc&) {
+    fail(PS_NO_MEMORY);
     return;
   }
   Listing listing(form_);
@@ -157,4 +163,8 @@ void SummaryListing::message_end() noexcept {
     start = piece.end;
   }
   listing.put(line_.data() + start, line_.size() - start);
+}
+
+void SummaryListing::run_end(std::int32_t count, PacketStatus status) noexcept {
+  print_count_line(count, status);
 }

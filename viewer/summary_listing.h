@@ -5,29 +5,36 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "lumeno_writer.h"
 #include "message_decoding.h"
 #include "packet_records.h"
 #include "visible_bytes.h"
 
-class SummaryListing {
+class SummaryListing final : public LumenoWriter {
  public:
   // Where `decoding` is given (on a terminal, and with --decode), the
   // names and the subject of a message that it decodes are decoded and cut
   // by the columns that their characters take.
-  explicit SummaryListing(OutputForm form, MessageDecoding* decoding = nullptr) noexcept
-      : form_(form), decoding_(decoding) {}
+  explicit SummaryListing(OutputForm form,
+                          std::unique_ptr<MessageDecoding> decoding = nullptr) noexcept
+      : form_(form), decoding_(std::move(decoding)) {}
 
+  // The summary has no lines for the packet header.
+  void packet_header(const char*, const PacketHeader&) noexcept override {}
   // Takes the columns of a message, numbered `number`, and the first chunk
   // of its text.
-  void message_start(std::int32_t number, const PacketHeader* packet, const MessageHeader* message,
-                     const char* text, std::int16_t length) noexcept;
+  void message_start(std::int32_t number, const PacketHeader& packet, const MessageHeader& message,
+                     char* text, std::int16_t length) noexcept override;
   // Counts a further chunk.
-  void message_text(const char* text, std::int16_t length) noexcept;
+  void message_text(char* text, std::int16_t length) noexcept override;
   // Writes the message's line.
-  void message_end() noexcept;
+  void message_end() noexcept override;
+  // The listing's count line and error report.
+  void run_end(std::int32_t count, PacketStatus status) noexcept override;
 
  private:
   // A column of a decoded text.
@@ -41,9 +48,8 @@ class SummaryListing {
   };
 
   OutputForm form_;
-  MessageDecoding* decoding_;
+  std::unique_ptr<MessageDecoding> decoding_;
   std::string line_;  // the columns before the size
   std::vector<Piece> pieces_;
   std::uint64_t text_size_ = 0;
-  bool failed_ = false;  // memory ran out for the line
 };

@@ -2,20 +2,26 @@
 #include "text_decoding.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 
 #include "json_text.h"
 #include "utf8_sequences.h"
 
+// A decoder that did not open sets errno as iconv_open does: ENOMEM where
+// memory ran out, which is no unknown character set.
 TextDecoding::TextDecoding(const char* unnamed_charset) noexcept
-    : unnamed_charset_(unnamed_charset), cp437_("CP437", "UTF-8", ControlForm::kept) {}
+    : unnamed_charset_(unnamed_charset), cp437_("CP437", "UTF-8", ControlForm::kept) {
+  failed_ = !cp437_.is_open() && errno == ENOMEM;
+}
 
 bool TextDecoding::use_named(const char* name) noexcept {
   if (!named_ || std::strcmp(named_name_, name) != 0) {
     named_.reset();
     named_name_[0] = '\0';
     named_.emplace(name, "UTF-8", ControlForm::kept);
+    if (!named_->is_open() && errno == ENOMEM) failed_ = true;
     if (!named_->is_open()) {
       named_.reset();
       return false;

@@ -46,6 +46,10 @@ class TextDecoding {
   // The bytes shown as \xNN since the last choice.
   std::uint64_t undecodable_bytes() const noexcept;
 
+  // True once memory ran out for opening a decoder: the texts would not be
+  // decoded as the header asks.
+  bool failed() const noexcept { return failed_; }
+
  private:
   // Makes the decoder of the named character set `name` the one in use,
   // reusing the one made for the header before where the name is the same.
@@ -62,6 +66,7 @@ class TextDecoding {
   std::uint64_t undecodable_before_ = 0;
   // CP437 decodes every byte, so this decoder never shows one as \xNN.
   CharsetDecoder cp437_;
+  bool failed_ = false;
   // The start of a UTF-8 sequence that the last bytes ended inside.
   char carry_[4] = {};
   std::size_t carry_size_ = 0;
