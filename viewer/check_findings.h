@@ -47,10 +47,9 @@ const CheckRule* find_check_rule(std::string_view id) noexcept;
 // reader counts them), 0 for the packet header, none for what lies behind
 // the messages. `field` names the field, the control line or the part of
 // the packet as the standard names it ("DateTime", "MSGID", "packet end"),
-// a text of static storage.
-// `text` says what is wrong, then, behind "; ", what the standard asks; it
-// holds printable ASCII only, the packet's bytes quoted by
-// append_quoted_bytes.
+// a text of static storage. `text` says what is wrong, then, behind "; ",
+// what the standard asks; it holds printable ASCII only, the packet's
+// bytes quoted by append_quoted_bytes.
 struct CheckFinding {
   std::uint64_t byte = 0;  // from the file's start, 0 its first byte
   std::optional<std::uint32_t> message;
@@ -82,7 +81,8 @@ void append_quoted_bytes(std::string& out, std::string_view bytes, std::size_t l
 void append_finding_line(std::string& out, std::string_view file, const CheckFinding& finding);
 
 // Appends the JSON object of `finding` and a newline: {"record":"finding",
-// "file":…,"byte":…,"message":…,"field":…,"rule":…,"standard":…,"text":…},
+// "file":...,"byte":...,"message":...,"field":...,"rule":...,"standard":...,
+// "text":...},
 // "message" null where the finding has none. The file's name is its bytes
 // where they are valid UTF-8 and \xNN (the backslash escaped) for every
 // other byte; the texts are escaped by append_json_text.

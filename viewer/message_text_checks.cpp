@@ -31,6 +31,12 @@ std::string number(std::uint64_t value) {
 
 bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 
+// Whether a line that begins with `c` may be one that a check looks at:
+// AREA, a control line, Origin, SEEN-BY, or one whose LFs come first.
+bool may_be_checked(char c) noexcept {
+  return c == 'A' || c == '\x01' || c == ' ' || c == 'S' || c == '\n';
+}
+
 bool is_hex_digit(char c) noexcept {
   return is_digit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
@@ -176,24 +182,42 @@ MessageTextChecks::MessageTextChecks(const MessageFacts& facts, std::uint64_t te
       next_offset_(text_offset),
       line_offset_(text_offset) {}
 
+void MessageTextChecks::keep(std::string_view piece) noexcept {
+  const std::size_t room = TEXT_LINE_ROOM - line_size_;
+  std::memcpy(line_ + line_size_, piece.data(), std::min(room, piece.size()));
+  line_size_ += std::min(room, piece.size());
+  line_cut_ = line_cut_ || piece.size() > room;
+}
+
 void MessageTextChecks::take(std::string_view bytes, CheckFindings& out) {
-  while (!bytes.empty()) {
-    const std::size_t cr = bytes.find('\r');
-    const std::string_view piece = bytes.substr(0, cr);
-    const std::size_t room = TEXT_LINE_ROOM - line_size_;
-    std::memcpy(line_ + line_size_, piece.data(), std::min(room, piece.size()));
-    line_size_ += std::min(room, piece.size());
-    line_cut_ = line_cut_ || piece.size() > room;
-    if (cr == std::string_view::npos) {
-      next_offset_ += bytes.size();
+  const char* at = bytes.data();
+  const char* const end = at + bytes.size();
+  while (at != end) {
+    const auto* cr =
+        static_cast<const char*>(std::memchr(at, '\r', static_cast<std::size_t>(end - at)));
+    if (cr == nullptr) {
+      keep(std::string_view(at, static_cast<std::size_t>(end - at)));
+      next_offset_ += static_cast<std::uint64_t>(end - at);
       return;
     }
-    check_line(std::string_view(line_, line_size_), line_offset_, line_cut_, out);
-    next_offset_ += cr + 1;
+    const auto size = static_cast<std::size_t>(cr - at);
+    if (line_size_ != 0 || line_cut_) {
+      keep(std::string_view(at, size));
+      check_line(std::string_view(line_, line_size_), line_offset_, line_cut_, out);
+      line_size_ = 0;
+      line_cut_ = false;
+    } else if (size == 0 || !may_be_checked(*at)) {
+      // Most lines are text that no check looks at.
+      first_line_ = false;
+      leading_ = false;
+    } else {
+      // A line that these bytes hold whole is checked where it stands.
+      check_line(std::string_view(at, std::min(size, TEXT_LINE_ROOM)), line_offset_,
+                 size > TEXT_LINE_ROOM, out);
+    }
+    next_offset_ += size + 1;
     line_offset_ = next_offset_;
-    line_size_ = 0;
-    line_cut_ = false;
-    bytes.remove_prefix(cr + 1);
+    at = cr + 1;
   }
 }
 
@@ -271,9 +295,14 @@ void MessageTextChecks::check_line(std::string_view line, std::uint64_t offset, 
                                    CheckFindings& out) {
   const bool first = first_line_;
   first_line_ = false;
-  const std::size_t lfs = std::min(line.find_first_not_of('\n'), line.size());
+  std::size_t lfs = 0;
+  while (lfs < line.size() && line[lfs] == '\n') ++lfs;
   line.remove_prefix(lfs);
   offset += lfs;
+  if (line.empty() || !may_be_checked(line[0])) {
+    leading_ = false;
+    return;
+  }
   const std::uint32_t message = facts_.number;
   // FTS-0004: "AREA:CONFERENCE", the first line of conference mail's text.
   if (line.starts_with("AREA:")) {
@@ -328,7 +357,9 @@ void MessageTextChecks::check_control_line(std::string_view line, std::uint64_t 
   const std::string_view name = *known;
   std::string_view rest = body.substr(name.size());
   // FTS-0009: '"^AMSGID:" ... followed by a space, the address of the
-  // originating system, and a serial number'; REPLY likewise.
+  // originating system, and a serial number'; REPLY likewise. The serial
+  // number is the line's last word: a blank behind it would make another
+  // identification of the message for a reader that compares the lines.
   if (name == "MSGID" || name == "REPLY") {
     const bool msgid = name == "MSGID";
     const std::string_view rule_id = msgid ? "msgid-form" : "reply-form";
@@ -344,6 +375,9 @@ void MessageTextChecks::check_control_line(std::string_view line, std::uint64_t 
     }
     return;
   }
+  // The values of the other lines are numbers and words, which their
+  // readers take as such: blanks behind them change nothing.
+  rest = rest.substr(0, rest.find_last_not_of(' ') + 1);
   // FTS-4001: '<SOH>"INTL "<destination address>" "<origin address><CR>',
   // each "<zone>:<net>/<node>", "not ... any colon after the control tag".
   if (name == "INTL") {
@@ -355,9 +389,12 @@ void MessageTextChecks::check_control_line(std::string_view line, std::uint64_t 
                   "is not INTL, a blank, zone:net/node, a blank and zone:net/node");
       return;
     }
-    // FTS-0001 gives the record's nets and nodes as those "of message".
-    if (destination->net != facts_.dest_net || destination->node != facts_.dest_node ||
-        origin->net != facts_.orig_net || origin->node != facts_.orig_node)
+    // FTS-0001 gives the record's nets and nodes as those "of message";
+    // in conference mail they are the forwarding node's, and FTS-4001
+    // advises against INTL there.
+    if (!conference_ &&
+        (destination->net != facts_.dest_net || destination->node != facts_.dest_node ||
+         origin->net != facts_.orig_net || origin->node != facts_.orig_node))
       add_quoting(out, offset, message, name, "intl-record", line,
                   "disagrees with the record's origin " + number(facts_.orig_net) + "/" +
                       number(facts_.orig_node) + " and destination " + number(facts_.dest_net) +

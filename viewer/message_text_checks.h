@@ -53,6 +53,8 @@ class MessageTextChecks {
   void finish(CheckFindings& out);
 
  private:
+  // Adds a piece of the line in hand to the room, as much as it holds.
+  void keep(std::string_view piece) noexcept;
   void check_line(std::string_view line, std::uint64_t offset, bool cut, CheckFindings& out);
   void check_control_line(std::string_view line, std::uint64_t offset, CheckFindings& out);
 

@@ -272,6 +272,8 @@ void check_date_time(std::uint64_t offset, std::uint32_t message, const unsigned
     return;
   }
   const DateReading reading = read_date(date);
+  const unsigned year = reading.year % 4 == 0 ? 2000 : 2001;
+  if (reading.in_form && reading.day <= days_in_month(year, reading.month)) return;
   std::string detail;
   append_quoted_bytes(detail, date);
   if (!reading.in_form) {
@@ -279,12 +281,9 @@ void check_date_time(std::uint64_t offset, std::uint32_t message, const unsigned
     add_finding(out, at + reading.stray, message, "DateTime", rule("date-form"), detail);
     return;
   }
-  const unsigned year = reading.year % 4 == 0 ? 2000 : 2001;
-  if (reading.day > days_in_month(year, reading.month)) {
-    detail += " names day " + number(reading.day) + " of a month of " +
-              number(days_in_month(year, reading.month)) + " days";
-    add_finding(out, at, message, "DateTime", rule("date-calendar"), detail);
-  }
+  detail += " names day " + number(reading.day) + " of a month of " +
+            number(days_in_month(year, reading.month)) + " days";
+  add_finding(out, at, message, "DateTime", rule("date-calendar"), detail);
 }
 
 }  // namespace
