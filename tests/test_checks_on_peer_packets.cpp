@@ -13,72 +13,19 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "check_findings.h"
-#include "message_text_checks.h"
-#include "packet_checks.h"
+#include "check_walk.h"
 #include "packet_files.h"
 #include "run_program.h"
-#include "type2_header.h"
 #include "type3_bytes.h"
 
 namespace {
 
 const std::string TARVIK = TARVIK_PATH;
-
-unsigned word_at(std::string_view bytes, std::size_t at) {
-  return static_cast<unsigned>(static_cast<unsigned char>(bytes[at]) |
-                               static_cast<unsigned char>(bytes[at + 1]) << 8);
-}
-
-// The findings of a whole type 2 packet, its parts handed to the checks as
-// a reader finds them: the header; each packed message's record and texts,
-// then its text, line by line; the packet's end and what lies behind it.
-CheckFindings check_packet(std::string_view bytes) {
-  CheckFindings out;
-  if (bytes.size() < TYPE2_HEADER_SIZE) {
-    ADD_FAILURE() << "no packet header";
-    return out;
-  }
-  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-  check_type2_header(std::span<const unsigned char, TYPE2_HEADER_SIZE>(data, TYPE2_HEADER_SIZE),
-                     out);
-  const Type2Header header = pkt_decode_type2_header(data);
-  std::size_t at = TYPE2_HEADER_SIZE;
-  for (std::uint32_t number = 1;; ++number) {
-    if (bytes.size() - at < 2 || word_at(bytes, at) == 0) {
-      BytesBehind behind;
-      if (bytes.size() - at > 2) {
-        behind.count = bytes.size() - at - 2;
-        const std::size_t stray = bytes.find_first_not_of('\0', at + 2);
-        if (stray != std::string_view::npos) behind.first_not_zero = stray;
-      }
-      check_packet_end(at, bytes.substr(at, 2), behind, out);
-      return out;
-    }
-    if (bytes.size() - at < PACKED_FIXED_SIZE) {
-      ADD_FAILURE() << "a record cut short at " << at;
-      return out;
-    }
-    const std::span<const unsigned char, PACKED_FIXED_SIZE> fixed(data + at, PACKED_FIXED_SIZE);
-    const std::optional<std::uint64_t> text = check_packed_message(
-        at, number, fixed, bytes.substr(at + PACKED_FIXED_SIZE, PACKED_TEXTS_MAX), out);
-    if (!text) return out;
-    MessageTextChecks lines(message_facts(number, fixed, header), *text);
-    const std::size_t nul = bytes.find('\0', *text);
-    lines.take(bytes.substr(*text, nul - *text), out);
-    lines.finish(out);
-    if (nul == std::string_view::npos) {
-      check_text_without_nul(*text, number, bytes.size(), out);
-      return out;
-    }
-    at = nul + 1;
-  }
-}
 
 // A finding as the tests expect it: "byte message field rule".
 std::string found(std::uint64_t byte, std::optional<std::uint32_t> message, std::string_view field,
@@ -186,7 +133,7 @@ TEST(TarvikPackets, BreakWhatTheirType3PacketsGiveThem) {
     SCOPED_TRACE(options.empty() ? "2.2" : "2+");
     TempDir dir;
     const std::string packet = converted(dir, options);
-    const CheckFindings findings = check_packet(packet);
+    const CheckFindings findings = check_whole_packet(packet);
     EXPECT_EQ(found(findings),
               (std::vector<std::string>{
                   found(offset_of(packet, DAVES_MSGID), 3, "MSGID", "msgid-form"),
@@ -205,10 +152,11 @@ TEST(TarvikPackets, OfAPointBreakFsc0048sPointRuleInTheType2PlusHeader) {
   const std::vector<std::string> carried = {
       found(offset_of(two_two, DAVES_MSGID), 3, "MSGID", "msgid-form"),
       found(text_end_of(two_two, DAVES_MSGID), 3, "Origin", "origin-missing")};
-  EXPECT_EQ(found(check_packet(two_two)), carried) << listed(check_packet(two_two));
+  EXPECT_EQ(found(check_whole_packet(two_two)), carried) << listed(check_whole_packet(two_two));
   std::vector<std::string> with_point = {found(20, 0, "origNet", "aux-net")};
   with_point.insert(with_point.end(), carried.begin(), carried.end());
-  EXPECT_EQ(found(check_packet(two_plus)), with_point) << listed(check_packet(two_plus));
+  EXPECT_EQ(found(check_whole_packet(two_plus)), with_point)
+      << listed(check_whole_packet(two_plus));
 }
 
 // --- crashmail's packets -----------------------------------------------------
@@ -282,13 +230,13 @@ TEST(CrashmailPackets, BreakOnlyWhatTheMailTheyForwardBreaks) {
   const std::string& netmail = packets[1];
   ASSERT_NE(conference.find("AREA:TESTAREA"), std::string::npos);
   ASSERT_NE(netmail.find("\x01INTL"), std::string::npos);
-  EXPECT_EQ(found(check_packet(conference)),
+  EXPECT_EQ(found(check_whole_packet(conference)),
             (std::vector<std::string>{
                 found(offset_of(conference, DAVES_MSGID), 2, "MSGID", "msgid-form"),
                 found(text_end_of(conference, DAVES_MSGID), 2, "Origin", "origin-missing")}))
-      << listed(check_packet(conference));
-  EXPECT_EQ(found(check_packet(netmail)), std::vector<std::string>{})
-      << listed(check_packet(netmail));
+      << listed(check_whole_packet(conference));
+  EXPECT_EQ(found(check_whole_packet(netmail)), std::vector<std::string>{})
+      << listed(check_whole_packet(netmail));
 }
 
 // --- ifgate's packets ---------------------------------------------------------
@@ -353,14 +301,14 @@ TEST(IfgatePackets, BreakFts0009sSerialNumberAndFts5003sLevel) {
   const std::size_t news_msgid = packet.find(mail_msgid, offset_of(packet, mail_msgid) + 1);
   ASSERT_NE(news_msgid, std::string::npos);
   EXPECT_EQ(
-      found(check_packet(packet)),
+      found(check_whole_packet(packet)),
       (std::vector<std::string>{found(offset_of(packet, mail_msgid), 1, "MSGID", "msgid-form"),
                                 found(news_msgid, 2, "MSGID", "msgid-form"),
                                 found(offset_of(packet,
                                                 "\x01"
                                                 "CHRS: CP866\r"),
                                       2, "CHRS", "chrs-form")}))
-      << listed(check_packet(packet));
+      << listed(check_whole_packet(packet));
 }
 
 }  // namespace

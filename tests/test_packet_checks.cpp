@@ -193,6 +193,11 @@ std::vector<CheckCase> cases() {
        record("14 Mar 26  21:05:09", "Bob", "Alice", "Hi").substr(0, 34 + 12),
        {{"subject-length", 102, "subject",
          "no NUL is within the 2 bytes up to the end of the file"}}},
+      {"RecordCutShort",
+       Input::record,
+       record("14 Mar 26  21:05:09").substr(0, 20),
+       {{"record-end", 58, "packed message",
+         "the file ends at byte 78, inside the record's fixed bytes"}}},
       {"DateOf18Characters",
        Input::record,
        record("14 Mar 26 21:05:09"),
@@ -416,10 +421,7 @@ CheckFindings run(const CheckCase& c) {
           std::span<const unsigned char, TYPE2_HEADER_SIZE>(bytes, TYPE2_HEADER_SIZE), findings);
       break;
     case Input::record:
-      check_packed_message(
-          RECORD_OFFSET, 1,
-          std::span<const unsigned char, PACKED_FIXED_SIZE>(bytes, PACKED_FIXED_SIZE),
-          std::string_view(c.bytes).substr(PACKED_FIXED_SIZE), findings);
+      check_packed_message(RECORD_OFFSET, 1, c.bytes, findings);
       break;
     case Input::text: {
       MessageTextChecks checks(c.facts.number != 0 ? c.facts : NETMAIL, TEXT_OFFSET);

@@ -32,6 +32,8 @@ constexpr std::array RULES = {
     CheckRule{"reserved-bytes", fsc0045, "the 8 reserved bytes at byte 8 are zero"},
     // The packed message.
     CheckRule{"message-type", fts0001, "each packed message begins with the type word 2"},
+    CheckRule{"record-end", fts0001,
+              "a packed message holds 34 fixed bytes, three NUL-terminated texts and its text"},
     CheckRule{"name-length", fts0001, "a name takes at most 36 bytes with its NUL"},
     CheckRule{"subject-length", fts0001, "the subject takes at most 72 bytes with its NUL"},
     CheckRule{"date-length", fts0001, "the 20-byte DateTime holds 19 characters and a NUL"},

@@ -27,8 +27,9 @@ struct MessageFacts {
   std::uint16_t orig_zone = 0, dest_zone = 0;
 };
 
-// The facts of message `number`, whose record's fixed bytes are `fixed`, in
-// a packet whose header decodes to `header`.
+// The facts of message `number`, whose record begins with the
+// PACKED_FIXED_SIZE bytes of `fixed`, in a packet whose header decodes to
+// `header`.
 MessageFacts message_facts(std::uint32_t number,
                            std::span<const unsigned char, PACKED_FIXED_SIZE> fixed,
                            const Type2Header& header) noexcept;

@@ -32,7 +32,8 @@ std::string number(std::uint64_t value) {
 std::string hex_word(std::uint16_t value) {
   static constexpr char HEX[] = "0123456789ABCDEF";
   std::string text = "0x";
-  for (int shift = 12; shift >= 0; shift -= 4) text += HEX[(value >> shift) & 0xFu];
+  for (int shift = 12; shift >= 0; shift -= 4)
+    text += HEX[(static_cast<unsigned>(value) >> shift) & 0xFu];
   return text;
 }
 
@@ -334,18 +335,23 @@ void check_type2_header(std::span<const unsigned char, TYPE2_HEADER_SIZE> header
   check_password_padding(bytes, out);
 }
 
-std::optional<std::uint64_t> check_packed_message(
-    std::uint64_t offset, std::uint32_t message,
-    std::span<const unsigned char, PACKED_FIXED_SIZE> fixed, std::string_view texts,
-    CheckFindings& out) {
+std::optional<std::uint64_t> check_packed_message(std::uint64_t offset, std::uint32_t message,
+                                                  std::string_view record, CheckFindings& out) {
+  const auto* fixed = reinterpret_cast<const unsigned char*>(record.data());
   // FTS-0001: "PakdMessage = 02H 00H (* message type, old type-1 obsolete *)";
   // the record of any other type is not known.
-  if (const std::uint16_t type = word_at(fixed.data(), PackedMessage::msg_type); type != 2) {
+  if (const std::uint16_t type = word_at(fixed, PackedMessage::msg_type); type != 2) {
     add_finding(out, offset, message, "message type", rule("message-type"),
                 "the type word is " + number(type));
     return std::nullopt;
   }
-  check_date_time(offset, message, fixed.data(), out);
+  if (record.size() < PACKED_FIXED_SIZE) {
+    add_finding(out, offset, message, "packed message", rule("record-end"),
+                "the file ends at byte " + number(offset + record.size()) +
+                    ", inside the record's fixed bytes");
+    return std::nullopt;
+  }
+  check_date_time(offset, message, fixed, out);
   // FTS-0001: "toUserName{36}, fromUserName{36}, subject{72} (* Null
   // terminated *)", where {max} is "a Null terminated string of up to max
   // chars (incl Null)".
@@ -354,6 +360,7 @@ std::optional<std::uint64_t> check_packed_message(
     std::size_t width;
     std::string_view rule;
   };
+  const std::string_view texts = record.substr(PACKED_FIXED_SIZE);
   std::size_t at = 0;
   for (const Text& text : {Text{"toUserName", PackedMessage::TO_USER_WIDTH, "name-length"},
                            Text{"fromUserName", PackedMessage::FROM_USER_WIDTH, "name-length"},

@@ -35,25 +35,23 @@ void check_type2_header(std::span<const unsigned char, TYPE2_HEADER_SIZE> header
 // The size of a packed message record before its texts.
 inline constexpr std::size_t PACKED_FIXED_SIZE = type2_layout::PackedMessage::FIXED_SIZE;
 
-// The most bytes that the three texts of a record take where each is within
-// its field: what a reader shows check_packed_message, where the file has
-// them.
-inline constexpr std::size_t PACKED_TEXTS_MAX = type2_layout::PackedMessage::TO_USER_WIDTH +
-                                                type2_layout::PackedMessage::FROM_USER_WIDTH +
-                                                type2_layout::PackedMessage::SUBJECT_WIDTH;
+// The most bytes of a record, its fixed bytes and its three texts each
+// within its field: what a reader shows check_packed_message, where the
+// file has them.
+inline constexpr std::size_t PACKED_RECORD_MAX =
+    PACKED_FIXED_SIZE + type2_layout::PackedMessage::TO_USER_WIDTH +
+    type2_layout::PackedMessage::FROM_USER_WIDTH + type2_layout::PackedMessage::SUBJECT_WIDTH;
 
-// A packed message numbered `message` whose record begins at `offset` and
-// whose type word is not 0 (that is the end marker): `fixed`, its fixed
-// bytes, and `texts`, the bytes that follow them as far as the file has
-// them (at least PACKED_TEXTS_MAX where it does), which hold toUserName,
-// fromUserName and the subject, each up to its NUL. Checks the type word,
-// the DateTime and the three texts' lengths. Yields the offset of the
-// message text, behind the subject's NUL; none where the type word is not 2
-// or a NUL is missing from `texts`, so that the text cannot be found.
-std::optional<std::uint64_t> check_packed_message(
-    std::uint64_t offset, std::uint32_t message,
-    std::span<const unsigned char, PACKED_FIXED_SIZE> fixed, std::string_view texts,
-    CheckFindings& out);
+// A packed message numbered `message` whose record begins at `offset`:
+// `record`, the bytes from there as far as the file has them (at least
+// PACKED_RECORD_MAX where it does, and at least the type word, which is not
+// 0: that is the end marker). Checks the type word, that the fixed bytes
+// are there, the DateTime and the lengths of toUserName, fromUserName and
+// the subject, each up to its NUL. Yields the offset of the message text,
+// behind the subject's NUL; none where the type word is not 2 or the file
+// ends before the text, so that the text cannot be found.
+std::optional<std::uint64_t> check_packed_message(std::uint64_t offset, std::uint32_t message,
+                                                  std::string_view record, CheckFindings& out);
 
 // The text of message `message`, which begins at `text_offset`, where the
 // file ends at `file_size` before a NUL ends it.
