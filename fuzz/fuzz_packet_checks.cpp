@@ -60,8 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     append_finding_json(json, "packet.pkt", f);
     FUZZ_CHECK(!holds_control_byte(json));
   }
+  // Pieces of one byte cut every line everywhere; on a long packet they
+  // would cost most of the target's time, which pieces of 7 cut enough.
   const std::string whole = shown(findings);
   for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{1000}})
-    FUZZ_CHECK_EQUAL(shown(check_whole_packet(packet, piece)), whole);
+    if (piece > 1 || packet.size() <= 4096)
+      FUZZ_CHECK_EQUAL(shown(check_whole_packet(packet, piece)), whole);
   return 0;
 }

@@ -379,7 +379,8 @@ void MessageTextChecks::check_control_line(std::string_view line, std::uint64_t 
   // readers take as such: blanks behind them change nothing.
   rest = rest.substr(0, rest.find_last_not_of(' ') + 1);
   // FTS-4001: '<SOH>"INTL "<destination address>" "<origin address><CR>',
-  // each "<zone>:<net>/<node>", "not ... any colon after the control tag".
+  // each "<zone>:<net>/<node>"; "it does not contain any colon after the
+  // control tag".
   if (name == "INTL") {
     std::optional<ZoneNetNode> destination, origin;
     if (take_char(rest, ' ')) destination = take_zone_net_node(rest);

@@ -53,11 +53,11 @@ unsigned days_in_month(unsigned year, unsigned month) noexcept {
 
 // --- the packet header ----------------------------------------------------
 
-// FSC-0048, "When the two copies of the CW match they can be assumed to be
-// valid": a capability word that claims type 2+ (bit 0) with a copy at 40
-// that is not its byte-swapped form (its high byte first) is taken for no
-// capability word, and the header for FTS-0001's. Not for a type 2.2
-// header, whose domains stand there.
+// FSC-0048 takes the capability word only where its validation copy at 40
+// (its high byte first) matches it; else it treats the packet as "normal
+// Stone-Age": a word that claims type 2+ (bit 0) with another copy loses
+// the header's zones and points. Not for a type 2.2 header, whose domains
+// stand there.
 void check_capability_copy(const unsigned char* header, Type2Layout layout, CheckFindings& out) {
   if (layout == Type2Layout::fsc0045) return;
   const std::uint16_t word = word_at(header, Fsc0048::capability);
@@ -73,8 +73,9 @@ void check_capability_copy(const unsigned char* header, Type2Layout layout, Chec
               rule("capability-copy"), detail);
 }
 
-// FSC-0048's header gives each zone twice: at 34 and 36 as QMail has them,
-// at 46 and 48 as FrontDoor has them. A reader takes one or the other.
+// FSC-0048's header gives each zone twice: at 34 and 36, where FTS-0001
+// has them, and at 46 and 48, where FSC-0039 has them. A reader takes one
+// or the other.
 void check_zones_twice(const unsigned char* header, CheckFindings& out) {
   struct Zones {
     std::size_t first, second;
@@ -137,7 +138,8 @@ void check_header_date(const unsigned char* header, CheckFindings& out) {
   }
 }
 
-// FTS-0001 and FSC-0048: "password, 8 bytes, null padded".
+// FTS-0001: the password takes "eight bytes, null padded"; FSC-0048 keeps
+// it so.
 void check_password_padding(const unsigned char* header, CheckFindings& out) {
   const auto* password = header + Common::password;
   const auto* end = password + Common::PASSWORD_WIDTH;
