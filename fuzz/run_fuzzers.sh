@@ -48,7 +48,8 @@ cmake -S "$source_dir" -B "$build_dir" \
   -DPACKET_TOOLS_WERROR=ON >/dev/null
 cmake --build "$build_dir" --target fuzzers -j "$(nproc)"
 
-all_targets=(lumeno_packet tarvik_packet type2_packet node_address date3 date2 display_line split_id)
+all_targets=(lumeno_packet tarvik_packet type2_packet packet_checks node_address date3 date2
+  display_line split_id)
 targets=()
 for name in "$@"; do
   # A target is named as its program is, with or without the fuzz_ in front.
@@ -74,12 +75,14 @@ for target in "${targets[@]}"; do
            -artifact_prefix="$work/")
   # Packets need room for a text of several 4096-byte chunks.
   case $target in
-    lumeno_packet | tarvik_packet | type2_packet) options+=(-max_len=20000) ;;
+    lumeno_packet | tarvik_packet | type2_packet | packet_checks) options+=(-max_len=20000) ;;
     *) options+=(-max_len=1024) ;;
   esac
-  # The two targets that take type 3 packets share one corpus and dictionary.
+  # The two targets that take type 3 packets share one corpus and dictionary,
+  # and the packet checks take type2_packet's.
   case $target in
     lumeno_packet | tarvik_packet) corpus=type3_packet ;;
+    packet_checks) corpus=type2_packet ;;
     *) corpus=$target ;;
   esac
   dictionary="$fuzz_dir/dictionaries/$corpus.dict"

@@ -1,0 +1,208 @@
+// The rules, the findings and their two written forms.
+#include "check_findings.h"
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+
+#include "decimal_text.h"
+#include "json_text.h"
+#include "utf8_sequences.h"
+
+namespace {
+
+using enum CheckStandard;
+
+// The rules, in the order of a packet. Each `asks` is the standard's
+// requirement as the end of a sentence that begins with what was found.
+constexpr std::array RULES = {
+    // The packet header.
+    CheckRule{"packet-type", fts0001, "the packet type word at byte 18 is 2"},
+    CheckRule{"capability-copy", fsc0039_fsc0048,
+              "a capability word that claims type 2+ has its byte-swapped copy at byte 40, "
+              "else readers take the header as plain FTS-0001"},
+    CheckRule{"zone-twice", fsc0039_fsc0048,
+              "the zones at bytes 34 and 36 are those at bytes 46 and 48 where both are given"},
+    CheckRule{"aux-net", fsc0039_fsc0048,
+              "a point's packet has origNet 65535 and the net in AuxNet, and only a point's"},
+    CheckRule{"header-date", fts0001,
+              "month 0 to 11, a day that the month has, hour 0 to 23, minute and second 0 "
+              "to 59"},
+    CheckRule{"password-padding", fts0001, "a password of fewer than 8 bytes is padded with NULs"},
+    CheckRule{"reserved-bytes", fsc0045, "the 8 reserved bytes at byte 8 are zero"},
+    // The packed message.
+    CheckRule{"message-type", fts0001, "each packed message begins with the type word 2"},
+    CheckRule{"record-end", fts0001,
+              "a packed message holds 34 fixed bytes, three NUL-terminated texts and its text"},
+    CheckRule{"name-length", fts0001, "a name takes at most 36 bytes with its NUL"},
+    CheckRule{"subject-length", fts0001, "the subject takes at most 72 bytes with its NUL"},
+    CheckRule{"date-length", fts0001, "the 20-byte DateTime holds 19 characters and a NUL"},
+    CheckRule{"date-form", fts0001,
+              "DateTime reads as \"01 Jan 86  02:34:56\" or, in SEAdog's form, as "
+              "\"Mon  1 Jan 86 02:34\""},
+    CheckRule{"date-calendar", fts0001, "the day is one that its month has"},
+    CheckRule{"text-end", fts0001, "a NUL ends the message text"},
+    // The message text.
+    CheckRule{"msgid-form", fts0009,
+              "\"^AMSGID: origaddr serialno\", the serial number 8 hexadecimal digits"},
+    CheckRule{"reply-form", fts0009,
+              "\"^AREPLY: origaddr serialno\", the serial number 8 hexadecimal digits"},
+    CheckRule{"intl-form", fts4001,
+              "\"^AINTL zone:net/node zone:net/node\", the destination first, without a colon "
+              "or points"},
+    CheckRule{"intl-record", fts4001,
+              "INTL's nets and nodes are the record's, those of the message's ultimate "
+              "destination and original sender"},
+    CheckRule{"intl-missing", fts4001, "netmail between zones carries an INTL line"},
+    CheckRule{"point-form", fts4001,
+              "\"^AFMPT point\" or \"^ATOPT point\", without a colon, the point 1 to 65535"},
+    CheckRule{"chrs-form", fts5003, "\"^ACHRS: identifier level\", the level 1 to 4"},
+    CheckRule{"chrs-identifier", fts5003, "the identifier is at most 8 ASCII characters"},
+    CheckRule{"tzutc-form", fts4008,
+              "\"^ATZUTC: [-]hhmm\": four digits, the minutes 00 to 59, a minus west of UTC "
+              "and never a plus"},
+    CheckRule{"area-first", fts0004, "the text of conference mail begins with its AREA line"},
+    CheckRule{"origin-missing", fts0004, "conference mail carries a \" * Origin: \" line"},
+    CheckRule{"origin-address", fts0004,
+              "the Origin line ends with the originating address in parentheses"},
+    CheckRule{"origin-msgid", fts0004,
+              "the Origin line and the MSGID name the same originating system"},
+    CheckRule{"seen-by-form", fts0004,
+              "\"SEEN-BY: \" and net/node items, a node alone in the net of the item before"},
+    CheckRule{"path-form", fts0004,
+              "\"^APATH: \" and net/node items, a node alone in the net of the item before"},
+    // The packet's end.
+    CheckRule{"end-marker", fts0001, "two zero bytes end the packet"},
+    CheckRule{"behind-end", fts0001, "nothing follows the end marker (zero bytes are padding)"},
+};
+
+void append_number(std::string& out, std::uint64_t number) {
+  char digits[DECIMAL_DIGITS_MAX];
+  out.append(digits, pkt_write_decimal(number, digits));
+}
+
+void append_hex_byte(std::string& out, unsigned char byte) {
+  static constexpr char HEX[] = "0123456789ABCDEF";
+  out += "\\x";
+  out += HEX[byte >> 4];
+  out += HEX[byte & 0xFu];
+}
+
+// A member whose value is a string of valid UTF-8.
+void append_member(std::string& out, std::string_view key, std::string_view text) {
+  out += ",\"";
+  out += key;
+  out += "\":\"";
+  append_json_text(out, text.data(), text.size());
+  out += '"';
+}
+
+}  // namespace
+
+std::string_view check_standard_name(CheckStandard standard) noexcept {
+  switch (standard) {
+    case fts0001:
+      return "FTS-0001";
+    case fsc0039_fsc0048:
+      return "FSC-0039/FSC-0048";
+    case fsc0045:
+      return "FSC-0045";
+    case fts0009:
+      return "FTS-0009";
+    case fts4001:
+      return "FTS-4001";
+    case fts5003:
+      return "FTS-5003";
+    case fts4008:
+      return "FTS-4008";
+    case fts0004:
+      return "FTS-0004";
+    case type3_packet:
+      break;
+  }
+  return "type 3 ASCII packet";
+}
+
+std::span<const CheckRule> check_rules() noexcept { return RULES; }
+
+const CheckRule* find_check_rule(std::string_view id) noexcept {
+  const auto* found = std::find_if(RULES.begin(), RULES.end(),
+                                   [id](const CheckRule& rule) { return rule.id == id; });
+  return found != RULES.end() ? found : nullptr;
+}
+
+void add_finding(CheckFindings& out, std::uint64_t byte, std::optional<std::uint32_t> message,
+                 std::string_view field, const CheckRule& rule, std::string_view detail) {
+  CheckFinding finding{byte, message, field, &rule, {}};
+  finding.text.reserve(detail.size() + 2 + rule.asks.size());
+  finding.text += detail;
+  finding.text += "; ";
+  finding.text += rule.asks;
+  out.push_back(std::move(finding));
+}
+
+void append_quoted_bytes(std::string& out, std::string_view bytes, std::size_t limit) {
+  out += '"';
+  for (const char c : bytes.substr(0, limit)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '"' || byte == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte >= 0x20 && byte < 0x7F) {
+      out += c;
+    } else {
+      append_hex_byte(out, byte);
+    }
+  }
+  out += '"';
+  if (bytes.size() > limit) out += "...";
+}
+
+void append_finding_line(std::string& out, std::string_view file, const CheckFinding& finding) {
+  out += file;
+  out += ':';
+  append_number(out, finding.byte);
+  out += ": ";
+  if (finding.message) {
+    out += "message ";
+    append_number(out, *finding.message);
+    out += ": ";
+  }
+  out += finding.field;
+  out += ": ";
+  out += finding.text;
+  out += " (";
+  out += check_standard_name(finding.rule->standard);
+  out += ")\n";
+}
+
+void append_finding_json(std::string& out, std::string_view file, const CheckFinding& finding) {
+  // The name's valid UTF-8 as it is, every other byte as \xNN.
+  std::string name;
+  name.reserve(file.size());
+  const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
+  for (std::size_t at = 0; at < file.size();) {
+    const int length = utf8_sequence_length(bytes + at, file.size() - at);
+    if (length > 0) {
+      name.append(file.substr(at, static_cast<std::size_t>(length)));
+      at += static_cast<std::size_t>(length);
+    } else {
+      append_hex_byte(name, bytes[at]);
+      ++at;
+    }
+  }
+  out += "{\"record\":\"finding\"";
+  append_member(out, "file", name);
+  out += ",\"byte\":";
+  append_number(out, finding.byte);
+  out += ",\"message\":";
+  if (finding.message)
+    append_number(out, *finding.message);
+  else
+    out += "null";
+  append_member(out, "field", finding.field);
+  append_member(out, "rule", finding.rule->id);
+  append_member(out, "standard", check_standard_name(finding.rule->standard));
+  append_member(out, "text", finding.text);
+  out += "}\n";
+}
