@@ -8,7 +8,7 @@
 #include "packet_progress.h"
 #include "summary_listing.h"
 #include "text_layout.h"
-#include "visible_bytes.h"
+#include "visible_form.h"
 
 struct LumenoContext {
   LumenoContext(OutputForm form, const PacketProgress& run_progress) noexcept

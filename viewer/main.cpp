@@ -14,7 +14,7 @@
 #include "packet_diagnostics.h"
 #include "packet_loop.h"
 #include "process_start.h"
-#include "visible_bytes.h"
+#include "visible_form.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     case LumenoAction::list:
       break;
   }
-  const DiagnosticSink sink{"lumeno", stderr, command.quiet};
+  const DiagnosticSink sink{"lumeno", stderr, command.quiet, pkt_output_form_of(STDERR_FILENO)};
   PacketProgress progress;
   PacketDiagnostics diagnostics(sink, command.packet_name, progress);
   // The hooks' context: a text line that runs across chunks is cut whole,
@@ -56,7 +56,10 @@ int main(int argc, char** argv) {
   const bool terminal = isatty(STDOUT_FILENO) == 1;
   const bool visible = command.output == LumenoOutput::visible ||
                        (command.output == LumenoOutput::automatic && terminal);
-  LumenoContext context(visible ? visible_form_of_locale() : OutputForm::raw, progress);
+  const OutputForm form = visible ? pkt_locale_visible_form() : OutputForm::raw;
+  // The visible form cuts the summary's columns by the locale's characters.
+  if (visible) std::setlocale(LC_CTYPE, "");
+  LumenoContext context(form, progress);
   // The texts of messages are decoded on a terminal and where --decode
   // asks for it, never with --raw, into the character set of the locale.
   // --charset=NAME: the character set of messages that name none that
@@ -76,7 +79,9 @@ int main(int argc, char** argv) {
   errno = error_before;
   // Without --charset, the JSON lines read the texts of a message that
   // names no character set iconv knows as UTF-8 and CP437.
-  JsonLines json(has_fallback ? fallback : nullptr);
+  // On a terminal whose locale is not UTF-8, a JSON line is all ASCII.
+  JsonLines json(has_fallback ? fallback : nullptr,
+                 form == OutputForm::visible_bytes ? JsonEscapes::ascii : JsonEscapes::utf8);
   SummaryListing summary(context.layout.form(), context.decoding ? &*context.decoding : nullptr);
   if (command.mode == LumenoMode::json) context.json = &json;
   if (command.mode == LumenoMode::summary) context.summary = &summary;

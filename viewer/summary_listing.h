@@ -6,17 +6,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "message_decoding.h"
 #include "packet_records.h"
-#include "visible_bytes.h"
+#include "visible_form.h"
 
 class SummaryListing {
  public:
-  // Where `decoding` is given (on a terminal, and with --decode), the
-  // names and the subject of a message that it decodes are decoded and cut
-  // by the columns that their characters take.
+  // The columns of the packet's texts are shown in `form`, in a visible
+  // one cut by the columns that their characters take. Where `decoding`
+  // is given (on a terminal, and with --decode), the names and the subject
+  // of a message that it decodes are decoded and shown in its form.
   explicit SummaryListing(OutputForm form, MessageDecoding* decoding = nullptr) noexcept
       : form_(form), decoding_(decoding) {}
 
@@ -30,20 +30,9 @@ class SummaryListing {
   void message_end() noexcept;
 
  private:
-  // A column of a decoded text.
-  void put_decoded_column(std::string_view text, std::size_t width);
-
-  // Where a piece of the line ends, and whether its bytes are decoded ones,
-  // shown as they are, or the packet's, shown in the run's form.
-  struct Piece {
-    std::size_t end;
-    bool decoded;
-  };
-
   OutputForm form_;
   MessageDecoding* decoding_;
-  std::string line_;  // the columns before the size
-  std::vector<Piece> pieces_;
+  std::string line_;  // the columns before the size, as they are shown
   std::uint64_t text_size_ = 0;
   bool failed_ = false;  // memory ran out for the line
 };
