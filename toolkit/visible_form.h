@@ -37,9 +37,10 @@ OutputForm pkt_output_form_of(int descriptor) noexcept;
 // reorder the text around them: the bidirectional controls (U+061C,
 // U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069), the zero-width ones
 // (U+180E, U+200B to U+200D, U+2060 to U+2064, U+FEFF), the line and
-// paragraph separators (U+2028, U+2029), the deprecated format characters
-// U+206A to U+206F, the interlinear annotation marks (U+FFF9 to U+FFFB) and
-// the tags (U+E0001, U+E0020 to U+E007F).
+// paragraph separators (U+2028, U+2029), the rest of the block of U+2060
+// (U+2065, which Unicode keeps for such characters, and the deprecated
+// U+206A to U+206F), the interlinear annotation marks (U+FFF9 to U+FFFB)
+// and the tags (U+E0001, U+E0020 to U+E007F).
 bool pkt_is_hidden_character(char32_t code_point) noexcept;
 
 // The most bytes that one unit of the visible form takes: "<U+E007F>",

@@ -27,6 +27,14 @@ Character character_at(const char* at, std::size_t left) noexcept {
   return {length, width < 0 ? 1 : static_cast<std::size_t>(width)};
 }
 
+bool upper_hex(char c) noexcept { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+// True where `text` begins with \xNN, as a decoder shows a byte.
+bool shown_byte_at(std::string_view text) noexcept {
+  return text.size() >= 4 && text[0] == '\\' && text[1] == 'x' && upper_hex(text[2]) &&
+         upper_hex(text[3]);
+}
+
 }  // namespace
 
 ColumnLayout::ColumnLayout(std::size_t piece_room, OutputForm form) : form_(form) {
@@ -142,7 +150,10 @@ void append_column(std::string& line, std::string_view text, std::size_t width, 
         pkt_visible_piece(text.data(), text.size(), form, VisiblePlace::column);
     std::size_t at = 0;
     while (at < piece.kept) {
-      const Character next = character_at(text.data() + at, piece.kept - at);
+      // A \xNN that a decoder wrote for a byte stays whole.
+      const Character next = shown_byte_at(text.substr(at, piece.kept - at))
+                                 ? Character{4, 4}
+                                 : character_at(text.data() + at, piece.kept - at);
       if (columns + next.width > width) break;
       columns += next.width;
       at += next.length;

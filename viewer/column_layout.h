@@ -56,6 +56,7 @@ class ColumnLayout {
 // the raw form its first `width` bytes; in a visible form, shown so (a
 // column keeps no control character) and cut by the columns that its
 // characters take in the locale (LC_CTYPE, which must be set), never
-// inside what shows one byte or character. Blanks fill the column up to
+// inside what shows one byte or character (the \xNN of a decoder's too).
+// Blanks fill the column up to
 // its width. Throws std::bad_alloc when memory is exhausted.
 void append_column(std::string& line, std::string_view text, std::size_t width, OutputForm form);

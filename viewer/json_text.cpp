@@ -169,14 +169,15 @@ void append_base64(std::string& out, const char* bytes, std::size_t size) {
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   const auto* at = reinterpret_cast<const unsigned char*>(bytes);
   std::size_t i = 0;
+  const auto byte = [at](std::size_t k) { return std::uint32_t{at[k]}; };
   for (; i + 3 <= size; i += 3) {
-    const std::uint32_t group = (at[i] << 16) | (at[i + 1] << 8) | at[i + 2];
+    const std::uint32_t group = (byte(i) << 16) | (byte(i + 1) << 8) | byte(i + 2);
     const char shown[] = {ALPHABET[group >> 18], ALPHABET[(group >> 12) & 0x3F],
                           ALPHABET[(group >> 6) & 0x3F], ALPHABET[group & 0x3F]};
     out.append(shown, sizeof shown);
   }
   if (i == size) return;
-  const std::uint32_t group = (at[i] << 16) | (i + 1 < size ? at[i + 1] << 8 : 0);
+  const std::uint32_t group = (byte(i) << 16) | (i + 1 < size ? byte(i + 1) << 8 : 0);
   const char shown[] = {ALPHABET[group >> 18], ALPHABET[(group >> 12) & 0x3F],
                         i + 1 < size ? ALPHABET[(group >> 6) & 0x3F] : '=', '='};
   out.append(shown, sizeof shown);
