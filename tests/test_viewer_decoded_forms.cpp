@@ -253,4 +253,23 @@ TEST(DecodedForms, JsonGivesNoBase64OfATextBeyondItsBound) {
   EXPECT_EQ(objects[1]["undecodable_bytes"], 1);
 }
 
+// On a terminal whose locale is not UTF-8 the JSON lines are ASCII, every
+// other character escaped, and so with -v in such a locale; --raw keeps
+// UTF-8 there, and a UTF-8 locale does.
+TEST(DecodedForms, JsonOnATerminalOfAnotherLocaleIsAscii) {
+  const std::string packet =
+      type3::header({}) + type3::message({.subject = "caf\xc3\xa9 \xf0\x9f\x98\x80"});
+  const auto subject_in = [](const std::string& output) {
+    const std::size_t at = output.find("\"subject\":\"");
+    return output.substr(at + 11, output.find('"', at + 11) - at - 11);
+  };
+  EXPECT_EQ(subject_in(lumeno(packet, {"--json"}, true, "C")), "caf\\u00e9 \\ud83d\\ude00");
+  EXPECT_EQ(subject_in(lumeno(packet, {"-v", "--json"}, false, "C")), "caf\\u00e9 \\ud83d\\ude00");
+  EXPECT_EQ(subject_in(lumeno(packet, {"--raw", "--json"}, true, "C")),
+            "caf\xc3\xa9 \xf0\x9f\x98\x80");
+  EXPECT_EQ(subject_in(lumeno(packet, {"--json"}, true, "C.UTF-8")),
+            "caf\xc3\xa9 \xf0\x9f\x98\x80");
+  EXPECT_EQ(subject_in(lumeno(packet, {"--json"}, false, "C")), "caf\xc3\xa9 \xf0\x9f\x98\x80");
+}
+
 }  // namespace
