@@ -62,12 +62,17 @@ TEST_P(JsonTextEscapes, AtEveryOffsetInBothEscapes) {
   const Escape& e = GetParam();
   for (std::size_t before = 0; before <= 8; ++before) {
     const std::string plain(before, 'x');
-    const std::string text = plain + e.bytes + plain;
+    std::string text = plain;
+    text += e.bytes;
+    text += plain;
     for (const JsonEscapes escapes : {JsonEscapes::utf8, JsonEscapes::ascii}) {
       std::string out;
       EXPECT_EQ(append_json_text(out, text.data(), text.size(), escapes), e.undecodable);
-      EXPECT_EQ(out, plain + (escapes == JsonEscapes::utf8 ? e.utf8 : e.ascii) + plain);
-      const nlohmann::json read = nlohmann::json::parse("\"" + out + "\"", nullptr, false);
+      std::string expected = plain;
+      expected += escapes == JsonEscapes::utf8 ? e.utf8 : e.ascii;
+      expected += plain;
+      EXPECT_EQ(out, expected);
+      const nlohmann::json read = nlohmann::json::parse('"' + out + '"', nullptr, false);
       ASSERT_FALSE(read.is_discarded()) << out;
       if (e.undecodable == 0) {
         EXPECT_EQ(read.get<std::string>(), text);

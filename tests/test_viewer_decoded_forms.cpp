@@ -244,7 +244,7 @@ TEST(DecodedForms, JsonNameIsTheFilesBytes) {
 // A text longer than the bound of its base64 that holds bytes that do not
 // decode: its bytes are not given, and the key says so.
 TEST(DecodedForms, JsonGivesNoBase64OfATextBeyondItsBound) {
-  const std::string text = std::string(1024 * 1024, 'a') + "\xff\r";
+  const std::string text = std::string(std::size_t{1024} * 1024, 'a') + "\xff\r";
   const std::string packet =
       type3::header({}) + type3::message({.extensions = {"CHRS UTF-8"}, .text = text});
   const std::vector<Json> objects = json_lines(lumeno(packet, {"--json"}, false, "C.UTF-8"));

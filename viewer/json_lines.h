@@ -16,7 +16,7 @@ class JsonLines {
  public:
   // The longest text whose bytes are given in base64 beside it where some
   // do not decode: memory stays bounded whatever the text.
-  static constexpr std::size_t TEXT_BASE64_MAX = 1024 * 1024;
+  static constexpr std::size_t TEXT_BASE64_MAX = std::size_t{1024} * 1024;
 
   // `unnamed_charset` as for TextDecoding; `escapes` what of UTF-8 the
   // lines carry as it stands.
