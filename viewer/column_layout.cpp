@@ -136,14 +136,8 @@ void ColumnLayout::finish(Listing& listing) noexcept {
   skipping_blanks_ = false;
 }
 
-void append_column(std::string& line, std::string_view text, std::size_t width, OutputForm form) {
-  if (form == OutputForm::raw) {
-    text = text.substr(0, width);
-    line.append(text);
-    line.append(width - text.size(), ' ');
-    line += ' ';
-    return;
-  }
+void append_visible_column(std::string& line, std::string_view text, std::size_t width,
+                           OutputForm form) {
   std::size_t columns = 0;
   while (!text.empty()) {
     const VisiblePiece piece =

@@ -52,11 +52,26 @@ class ColumnLayout {
   bool skipping_blanks_ = false;
 };
 
+// The visible forms of append_column.
+void append_visible_column(std::string& line, std::string_view text, std::size_t width,
+                           OutputForm form);
+
 // Appends `text` to `line` as a column of `width` columns and a blank: in
 // the raw form its first `width` bytes; in a visible form, shown so (a
 // column keeps no control character) and cut by the columns that its
 // characters take in the locale (LC_CTYPE, which must be set), never
 // inside what shows one byte or character (the \xNN of a decoder's too).
-// Blanks fill the column up to
-// its width. Throws std::bad_alloc when memory is exhausted.
-void append_column(std::string& line, std::string_view text, std::size_t width, OutputForm form);
+// Blanks fill the column up to its width. Throws std::bad_alloc when
+// memory is exhausted. Inline, as every column of every line of the
+// summary takes it.
+inline void append_column(std::string& line, std::string_view text, std::size_t width,
+                          OutputForm form) {
+  if (form != OutputForm::raw) {
+    append_visible_column(line, text, width, form);
+    return;
+  }
+  text = text.substr(0, width);
+  line.append(text);
+  line.append(width - text.size(), ' ');
+  line += ' ';
+}

@@ -101,13 +101,17 @@ class ObjectWriter {
                std::uint64_t& unshown)
       : out_(out), decoding_(decoding), scratch_(scratch), escapes_(escapes), unshown_(unshown) {}
 
-  void key(std::string_view name, std::string_view suffix = {}) {
+  void key(std::string_view name) {
     out_ += first_ ? '{' : ',';
     first_ = false;
     out_ += '"';
     out_ += name;
-    out_ += suffix;
     out_ += "\":";
+  }
+  // The key of the bytes of a text in base64: its own and "_base64".
+  void base64_key(std::string_view name) {
+    key(name);
+    out_.insert(out_.size() - 2, "_base64");
   }
   // A text of the packet, decoded; null where it is absent. Where it holds
   // bytes that do not decode, its bytes follow as name_base64.
@@ -181,7 +185,7 @@ class ObjectWriter {
     }
     out_ += ']';
     if (!undecodable) return;
-    key(name, "_base64");
+    base64_key(name);
     out_ += '[';
     for (const ExtensionLine* at = line; at != nullptr; at = at->next.get()) {
       if (at != line) out_ += ',';
@@ -235,7 +239,7 @@ class ObjectWriter {
 
  private:
   void base64(std::string_view name, std::string_view bytes) {
-    key(name, "_base64");
+    base64_key(name);
     base64_string(bytes);
   }
   void base64_string(std::string_view bytes) {

@@ -1,8 +1,8 @@
 // Texts escaped for JSON strings. The JSON library's own serializer looks
 // at each byte in turn, about 4 ns a byte: 19 times the plain listing's
 // time on a packet of 64 MiB. Here runs of ASCII that need no escape,
-// nearly all of a text, are found eight bytes at a time and copied whole;
-// every other byte is looked at on its own.
+// nearly all of a text, are found sixteen bytes at a time (pkt_json_stop)
+// and copied whole; every other byte is looked at on its own.
 #include "json_text.h"
 
 #include <bit>
@@ -14,26 +14,7 @@
 
 namespace {
 
-constexpr std::uint64_t ONES = 0x0101010101010101u;
 constexpr std::uint64_t HIGHS = 0x8080808080808080u;
-
-// The high bit of each byte of `word` that is 0.
-constexpr std::uint64_t zero_bytes(std::uint64_t word) noexcept {
-  return (word - ONES) & ~word & HIGHS;
-}
-
-// The high bit of each byte below 0x80 that is escaped: below 0x20, the
-// quotation mark, the backslash, DEL. Bytes of 0x80 and above are left
-// alone.
-constexpr std::uint64_t escaped_bytes(std::uint64_t word) noexcept {
-  const std::uint64_t below_space = (word - ONES * 0x20) & ~word & HIGHS;
-  return below_space | zero_bytes(word ^ (ONES * '"')) | zero_bytes(word ^ (ONES * '\\')) |
-         zero_bytes(word ^ (ONES * 0x7F));
-}
-
-bool needs_escape(unsigned char byte) noexcept {
-  return byte < 0x20 || byte == '"' || byte == '\\' || byte == 0x7F;
-}
 
 constexpr char HEX_DIGITS[] = "0123456789abcdef";
 
@@ -120,31 +101,16 @@ std::size_t append_escaped(std::string& out, const char* text, std::size_t size,
   const auto* at = reinterpret_cast<const unsigned char*>(text);
   std::size_t run = 0;  // the bytes before `i` that are written as they are
   std::size_t i = 0;
-  while (i < size) {
-    if (i + 8 <= size) {
-      const std::uint64_t word = pkt_load_le64(at + i);
-      const std::uint64_t flags = escaped_bytes(word) | (word & HIGHS);
-      if (flags == 0) {
-        i += 8;
-        continue;
-      }
-      // The lowest flag is right (a borrow only flags bytes above one
-      // flagged rightly): the first byte to handle is there.
-      i += static_cast<std::size_t>(std::countr_zero(flags)) / 8;
-    }
+  while ((i += pkt_json_stop(text + i, size - i)) < size) {
+    out.append(text + run, i - run);
     if (at[i] >= 0x80) {
-      if (stop_at_high) break;
-      out.append(text + run, i - run);
+      if (stop_at_high) return i;
       i += append_high(out, at + i, size - i, escapes, undecodable);
-      run = i;
-      continue;
-    }
-    if (needs_escape(at[i])) {
-      out.append(text + run, i - run);
+    } else {
       append_escape(out, at[i]);
-      run = i + 1;
+      ++i;
     }
-    ++i;
+    run = i;
   }
   out.append(text + run, i - run);
   return i;
