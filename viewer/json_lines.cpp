@@ -123,9 +123,9 @@ class ObjectWriter {
     }
     if (decoded_string(*value)) base64(name, *value);
   }
-  // Bytes that no character set of a message is meant for (a file name, a
-  // CHRS word): UTF-8 where they are valid UTF-8, \xNN elsewhere; where
-  // they are not, they follow as name_base64 too.
+  // Bytes that no character set of a message is meant for (a file's
+  // name): UTF-8 where they are valid UTF-8, \xNN elsewhere; where they
+  // are not, they follow as name_base64 too.
   void bytes(std::string_view name, std::string_view value) {
     key(name);
     if (bytes_string(value)) base64(name, value);

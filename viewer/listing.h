@@ -10,9 +10,9 @@
 #include "visible_form.h"
 
 // The program's own bytes are gathered as they are; the texts from outside
-// (the packet's fields and text, its name) in the run's output form, which
-// is raw, so that a listing into a file or a pipe costs what it always did,
-// unless the visible form is asked for.
+// (the packet's fields and text, its name) in the run's output form: raw,
+// at the cost of a copy, into a file or a pipe, unless the visible form is
+// asked for.
 class Listing {
  public:
   explicit Listing(OutputForm form = OutputForm::raw) noexcept : form_(form) {}
