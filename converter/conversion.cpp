@@ -2,6 +2,8 @@
 // the processing loop, the count line and the error report.
 #include "conversion.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +21,7 @@
 #include "packet_loop.h"
 #include "packet_time.h"
 #include "tarvik_hooks.h"
+#include "visible_form.h"
 
 namespace {
 
@@ -43,7 +46,10 @@ int tarvik_convert(int argc, char** argv) noexcept {
     case CommandLineAction::run:
       break;
   }
-  const DiagnosticSink sink{"tarvik", stderr, command_line.quiet};
+  // Names and texts from outside reach a terminal in the visible form.
+  const DiagnosticSink sink{"tarvik", stderr, command_line.quiet,
+                            pkt_output_form_of(STDERR_FILENO)};
+  const OutputForm shown = pkt_output_form_of(STDOUT_FILENO);
   PacketProgress progress;
   PacketDiagnostics diagnostics(sink, command_line.input, progress);
   warn_of_ignored_arguments(command_line.ignored_arguments, diagnostics);
@@ -53,11 +59,12 @@ int tarvik_convert(int argc, char** argv) noexcept {
   context.header_layout = command_line.header_layout;
   context.dest_text = command_line.address;
   if (!parse_command_line_address(command_line.address, &context.dest_addr, nullptr)) {
-    std::printf("\nError in <to_address> \"%s\"\n", command_line.address);
-    std::fprintf(stderr,
-                 "tarvik: %s: not an address of the form Domain#Zone:Net/Node.Point or "
-                 "Zone:Net/Node.Point@Domain\n",
-                 command_line.address);
+    std::fputs("\nError in <to_address> \"", stdout);
+    pkt_print_visible(stdout, command_line.address, shown);
+    std::fputs("\"\n", stdout);
+    diagnostics.file_failure(command_line.address,
+                             "not an address of the form Domain#Zone:Net/Node.Point or "
+                             "Zone:Net/Node.Point@Domain");
     return COMMAND_LINE_FAILURE;
   }
   // Only the type 2+ header names a time, and a packet's name in a
@@ -66,8 +73,7 @@ int tarvik_convert(int argc, char** argv) noexcept {
   if (context.header_layout == PacketHeaderLayout::TYPE_2PLUS || into_directory) {
     const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
     if (!read_source_date_epoch(epoch, &context.source_date_epoch)) {
-      std::fprintf(stderr, "tarvik: SOURCE_DATE_EPOCH: not a count of seconds since 1970: %s\n",
-                   epoch);
+      diagnostics.file_failure("SOURCE_DATE_EPOCH", "not a count of seconds since 1970: %s", epoch);
       return COMMAND_LINE_FAILURE;
     }
   }
@@ -75,7 +81,11 @@ int tarvik_convert(int argc, char** argv) noexcept {
     output.name_in_directory(command_line.output,
                              context.source_date_epoch.value_or(std::time(nullptr)));
 
-  std::printf("\ntarvik packet converter\n%s -=> %s\n", command_line.input, output.name());
+  std::fputs("\ntarvik packet converter\n", stdout);
+  pkt_print_visible(stdout, command_line.input, shown);
+  std::fputs(" -=> ", stdout);
+  pkt_print_visible(stdout, output.name(), shown);
+  std::fputc('\n', stdout);
   PacketStatus status = PS_OK;
   const std::int32_t count =
       pkt_process_with(TARVIK_HOOKS, &context, command_line.input, &status, diagnostics);
@@ -98,14 +108,15 @@ int tarvik_convert(int argc, char** argv) noexcept {
     // A stop before the packet header was read leaves the output's name
     // as it was.
     if (output.in_directory() && !output.named())
-      std::fprintf(stderr, "tarvik: %s: %s; no packet was left in the directory\n",
-                   command_line.output, strsignal(signal_number));
+      diagnostics.file_failure(command_line.output, "%s; no packet was left in the directory",
+                               strsignal(signal_number));
     else if (output_made)
-      std::fprintf(stderr, "tarvik: %s: %s; the packet holds the messages converted before it\n",
-                   output.name(), strsignal(signal_number));
+      diagnostics.file_failure(output.name(),
+                               "%s; the packet holds the messages converted before it",
+                               strsignal(signal_number));
     else
-      std::fprintf(stderr, "tarvik: %s: %s; no output was made\n", command_line.output,
-                   strsignal(signal_number));
+      diagnostics.file_failure(command_line.output, "%s; no output was made",
+                               strsignal(signal_number));
     end_by_signal(signal_number);
   }
   if (status != PS_OK && status != PS_END_OF_PKT) {

@@ -1,6 +1,8 @@
 // The packet header: creates the output and writes the type 2 packet header.
 #include "packet_header_writer.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "address_warnings.h"
@@ -10,6 +12,7 @@
 #include "type2_bytes.h"
 #include "type2_layout.h"
 #include "type2plus_header.h"
+#include "visible_form.h"
 
 namespace {
 
@@ -41,7 +44,11 @@ std::int16_t fail(PacketStatus* status, PacketStatus code) noexcept {
 
 std::int16_t fail_to_open(const ConversionContext* context, PacketStatus* status,
                           PacketStatus code) noexcept {
-  if (code == PS_OPEN_ERROR) std::printf("\nOpen of %s failed.\n", context->output.name());
+  if (code == PS_OPEN_ERROR) {
+    std::fputs("\nOpen of ", stdout);
+    pkt_print_visible(stdout, context->output.name(), pkt_output_form_of(STDOUT_FILENO));
+    std::fputs(" failed.\n", stdout);
+  }
   if (code == PS_NO_MEMORY)
     context->diagnostics.file_failure(context->output.name(), "out of memory");
   return fail(status, code);

@@ -169,6 +169,25 @@ TEST(ByteWords, LineStopLooksAtNothingButCrAndNul) {
   EXPECT_EQ(pkt_line_stop_bytewise(bytes.data(), bytes.size()), bytes.size() - 1);
 }
 
+// The stop of a JSON string's run: every byte value at every offset of
+// texts around the sixteen bytes of a step, behind bytes that pass.
+TEST(ByteWords, JsonStopFindsEveryByteItStopsAtAndNoOther) {
+  for (int value = 0; value < 256; ++value) {
+    const auto c = static_cast<char>(value);
+    const bool stops = value < 0x20 || value == '"' || value == '\\' || value >= 0x7F;
+    for (const std::size_t count :
+         {std::size_t{1}, std::size_t{15}, std::size_t{16}, std::size_t{17}, std::size_t{40}}) {
+      for (std::size_t at = 0; at < count; ++at) {
+        std::vector<char> bytes = filled(count);
+        bytes[at] = c;
+        const std::size_t expected = stops ? at : count;
+        ASSERT_EQ(pkt_json_stop(bytes.data(), count), expected) << value << " " << at;
+        ASSERT_EQ(pkt_json_stop_bytewise(bytes.data(), count), expected) << value << " " << at;
+      }
+    }
+  }
+}
+
 // The search of the first 16 bytes, for every byte value at every offset,
 // with the same value again behind it and every other value around it.
 TEST(ByteWords, FindInSixteenFindsEveryByteAtEveryOffset) {

@@ -3,6 +3,7 @@
 // code pages give the bytes.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,9 @@
 
 #include "charset_decoder.h"
 #include "charset_names.h"
+#include "message_decoding.h"
+#include "packet_files.h"
+#include "stdout_capture.h"
 #include "test_cases.h"
 
 namespace {
@@ -127,7 +131,7 @@ struct DecodeCase {
   const char* name;
   const char* from;
   std::string bytes;
-  std::string decoded;  // in UTF-8, control characters shown visibly
+  std::string decoded;  // in UTF-8, control characters as they are
   std::uint64_t undecodable;
 };
 
@@ -145,7 +149,7 @@ class Decoding : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(Decoding, GivesTheCharactersOfTheCodePage) {
   const DecodeCase& c = GetParam();
-  CharsetDecoder decoder(c.from, "UTF-8", ControlForm::visible);
+  CharsetDecoder decoder(c.from, "UTF-8");
   ASSERT_TRUE(decoder.is_open());
   EXPECT_EQ(decoded_in_chunks(decoder, c.bytes, c.bytes.size() + 1), c.decoded);
   EXPECT_EQ(decoder.undecodable_bytes(), c.undecodable);
@@ -155,7 +159,7 @@ TEST_P(Decoding, GivesTheCharactersOfTheCodePage) {
 TEST_P(Decoding, IsTheSameInChunksOfEverySize) {
   const DecodeCase& c = GetParam();
   for (std::size_t chunk = 1; chunk <= c.bytes.size(); ++chunk) {
-    CharsetDecoder decoder(c.from, "UTF-8", ControlForm::visible);
+    CharsetDecoder decoder(c.from, "UTF-8");
     ASSERT_TRUE(decoder.is_open());
     EXPECT_EQ(decoded_in_chunks(decoder, c.bytes, chunk), c.decoded) << chunk << " bytes a chunk";
   }
@@ -172,8 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"Cp866", "CP866", "\x80\xAF\xE0 \xF0\xF1",
                    "\xD0\x90\xD0\xBF\xD1\x80 \xD0\x81\xD1\x91", 0},
         // ISO-8859-1: e acute, the no-break space, and 0x9B, which is U+009B,
-        // a control of the terminal.
-        DecodeCase{"Latin1", "ISO-8859-1", "caf\xE9\xA0\x9B[2J", "caf\xC3\xA9\xC2\xA0\\xC2\\x9B[2J",
+        // a control of the terminal, written as it is.
+        DecodeCase{"Latin1", "ISO-8859-1", "caf\xE9\xA0\x9B[2J", "caf\xC3\xA9\xC2\xA0\xC2\x9B[2J",
                    0},
         // KOI8-R: a, A, the box line, io and Io.
         DecodeCase{"Koi8r", "KOI8-R", "\xC1\xE1\x80\xA3\xB3",
@@ -189,15 +193,48 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"Utf8C1Control", "UTF-8",
                    "\xC2\x9B"
                    "1m",
-                   "\\xC2\\x9B1m", 0},
-        // C0 controls and DEL: ESC, BEL, NUL, DEL; TAB, LF and CR stay.
+                   "\xC2\x9B"
+                   "1m",
+                   0},
+        // C0 controls and DEL: ESC, BEL, NUL, DEL, TAB, LF and CR.
         DecodeCase{"C0AndDel", "CP866", std::string("\x1B[0m\x07\t\n\r\x00\x7F", 10),
-                   "^[[0m^G\t\n\r^@^?", 0},
+                   std::string("\x1B[0m\x07\t\n\r\x00\x7F", 10), 0},
+        // What iconv passes from UTF-8 although it is none (above U+10FFFF,
+        // five bytes), what it refuses (a surrogate, an overlong form), and
+        // the hidden U+202E, which is valid: each byte of no valid sequence
+        // is shown and counted.
+        DecodeCase{"Utf8InvalidThatIconvPasses", "UTF-8",
+                   "a\xF4\x90\x80\x80"
+                   "b\xF8\x88\x80\x80\x80"
+                   "c\xED\xA0\x80"
+                   "d\xC0\xAF"
+                   "e\xE2\x80\xAE",
+                   "a\\xF4\\x90\\x80\\x80b\\xF8\\x88\\x80\\x80\\x80c\\xED\\xA0\\x80d\\xC0\\xAFe\xE2"
+                   "\x80\xAE",
+                   14},
+        // UCS-4 of 0x7FFFFFFF, which iconv writes as six bytes, and of A.
+        DecodeCase{"Ucs4AboveUnicode", "UCS-4",
+                   std::string("\x7F\xFF\xFF\xFF\x00\x00\x00"
+                               "A",
+                               8),
+                   "\\xFD\\xBF\\xBF\\xBF\\xBF\\xBFA", 6},
+        // UTF-7: a bad byte ends the base64 run, and what follows is read as
+        // direct characters again (without that, every later byte would not
+        // decode), the line's end included.
+        DecodeCase{"Utf7AfterABadByte", "UTF-7", "a+AGEA-bc\rd+AGE-", "aa\\x2Dbc\rda", 1},
+        DecodeCase{"Utf7AfterABadByteInARun", "UTF-7", "a+ZeV!nLIqe-b\r",
+                   "a\xE6\x97\xA5\\x21nLIqe-b\r", 1},
+        // ISO-2022-JP: the designation of JIS X 0208 stays in force behind a
+        // bad byte, up to the escape sequence back to ASCII.
+        DecodeCase{"Iso2022JpAfterABadByte", "ISO-2022-JP", "a\x1B$B$3$s\xFF$K$A\x1B(Bb\r",
+                   "a\xE3\x81\x93\xE3\x82\x93\\xFF\xE3\x81\xAB\xE3\x81\xA1"
+                   "b\r",
+                   1},
         DecodeCase{"Empty", "CP437", "", "", 0}),
     table::CaseName());
 
-TEST(Decoding, KeptControlsAreWrittenAsTheyAre) {
-  CharsetDecoder decoder("ISO-8859-1", "UTF-8", ControlForm::kept);
+TEST(Decoding, ControlsAreWrittenAsTheyAre) {
+  CharsetDecoder decoder("ISO-8859-1", "UTF-8");
   ASSERT_TRUE(decoder.is_open());
   EXPECT_EQ(decoded_in_chunks(decoder, "\x1B\x9B\xE9\x7F", 4), "\x1B\xC2\x9B\xC3\xA9\x7F");
 }
@@ -205,7 +242,7 @@ TEST(Decoding, KeptControlsAreWrittenAsTheyAre) {
 // A character cut by a chunk's end is decoded with the next chunk, but one
 // cut by the text's end is shown, and the next text starts afresh.
 TEST(Decoding, TextEndShowsACutCharacterAndStartsAfresh) {
-  CharsetDecoder decoder("UTF-8", "UTF-8", ControlForm::visible);
+  CharsetDecoder decoder("UTF-8", "UTF-8");
   ASSERT_TRUE(decoder.is_open());
   std::string out;
   EXPECT_TRUE(decoder.decode("\xE2", 1, out));
@@ -226,19 +263,97 @@ TEST(Decoding, TextEndShowsACutCharacterAndStartsAfresh) {
 // Into a target other than UTF-8: CP866's Zhe is KOI8-R's 0xF6; the euro
 // sign, which KOI8-R lacks, is shown as its UTF-8 bytes.
 TEST(Decoding, IntoAnotherTargetShowsWhatItCannotHold) {
-  CharsetDecoder from_cp866("CP866", "KOI8-R", ControlForm::visible);
+  CharsetDecoder from_cp866("CP866", "KOI8-R");
   ASSERT_TRUE(from_cp866.is_open());
-  EXPECT_EQ(decoded_in_chunks(from_cp866, "\x86\x1B", 2), "\xF6^[");
-  CharsetDecoder from_utf8("UTF-8", "KOI8-R", ControlForm::visible);
+  EXPECT_EQ(decoded_in_chunks(from_cp866, "\x86\x1B", 2), "\xF6\x1B");
+  CharsetDecoder from_utf8("UTF-8", "KOI8-R");
   ASSERT_TRUE(from_utf8.is_open());
   EXPECT_EQ(decoded_in_chunks(from_utf8, "\xD0\x96\xE2\x82\xAC\xFF", 1),
             "\xF6\\xE2\\x82\\xAC\\xFF");
 }
 
 TEST(Decoding, UnknownCharacterSetsOpenNoDecoder) {
-  EXPECT_FALSE(CharsetDecoder("X-NO-SUCH-SET", "UTF-8", ControlForm::visible).is_open());
-  EXPECT_FALSE(CharsetDecoder("CP866", "X-NO-SUCH-SET", ControlForm::visible).is_open());
-  EXPECT_TRUE(CharsetDecoder("CP866", "utf8", ControlForm::visible).is_open());
+  EXPECT_FALSE(CharsetDecoder("X-NO-SUCH-SET", "UTF-8").is_open());
+  EXPECT_FALSE(CharsetDecoder("CP866", "X-NO-SUCH-SET").is_open());
+  EXPECT_TRUE(CharsetDecoder("CP866", "utf8").is_open());
 }
+
+// --- what a decoding lists -------------------------------------------------
+
+struct ShownCase {
+  const char* name;
+  const char* target;  // the locale's character set
+  const char* from;    // the message's
+  std::string header_text;
+  std::string header_shown;  // as a header line shows it
+  std::string text;
+  std::string text_shown;  // its display lines
+};
+
+// The listing of a header text and of a text of a message in `c.from`,
+// decoded into `c.target`.
+std::pair<std::string, std::string> decoded_listing(const ShownCase& c) {
+  MessageDecoding decoding(c.target, nullptr);
+  MessageHeader message;
+  message.extensions = lines_of({{"CHRS", std::string(c.from) + " 2"}});
+  decoding.begin_message(message);
+  EXPECT_TRUE(decoding.decodes());
+  const TempDir dir;
+  const std::string header_path = dir.path() + "/header";
+  const std::string text_path = dir.path() + "/text";
+  {
+    const StdoutCapture captured(header_path.c_str());
+    Listing listing;
+    decoding.put_text(listing, c.header_text);
+  }
+  {
+    const StdoutCapture captured(text_path.c_str());
+    Listing listing;
+    decoding.list_text(listing, c.text.data(), c.text.size());
+    decoding.end_text(listing);
+  }
+  return {read_file(header_path), read_file(text_path)};
+}
+
+class DecodedListing : public ::testing::TestWithParam<ShownCase> {
+ protected:
+  void SetUp() override {
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
+  }
+  void TearDown() override { std::setlocale(LC_CTYPE, "C"); }
+};
+
+// Whatever the run's form (a Listing of the raw form here), what a
+// decoding lists is in the visible form of its target: a header text as a
+// header field (CR and LF shown too), a text with its CR ending its lines.
+TEST_P(DecodedListing, IsInTheVisibleFormOfItsTarget) {
+  const auto [header, text] = decoded_listing(GetParam());
+  EXPECT_EQ(header, GetParam().header_shown);
+  EXPECT_EQ(text, GetParam().text_shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DecodedListing,
+    ::testing::Values(
+        // Into UTF-8: ESC, CR, LF, U+009B, e acute; in the text BEL, TAB
+        // and LF, and CR as the line's end.
+        ShownCase{"IntoUtf8", "UTF-8", "ISO-8859-1", "a\x1B[2J\r\n\x9B\xE9",
+                  "a^[[2J^M^J\\xC2\\x9B\xC3\xA9", "x\x07\ty\nz\rw\r", "x^G\ty\nz\nw\n"},
+        // U+202E, U+200B and U+FEFF as marks; bytes that are no UTF-8 as
+        // \xNN, those that iconv passes too.
+        ShownCase{"HiddenAndInvalidIntoUtf8", "UTF-8", "UTF-8",
+                  "\xE2\x80\xAE\xE2\x80\x8B\xEF\xBB\xBF\xF4\x90\x80\x80",
+                  "<U+202E><U+200B><U+FEFF>\\xF4\\x90\\x80\\x80",
+                  "a\xE2\x80\xA8"
+                  "b\r",
+                  "a<U+2028>b\n"},
+        // Into ASCII (the C locale): what it cannot hold as the \xNN of its
+        // UTF-8 bytes, controls in caret form.
+        ShownCase{"IntoAscii", "ANSI_X3.4-1968", "ISO-8859-1", "\x9B\xE9\x1B\n",
+                  "\\xC2\\x9B\\xC3\\xA9^[^J", "\x7F\r", "^?\n"},
+        // Into KOI8-R, whose box line is 0x80, which a terminal of single
+        // bytes may take as a C1 control: shown as \xNN; Zhe is 0xF6.
+        ShownCase{"IntoKoi8r", "KOI8-R", "CP866", "\xC4\x86", "\\x80\xF6", "\xC4\r", "\\x80\n"}),
+    table::CaseName());
 
 }  // namespace

@@ -34,7 +34,7 @@ std::string list_in_pieces(const std::string& text, std::size_t size) {
   const std::string path = dir.path() + "/out";
   {
     StdoutCapture captured(path.c_str());
-    ColumnLayout layout(4096);
+    ColumnLayout layout(4096, OutputForm::visible_utf8);
     Listing listing;
     std::size_t at = 0;
     while (at < text.size()) {

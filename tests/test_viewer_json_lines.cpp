@@ -63,6 +63,7 @@ Json type3_packet_object() {
           {"password", true},
           {"lines", Json::array({Json::array({"PKTVERSION", "3"})})},
           {"charset", nullptr},
+          {"iconv_charset", nullptr},
           {"undecodable_bytes", 0}};
 }
 
@@ -88,6 +89,7 @@ Json type3_message_object(int number) {
           {"ref", nullptr},
           {"lines", Json::array()},
           {"charset", nullptr},
+          {"iconv_charset", nullptr},
           {"text", "Hi\r"},
           {"undecodable_bytes", 0}};
 }
@@ -135,6 +137,7 @@ JsonCase charsets_and_controls() {
   cp866["subject"] = "Привет";
   cp866["lines"] = Json::array({Json::array({"CHRS", "CP866 2"})});
   cp866["charset"] = "CP866";
+  cp866["iconv_charset"] = "CP866";
   cp866["text"] = "Д\x1b[2J\x01\r";
   Json mixed = type3_message_object(2);
   mixed["subject"] = "┌ é";
@@ -142,10 +145,14 @@ JsonCase charsets_and_controls() {
   Json broken = type3_message_object(3);
   broken["lines"] = Json::array({Json::array({"CHRS", "UTF-8 4"})});
   broken["charset"] = "UTF-8";
+  broken["iconv_charset"] = "UTF-8";
   broken["text"] = "a\\xFFb\r";
+  // The text's bytes, "a\xFFb\r", beside it.
+  broken["text_base64"] = "Yf9iDQ==";
   broken["undecodable_bytes"] = 1;
   Json unknown = type3_message_object(4);
   unknown["lines"] = Json::array({Json::array({"CHRS", "NOSUCHSET 2"})});
+  unknown["charset"] = "NOSUCHSET";
   // An identifier that iconv does not know: "€" in UTF-8 stays, 0xC9 is
   // read as CP437.
   unknown["text"] = "€╔\r";
@@ -204,6 +211,7 @@ JsonCase type2_packet() {
               {"password", true},
               {"lines", Json::array({Json::array({"Type", "2.2"})})},
               {"charset", nullptr},
+              {"iconv_charset", nullptr},
               {"undecodable_bytes", 0}};
   Json first{{"record", "message"},
              {"number", 1},
@@ -226,6 +234,7 @@ JsonCase type2_packet() {
              {"lines", Json::array({Json::array({"INTL", "1:250/20 2:250/10"}),
                                     Json::array({"TOPT", "7"}), Json::array({"FLAGS", "DIR"})})},
              {"charset", nullptr},
+             {"iconv_charset", nullptr},
              {"text", "Hi Bob\r"},
              {"undecodable_bytes", 0}};
   Json second = first;
@@ -292,8 +301,8 @@ INSTANTIATE_TEST_SUITE_P(Packets, JsonLinesOutput,
                                            type2_packet(), damaged_packet()),
                          table::CaseName());
 
-// Control characters are escaped as JSON asks, and each object is one
-// line; the keys stand in the order that the manual gives.
+// Control characters are escaped as JSON asks, DEL too, and each object
+// is one line; the keys stand in the order that the manual gives.
 TEST(JsonLines, EscapesControlCharactersOnOneLine) {
   TempDir dir;
   dir.write("p", type3::header({}) + type3::message({.text = "a\"\\\x1b\x7f\tb\r"}));
@@ -301,9 +310,7 @@ TEST(JsonLines, EscapesControlCharactersOnOneLine) {
   options.directory = dir.path();
   const ProgramRun run = run_program(LUMENO, {"--json", "p"}, options);
   EXPECT_EQ(run.exit_status, 9);
-  EXPECT_NE(run.output.find(R"("text":"a\"\\\u001b)"
-                            "\x7f"
-                            R"(\tb\r","undecodable_bytes":0})"
+  EXPECT_NE(run.output.find(R"("text":"a\"\\\u001b\u007f\tb\r","undecodable_bytes":0})"
                             "\n{\"record\":\"end\",\"messages\":1,\"status\":9}\n"),
             std::string::npos)
       << run.output;

@@ -91,10 +91,11 @@ TEST(SummaryOption, TheLastOfJsonAndSummaryCounts) {
             0U);
 }
 
-// On a terminal the summary is shown in the visible form of the listing:
-// the columns are cut by the packet's bytes, then ESC is shown as ^[ and
-// the C1 control U+009B as \xC2\x9B; -v does the same into a file, --raw
-// writes the bytes as they are.
+// On a terminal the summary is shown in the visible form of the listing,
+// ESC as ^[ and the C1 control U+009B as \xC2\x9B, and its columns are cut
+// by the columns of that form (the subject's 14 of 17 here); -v does the
+// same into a file; --raw writes the bytes as they are, the columns cut by
+// bytes (6 of 17).
 TEST(SummaryOption, IsShownVisiblyOnATerminal) {
   TempDir dir;
   dir.write("p", type3::header({}) + type3::message({.subject = "a\x1b[2J\xc2\x9b"}));
@@ -102,7 +103,7 @@ TEST(SummaryOption, IsShownVisiblyOnATerminal) {
                           std::string(10 + 1 + 7, ' ') + "3\n" + count_line(1);
   const std::string visible =
       "    1 1990/01/05 Alice        Bob          netmail    a^[[2J\\xC2\\x9B" +
-      std::string(10 + 1 + 7, ' ') + "3\n" + count_line(1);
+      std::string(3 + 1 + 7, ' ') + "3\n" + count_line(1);
   const std::vector<std::pair<std::string, std::string>> locale = {{"LC_ALL", "C.UTF-8"}};
   const TerminalRun run = run_on_terminal(LUMENO, {"-s", "p"}, dir.path(), locale);
   if (!run.started) GTEST_SKIP() << "no pseudo-terminal to be had";

@@ -227,6 +227,44 @@ inline std::size_t pkt_line_stop(const char* bytes, std::size_t count) noexcept 
 #endif
 }
 
+// Where a JSON string's run of bytes that it carries as they stand stops:
+// the offset of the first byte among the `count` at `bytes` that is below
+// 0x20, the quotation mark, the backslash, or DEL and above, or `count`
+// where there is none; one byte at a time.
+inline std::size_t pkt_json_stop_bytewise(const char* bytes, std::size_t count) noexcept {
+  for (std::size_t at = 0; at < count; ++at) {
+    const auto byte = static_cast<unsigned char>(bytes[at]);
+    if (byte < 0x20 || byte == '"' || byte == '\\' || byte >= 0x7F) return at;
+  }
+  return count;
+}
+
+// As pkt_json_stop_bytewise, sixteen bytes a step where the processor
+// allows: every text of --json is escaped through it. All `count` bytes
+// must be readable; none behind them is read.
+inline std::size_t pkt_json_stop(const char* bytes, std::size_t count) noexcept {
+#if defined(__SSE2__) && !defined(PACKET_TOOLS_PORTABLE)
+  const __m128i space = _mm_set1_epi8(0x20);
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i del = _mm_set1_epi8(0x7F);
+  std::size_t at = 0;
+  for (; at + 16 <= count; at += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    // Compared as signed bytes, 0x80 and above are below the space too.
+    const __m128i stops =
+        _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(block, space), _mm_cmpeq_epi8(block, del)),
+                     _mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)));
+    const int found = _mm_movemask_epi8(stops);
+    if (found != 0)
+      return at + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(found)));
+  }
+  return at + pkt_json_stop_bytewise(bytes + at, count - at);
+#else
+  return pkt_json_stop_bytewise(bytes, count);
+#endif
+}
+
 // The offset of the first `c` among the 16 bytes at `bytes`, or 16 where
 // there is none; one byte at a time.
 inline std::size_t pkt_find_in_16_bytewise(const char* bytes, char c) noexcept {

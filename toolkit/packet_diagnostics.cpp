@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -16,6 +17,26 @@ constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 // Where a type 2 packet header keeps its version, 2 as a little-endian
 // 16-bit number.
 constexpr std::size_t TYPE2_VERSION_OFFSET = 18;
+
+// Puts the `size` bytes of `line` (room for LINE_ROOM) in `form`, as a
+// field, cut where the next piece would leave no room for the newline;
+// yields their new size.
+std::size_t visible_line(char* line, std::size_t size, OutputForm form) noexcept {
+  char shown[LINE_ROOM];
+  std::size_t shown_size = 0;
+  bool full = false;
+  pkt_write_visible(line, size, form, VisiblePlace::field,
+                    [&](const char* piece, std::size_t piece_size) {
+                      if (full || shown_size + piece_size > sizeof shown - 1) {
+                        full = true;
+                        return;
+                      }
+                      std::memcpy(shown + shown_size, piece, piece_size);
+                      shown_size += piece_size;
+                    });
+  std::memcpy(line, shown, shown_size);
+  return shown_size;
+}
 
 }  // namespace
 
@@ -37,6 +58,7 @@ void PacketDiagnostics::report(const char* file_name, bool is_warning, const cha
     size += static_cast<std::size_t>(std::max(used, 0));
   }
   size = std::min(size, sizeof line - 2);
+  if (sink_->form != OutputForm::raw) size = visible_line(line, size, sink_->form);
   line[size++] = '\n';
   std::fwrite(line, 1, size, sink_->stream);
   std::fflush(sink_->stream);

@@ -12,12 +12,16 @@
 #include <string_view>
 
 #include "packet_progress.h"
+#include "visible_form.h"
 
 // Where a program's diagnostics go.
 struct DiagnosticSink {
   const char* program;  // the program's name, in front of every line
   std::FILE* stream;    // standard error
   bool quiet;           // warnings are left out; failures never are
+  // The form of every line: visible where the stream is a terminal, since
+  // the file names and texts in it come from outside.
+  OutputForm form = OutputForm::raw;
 };
 
 // The diagnostics of one run. Every diagnostic about a message names it by

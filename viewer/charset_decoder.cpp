@@ -7,17 +7,26 @@
 #include <cstring>
 #include <new>
 
+#include "utf8_sequences.h"
+
 namespace {
 
 char lower(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
-// True for "UTF-8" and "UTF8", the letters in either case.
-bool is_utf8(const char* name) noexcept {
-  const char* rest = name;
-  for (const char c : {'u', 't', 'f'})
-    if (lower(*rest++) != c) return false;
-  if (*rest == '-') ++rest;
-  return std::strcmp(rest, "8") == 0;
+// True for the names of UTF-7 and its IMAP variant (UTF-7, UTF7,
+// UTF-7-IMAP, in either case): iconv reads a name by its letters and
+// digits alone.
+bool is_utf7(const char* name) noexcept {
+  char letters[16];
+  std::size_t size = 0;
+  for (const char* at = name; *at != '\0'; ++at) {
+    const char c = lower(*at);
+    if ((c < 'a' || c > 'z') && (c < '0' || c > '9')) continue;
+    if (size == sizeof letters - 1) return false;
+    letters[size++] = c;
+  }
+  letters[size] = '\0';
+  return std::strcmp(letters, "utf7") == 0 || std::strcmp(letters, "utf7imap") == 0;
 }
 
 void put_hex(unsigned char byte, std::string& out) {
@@ -43,9 +52,17 @@ std::optional<iconv_t> open_conversion(const char* to, const char* from) noexcep
 
 }  // namespace
 
-CharsetDecoder::CharsetDecoder(const char* from, const char* to, ControlForm controls) noexcept
-    : controls_(controls) {
-  if (!is_utf8(to)) {
+bool charset_is_utf8(const char* name) noexcept {
+  const char* rest = name;
+  for (const char c : {'u', 't', 'f'})
+    if (lower(*rest++) != c) return false;
+  if (*rest == '-') ++rest;
+  return std::strcmp(rest, "8") == 0;
+}
+
+CharsetDecoder::CharsetDecoder(const char* from, const char* to) noexcept
+    : resets_after_error_(is_utf7(from)) {
+  if (!charset_is_utf8(to)) {
     from_utf8_ = open_conversion(to, "UTF-8");
     if (!from_utf8_) return;
   }
@@ -113,38 +130,34 @@ void CharsetDecoder::convert(const char* input, std::size_t size, bool last, std
     }
     // A byte that begins no character, or the start of one that the text
     // ends inside: it is shown, and decoding goes on behind it.
-    put_hex(static_cast<unsigned char>(*in), out);
-    ++undecodable_;
+    put_undecodable(static_cast<unsigned char>(*in), out);
+    if (resets_after_error_) iconv(*to_utf8_, nullptr, nullptr, nullptr, nullptr);
     ++in;
     --left;
   }
 }
 
 void CharsetDecoder::put_utf8(const char* bytes, std::size_t size, std::string& out) {
-  if (controls_ == ControlForm::kept) {
-    put_target(bytes, size, out);
-    return;
-  }
   const auto* at = reinterpret_cast<const unsigned char*>(bytes);
-  std::size_t run = 0;  // the bytes before `i` that are written as they are
-  for (std::size_t i = 0; i < size; ++i) {
-    const unsigned char byte = at[i];
-    // CR ends a line of a text, which the layout takes as such.
-    const bool c0 = (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') || byte == 0x7F;
-    // iconv writes whole characters, so a C2 is followed by its second byte.
-    const bool c1 = byte == 0xC2 && i + 1 < size && at[i + 1] <= 0x9F;
-    if (!c0 && !c1) continue;
-    put_target(bytes + run, i - run, out);
-    if (c0) {
-      const char shown[] = {'^', byte == 0x7F ? '?' : static_cast<char>(byte + 0x40)};
-      out.append(shown, sizeof shown);
-    } else {
-      put_hex(byte, out);
-      put_hex(at[++i], out);
+  std::size_t run = 0;  // the bytes before `i` that are valid UTF-8
+  std::size_t i = 0;
+  while (i < size) {
+    // iconv writes whole characters, so a sequence is never cut here.
+    const int length = pkt_utf8_sequence_length(at + i, size - i);
+    if (length > 0) {
+      i += static_cast<std::size_t>(length);
+      continue;
     }
-    run = i + 1;
+    put_target(bytes + run, i - run, out);
+    put_undecodable(at[i], out);
+    run = ++i;
   }
   put_target(bytes + run, size - run, out);
+}
+
+void CharsetDecoder::put_undecodable(unsigned char byte, std::string& out) {
+  put_hex(byte, out);
+  ++undecodable_;
 }
 
 void CharsetDecoder::put_target(const char* bytes, std::size_t size, std::string& out) {

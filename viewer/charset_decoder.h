@@ -9,29 +9,33 @@
 #include <optional>
 #include <string>
 
-// What becomes of the control characters of a decoded text.
-enum class ControlForm {
-  visible,  // shown as the terminal-safety rule of visible_bytes.h shows them
-  kept      // written as they are, for a caller that escapes them itself
-};
-
 // Decodes the texts of a message, chunk by chunk: a character that a
 // chunk's end cuts is decoded with the chunk that follows. Every byte
-// sequence that does not decode is shown as \xNN (two upper-case
-// hexadecimal digits a byte), never dropped. In ControlForm::visible, the
-// control characters after decoding, C0 but TAB, LF and the CR that ends a
-// line of a text (^@ to ^_), DEL
-// (^?) and U+0080 to U+009F (\xC2\x80 to \xC2\x9F, the bytes of their UTF-8
-// form), are shown visibly. Where the target is no form of UTF-8, a
-// character that it cannot hold is shown as the \xNN of its UTF-8 bytes;
-// the target must hold ASCII as ASCII, as the character set of every
-// locale does.
+// sequence that does not decode, and every byte of what iconv writes that
+// is no part of a valid UTF-8 sequence (RFC 3629: iconv passes sequences
+// above U+10FFFF and of five or six bytes), is shown as \xNN (two
+// upper-case hexadecimal digits a byte), never dropped; so the decoding
+// into UTF-8 is valid UTF-8. Control characters are written as they are:
+// the caller shows them in the form its output asks for. Where the target
+// is no form of UTF-8, a character that it cannot hold is shown as the
+// \xNN of its UTF-8 bytes; the target must hold ASCII as ASCII, as the
+// character set of every locale does.
+//
+// After a byte that does not decode, decoding goes on behind it in the
+// state that the character set is in, as ISO 2022 designations stay in
+// force up to the next escape sequence; but a UTF-7 decoder goes back to
+// direct characters, since a bad byte ends a base64 run (RFC 2152) and the
+// run's state would turn every later byte into one that does not decode.
+// True for the names of UTF-8 ("UTF-8" and "UTF8", the letters in either
+// case).
+bool charset_is_utf8(const char* name) noexcept;
+
 class CharsetDecoder {
  public:
   // A decoder from the character set that iconv knows as `from` into the
   // one it knows as `to` (the locale's, nl_langinfo(CODESET), or "UTF-8").
   // It is not open where iconv knows either not, or memory is exhausted.
-  CharsetDecoder(const char* from, const char* to, ControlForm controls) noexcept;
+  CharsetDecoder(const char* from, const char* to) noexcept;
   ~CharsetDecoder();
   CharsetDecoder(const CharsetDecoder&) = delete;
   CharsetDecoder& operator=(const CharsetDecoder&) = delete;
@@ -56,15 +60,18 @@ class CharsetDecoder {
   // The bytes of `input`, decoded into `out`; `last` where the text ends
   // with them, else an incomplete character at their end is kept.
   void convert(const char* input, std::size_t size, bool last, std::string& out);
-  // Appends UTF-8 that iconv wrote, its control characters in the form
-  // asked for, and converted into the target.
+  // Appends what iconv wrote into UTF-8, converted into the target; a byte
+  // that is no part of a valid sequence is shown as \xNN.
   void put_utf8(const char* bytes, std::size_t size, std::string& out);
-  // Appends UTF-8 in the form asked for into the target.
+  // Appends valid UTF-8 converted into the target.
   void put_target(const char* bytes, std::size_t size, std::string& out);
+  // Shows a byte as \xNN and counts it.
+  void put_undecodable(unsigned char byte, std::string& out);
 
   std::optional<iconv_t> to_utf8_;    // from the message's character set into UTF-8
   std::optional<iconv_t> from_utf8_;  // from UTF-8 into a target that is not UTF-8
-  ControlForm controls_;
+  // The character set goes back to its initial state after a bad byte.
+  bool resets_after_error_ = false;
   std::uint64_t undecodable_ = 0;
   // The start of a character that the last chunk ended inside.
   char carry_[16] = {};

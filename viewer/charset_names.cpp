@@ -31,6 +31,15 @@ bool same_name(std::string_view a, std::string_view b) noexcept {
   return true;
 }
 
+// True for the bytes that names of character sets are made of: letters,
+// digits and - _ . : ( ) +. A slash is none of them, as iconv reads what
+// follows one as a request of its own (//IGNORE drops what does not
+// decode).
+bool name_byte(char c) noexcept {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+         (c != '\0' && std::strchr("-_.:()+", c) != nullptr);
+}
+
 // The first word of `value`, behind any blanks.
 std::string_view first_word(std::string_view value) noexcept {
   const std::size_t start = value.find_first_not_of(" \t");
@@ -56,6 +65,8 @@ bool iconv_charset_name(const CharsetIdentifier& identifier,
                         char (&name)[CHARSET_NAME_ROOM]) noexcept {
   std::string_view found = identifier.word;
   const std::string_view prefix = identifier.code_page ? "CP" : "";
+  for (const char c : found)
+    if (!name_byte(c)) return false;
   if (!identifier.code_page) {
     for (const CharsetName& entry : CHARSET_NAMES)
       if (same_name(identifier.word, entry.identifier)) found = entry.iconv_name;

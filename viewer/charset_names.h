@@ -29,6 +29,10 @@ inline constexpr std::size_t CHARSET_NAME_ROOM = 64;
 // there (IBMPC is "CP437", LATIN-1 "ISO-8859-1", ALT "CP866", ...),
 // compared with the letters A to Z matching a to z; else the identifier
 // itself, which iconv may know as it is (CP850, KOI8-R, UTF-8) or not.
-// False where the name does not fit, which no name of a character set does.
+// False where the identifier holds a byte other than the letters, digits
+// and - _ . : ( ) + that names of character sets are made of (iconv would
+// read "CP8\xFF66" as CP866, and "UTF-8//IGNORE" as a request to drop what
+// does not decode), or where the name does not fit, which no name of a
+// character set does.
 bool iconv_charset_name(const CharsetIdentifier& identifier,
                         char (&name)[CHARSET_NAME_ROOM]) noexcept;

@@ -177,22 +177,10 @@ void append_finding_line(std::string& out, std::string_view file, const CheckFin
 }
 
 void append_finding_json(std::string& out, std::string_view file, const CheckFinding& finding) {
-  // The name's valid UTF-8 as it is, every other byte as \xNN.
-  std::string name;
-  name.reserve(file.size());
-  const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
-  for (std::size_t at = 0; at < file.size();) {
-    const int length = utf8_sequence_length(bytes + at, file.size() - at);
-    if (length > 0) {
-      name.append(file.substr(at, static_cast<std::size_t>(length)));
-      at += static_cast<std::size_t>(length);
-    } else {
-      append_hex_byte(name, bytes[at]);
-      ++at;
-    }
-  }
   out += "{\"record\":\"finding\"";
-  append_member(out, "file", name);
+  // The name as the JSON lines give it: valid UTF-8 as it is, every
+  // other byte as \xNN.
+  append_member(out, "file", file);
   out += ",\"byte\":";
   append_number(out, finding.byte);
   out += ",\"message\":";

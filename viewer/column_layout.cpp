@@ -27,23 +27,25 @@ Character character_at(const char* at, std::size_t left) noexcept {
   return {length, width < 0 ? 1 : static_cast<std::size_t>(width)};
 }
 
-// Writes a display line; a CR, which only the one character more of a line
-// that begins with a blank can bring, in the form a terminal takes as
-// text.
-void put_line(Listing& listing, std::string_view line) noexcept {
-  if (!line.empty() && line.back() == '\r') {
-    listing.put_shown(line.data(), line.size() - 1);
-    listing.put_shown("^M\n", 3);
-    return;
-  }
-  listing.put_shown(line.data(), line.size());
-  listing.put_shown("\n", 1);
+bool upper_hex(char c) noexcept { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+// True where `text` begins with \xNN, as a decoder shows a byte.
+bool shown_byte_at(std::string_view text) noexcept {
+  return text.size() >= 4 && text[0] == '\\' && text[1] == 'x' && upper_hex(text[2]) &&
+         upper_hex(text[3]);
 }
 
 }  // namespace
 
-ColumnLayout::ColumnLayout(std::size_t piece_room) {
+ColumnLayout::ColumnLayout(std::size_t piece_room, OutputForm form) : form_(form) {
   pending_.reserve(piece_room + LINE_BYTES_MAX);
+}
+
+void ColumnLayout::put_line(Listing& listing, std::string_view line) noexcept {
+  // The line is in the visible form already but for a CR, which only the
+  // one character more of a line that begins with a blank can bring.
+  listing.put_visible(line.data(), line.size(), form_, VisiblePlace::line);
+  listing.put('\n');
 }
 
 std::size_t ColumnLayout::skip_blanks(std::size_t at, bool text_ends) noexcept {
@@ -114,7 +116,7 @@ std::size_t ColumnLayout::cut_lines(Listing& listing, bool text_ends) noexcept {
 
 bool ColumnLayout::list(Listing& listing, std::string_view piece) noexcept {
   try {
-    pending_.append(piece);
+    pkt_append_visible(pending_, piece, form_, VisiblePlace::text);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -126,4 +128,30 @@ void ColumnLayout::finish(Listing& listing) noexcept {
   cut_lines(listing, true);
   pending_.clear();
   skipping_blanks_ = false;
+}
+
+void append_visible_column(std::string& line, std::string_view text, std::size_t width,
+                           OutputForm form) {
+  std::size_t columns = 0;
+  while (!text.empty()) {
+    const VisiblePiece piece =
+        pkt_visible_piece(text.data(), text.size(), form, VisiblePlace::column);
+    std::size_t at = 0;
+    while (at < piece.kept) {
+      // A \xNN that a decoder wrote for a byte stays whole.
+      const Character next = shown_byte_at(text.substr(at, piece.kept - at))
+                                 ? Character{4, 4}
+                                 : character_at(text.data() + at, piece.kept - at);
+      if (columns + next.width > width) break;
+      columns += next.width;
+      at += next.length;
+    }
+    line.append(text.data(), at);
+    if (at < piece.kept || piece.unit == 0 || columns + piece.shown_size > width) break;
+    line.append(piece.shown, piece.shown_size);
+    columns += piece.shown_size;
+    text.remove_prefix(piece.kept + piece.unit);
+  }
+  line.append(width - columns, ' ');
+  line += ' ';
 }

@@ -11,8 +11,8 @@
 
 // A text comes in pieces, as it is decoded chunk by chunk, and is cut as if
 // it came in one. The pieces are in the character set of the locale
-// (LC_CTYPE, which must be set), in the form in which they are shown: no
-// control characters but TAB, LF and the CR that ends a line. A line ends
+// (LC_CTYPE, which must be set), and are shown in its visible form, their
+// CR ending their lines; the columns are those of the visible form. A line ends
 // at a CR that stands within its 80 columns; else it is wrapped at its last
 // blank behind its first character (the blanks before that blank dropped
 // too); a line of the full width followed by a blank drops the blanks
@@ -26,8 +26,9 @@ class ColumnLayout {
  public:
   static constexpr std::size_t LINE_BYTES_MAX = 1024;
 
-  // Room for the pieces of a chunk, so that listing them allocates nothing.
-  explicit ColumnLayout(std::size_t piece_room);
+  // Room for the pieces of a chunk in `form`, the visible form of the
+  // locale, so that listing them allocates nothing.
+  ColumnLayout(std::size_t piece_room, OutputForm form);
 
   // Lists the display lines that `piece` completes, each with a newline,
   // and keeps the start of a line whose end it does not show yet. False,
@@ -44,7 +45,34 @@ class ColumnLayout {
   // Steps over the blanks at `at` that a line of the full width left
   // behind it, which may run on into the next piece.
   std::size_t skip_blanks(std::size_t at, bool text_ends) noexcept;
+  // Writes a display line and its newline.
+  void put_line(Listing& listing, std::string_view line) noexcept;
 
-  std::string pending_;  // the text that is not listed yet
+  OutputForm form_;
+  std::string pending_;  // the text that is not listed yet, in the visible form
   bool skipping_blanks_ = false;
 };
+
+// The visible forms of append_column.
+void append_visible_column(std::string& line, std::string_view text, std::size_t width,
+                           OutputForm form);
+
+// Appends `text` to `line` as a column of `width` columns and a blank: in
+// the raw form its first `width` bytes; in a visible form, shown so (a
+// column keeps no control character) and cut by the columns that its
+// characters take in the locale (LC_CTYPE, which must be set), never
+// inside what shows one byte or character (the \xNN of a decoder's too).
+// Blanks fill the column up to its width. Throws std::bad_alloc when
+// memory is exhausted. Inline, as every column of every line of the
+// summary takes it.
+inline void append_column(std::string& line, std::string_view text, std::size_t width,
+                          OutputForm form) {
+  if (form != OutputForm::raw) {
+    append_visible_column(line, text, width, form);
+    return;
+  }
+  text = text.substr(0, width);
+  line.append(text);
+  line.append(width - text.size(), ' ');
+  line += ' ';
+}

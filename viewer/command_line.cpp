@@ -47,7 +47,7 @@ constexpr const char* HELP =
 bool known_charset(const char* name) noexcept {
   char iconv_name[CHARSET_NAME_ROOM];
   return iconv_charset_name(CharsetIdentifier{name, false}, iconv_name) &&
-         CharsetDecoder(iconv_name, "UTF-8", ControlForm::kept).is_open();
+         CharsetDecoder(iconv_name, "UTF-8").is_open();
 }
 
 }  // namespace

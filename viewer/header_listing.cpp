@@ -18,28 +18,28 @@ void list_packet_header(const char* packet_name, const PacketHeader* header,
                         OutputForm form) noexcept {
   Listing listing(form);
   listing.put(header->from ? "\n\n ** Packet \"" : " ** Packet \"");
-  listing.put(packet_name);
+  listing.put_field(packet_name);
   if (header->from) {
     listing.put("\":\nFrom: ");
-    listing.put(*header->from);
+    listing.put_field(*header->from);
     listing.put('\n');
   } else {
     listing.put("\":\nNo From; damaged packet\n");
   }
   if (header->area) {
     listing.put("Area: ");
-    listing.put(*header->area);
+    listing.put_field(*header->area);
     listing.put('\n');
   }
   if (header->to) {
     listing.put("To:  ");
-    listing.put(*header->to);
+    listing.put_field(*header->to);
     listing.put('\n');
   } else {
     listing.put("To:   (Broadcast mail)\n");
   }
   listing.put("Creator: ");
-  listing.put(pkt_text(header->creator));
+  listing.put_field(pkt_text(header->creator));
   listing.put('\n');
   // The password is a secret: only its presence is shown.
   if (header->password) listing.put("Password: ********\n");

@@ -23,5 +23,5 @@ inline void list_text(Listing& listing, std::string_view text, MessageDecoding* 
   if (decoding != nullptr)
     decoding->put_text(listing, text);
   else
-    listing.put(text.data(), text.size());
+    listing.put_field(text);
 }

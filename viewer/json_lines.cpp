@@ -41,11 +41,14 @@ std::size_t text_size(const char* text, std::int16_t length) noexcept {
 }
 
 // Writes the members of one object into `out`, each text decoded by
-// `decoding`. Throws std::bad_alloc when memory is exhausted.
+// `decoding` and escaped as `escapes` asks; the bytes that the escapes show
+// as \xNN are added to `unshown`. Throws std::bad_alloc when memory is
+// exhausted.
 class ObjectWriter {
  public:
-  ObjectWriter(std::string& out, TextDecoding& decoding, std::string& scratch)
-      : out_(out), decoding_(decoding), scratch_(scratch) {}
+  ObjectWriter(std::string& out, TextDecoding& decoding, std::string& scratch, JsonEscapes escapes,
+               std::uint64_t& unshown)
+      : out_(out), decoding_(decoding), scratch_(scratch), escapes_(escapes), unshown_(unshown) {}
 
   void key(std::string_view name) {
     out_ += first_ ? '{' : ',';
@@ -54,16 +57,30 @@ class ObjectWriter {
     out_ += name;
     out_ += "\":";
   }
-  // A text of the packet, decoded; null where it is absent.
+  // The key of the bytes of a text in base64: its own and "_base64".
+  void base64_key(std::string_view name) {
+    key(name);
+    out_.insert(out_.size() - 2, "_base64");
+  }
+  // A text of the packet, decoded; null where it is absent. Where it holds
+  // bytes that do not decode, its bytes follow as name_base64.
   void text(std::string_view name, const Text& value) {
     text(name, value ? std::optional<std::string_view>(*value) : std::nullopt);
   }
   void text(std::string_view name, std::optional<std::string_view> value) {
     key(name);
-    if (value)
-      decoded_string(*value);
-    else
+    if (!value) {
       out_ += "null";
+      return;
+    }
+    if (decoded_string(*value)) base64(name, *value);
+  }
+  // Bytes that no character set of a message is meant for (a file's
+  // name): UTF-8 where they are valid UTF-8, \xNN elsewhere; where they
+  // are not, they follow as name_base64 too.
+  void bytes(std::string_view name, std::string_view value) {
+    key(name);
+    if (bytes_string(value)) base64(name, value);
   }
   // A string of the program's own, ASCII; null for nullptr.
   void ascii(std::string_view name, const char* value) {
@@ -92,35 +109,64 @@ class ObjectWriter {
       out_ += "null";
       return;
     }
-    ObjectWriter numbers(out_, decoding_, scratch_);
+    ObjectWriter numbers(out_, decoding_, scratch_, escapes_, unshown_);
     numbers.number("zone", value->zone);
     numbers.number("net", value->net);
     numbers.number("node", value->node);
     numbers.number("point", value->point);
     numbers.key("domain");
-    numbers.decoded_string(std::string_view(value->domain, strnlen(value->domain, DOMAIN_SIZE)));
+    numbers.bytes_string(std::string_view(value->domain, strnlen(value->domain, DOMAIN_SIZE)));
     numbers.end();
   }
-  // The additional lines as [name, value] pairs.
+  // The additional lines as [name, value] pairs; where one holds bytes that
+  // do not decode, the bytes of every pair follow as name_base64.
   void lines(std::string_view name, const ExtensionLine* line) {
     key(name);
+    out_ += '[';
+    bool undecodable = false;
+    for (const ExtensionLine* at = line; at != nullptr; at = at->next.get()) {
+      if (at != line) out_ += ',';
+      out_ += '[';
+      undecodable |= decoded_string(at->name);
+      out_ += ',';
+      if (at->value)
+        undecodable |= decoded_string(*at->value);
+      else
+        out_ += "null";
+      out_ += ']';
+    }
+    out_ += ']';
+    if (!undecodable) return;
+    base64_key(name);
     out_ += '[';
     for (const ExtensionLine* at = line; at != nullptr; at = at->next.get()) {
       if (at != line) out_ += ',';
       out_ += '[';
-      decoded_string(at->name);
+      base64_string(at->name);
       out_ += ',';
       if (at->value)
-        decoded_string(*at->value);
+        base64_string(*at->value);
       else
         out_ += "null";
       out_ += ']';
     }
     out_ += ']';
   }
+  // The character set: the CHRS or CODEPAGE word as it stands, and the
+  // iconv name of the one that decodes the texts.
+  void charset() {
+    key("charset");
+    if (const std::optional<CharsetIdentifier>& identifier = decoding_.identifier())
+      bytes_string(identifier->word);
+    else
+      out_ += "null";
+    ascii("iconv_charset", decoding_.charset());
+  }
   void end() { out_ += first_ ? "{}" : "}"; }
 
-  void decoded_string(std::string_view bytes) {
+  // True where the text held bytes that do not decode.
+  bool decoded_string(std::string_view bytes) {
+    const std::uint64_t before = decoding_.undecodable_bytes();
     out_ += '"';
     // ASCII that the decoding keeps as it is goes out without a copy.
     const std::size_t ascii =
@@ -129,14 +175,36 @@ class ObjectWriter {
     if (!decoding_.decode(bytes.data() + ascii, bytes.size() - ascii, scratch_) ||
         !decoding_.finish(scratch_))
       throw std::bad_alloc();
-    append_json_text(out_, scratch_.data(), scratch_.size());
+    const std::size_t unshown = append_json_text(out_, scratch_.data(), scratch_.size(), escapes_);
+    unshown_ += unshown;
     out_ += '"';
+    return unshown > 0 || decoding_.undecodable_bytes() != before;
+  }
+  // True where the bytes were no valid UTF-8.
+  bool bytes_string(std::string_view bytes) {
+    out_ += '"';
+    const std::size_t unshown = append_json_text(out_, bytes.data(), bytes.size(), escapes_);
+    unshown_ += unshown;
+    out_ += '"';
+    return unshown > 0;
   }
 
  private:
+  void base64(std::string_view name, std::string_view bytes) {
+    base64_key(name);
+    base64_string(bytes);
+  }
+  void base64_string(std::string_view bytes) {
+    out_ += '"';
+    append_base64(out_, bytes.data(), bytes.size());
+    out_ += '"';
+  }
+
   std::string& out_;
   TextDecoding& decoding_;
   std::string& scratch_;
+  JsonEscapes escapes_;
+  std::uint64_t& unshown_;
   bool first_ = true;
 };
 
@@ -153,10 +221,11 @@ void JsonLines::packet_header(const char* packet_name, const PacketHeader& heade
     decoding_.choose(header.extensions.get());
     if (decoding_.failed()) throw std::bad_alloc();
     line_.clear();
-    ObjectWriter object(line_, decoding_, decoded_);
+    unshown_ = 0;
+    ObjectWriter object(line_, decoding_, decoded_, escapes_, unshown_);
     object.ascii("record", "packet");
-    object.key("name");
-    object.decoded_string(packet_name);
+    // The file's name, which no message's character set is meant for.
+    object.bytes("name", packet_name);
     object.text("from", header.from);
     object.address("from_address", header.from_address);
     object.text("to", header.to);
@@ -165,8 +234,8 @@ void JsonLines::packet_header(const char* packet_name, const PacketHeader& heade
     object.text("creator", header.creator);
     object.boolean("password", header.password.has_value());
     object.lines("lines", header.extensions.get());
-    object.ascii("charset", decoding_.charset());
-    object.number("undecodable_bytes", decoding_.undecodable_bytes());
+    object.charset();
+    object.number("undecodable_bytes", decoding_.undecodable_bytes() + unshown_);
     object.end();
     line_ += '\n';
     write_out();
@@ -184,7 +253,8 @@ void JsonLines::message_start(std::int32_t number, const PacketHeader& packet,
     const MessageParties parties = pkt_message_parties(message);
     const MessageDate date = pkt_message_date(message);
     line_.clear();
-    ObjectWriter object(line_, decoding_, decoded_);
+    unshown_ = 0;
+    ObjectWriter object(line_, decoding_, decoded_, escapes_, unshown_);
     object.ascii("record", "message");
     object.number("number", static_cast<std::uint64_t>(number));
     object.text("from", message.from);
@@ -216,11 +286,15 @@ void JsonLines::message_start(std::int32_t number, const PacketHeader& packet,
     object.text("id", message.id);
     object.text("ref", message.ref);
     object.lines("lines", message.extensions.get());
-    object.ascii("charset", decoding_.charset());
+    object.charset();
     // The object stays open for its text, which follows chunk by chunk.
     object.key("text");
     line_ += '"';
     in_text_ = true;
+    text_undecodable_before_ = decoding_.undecodable_bytes() + unshown_;
+    // The text's bytes, for its base64 where some do not decode.
+    raw_text_.clear();
+    raw_text_kept_ = decoding_.may_leave_undecodable();
   } catch (const std::bad_alloc&) {
     fail(PS_NO_MEMORY);
     return;
@@ -236,13 +310,14 @@ bool JsonLines::put_text(const char* text, std::int16_t length) noexcept {
   if (!in_text_) return true;
   try {
     const std::size_t size = text_size(text, length);
+    keep_raw_text(text, size);
     // The ASCII that starts the text, mostly all of it, is escaped from the
     // chunk, without a copy, where the decoding would keep it as it is.
     const std::size_t ascii = decoding_.keeps_ascii() ? append_json_ascii(line_, text, size) : 0;
     if (ascii < size) {
       decoded_.clear();
       if (!decoding_.decode(text + ascii, size - ascii, decoded_)) return false;
-      append_json_text(line_, decoded_.data(), decoded_.size());
+      unshown_ += append_json_text(line_, decoded_.data(), decoded_.size(), escapes_);
     }
     write_out();
     return true;
@@ -256,10 +331,22 @@ void JsonLines::message_end() noexcept {
   try {
     decoded_.clear();
     const bool finished = decoding_.finish(decoded_);
-    append_json_text(line_, decoded_.data(), decoded_.size());
-    line_ += "\",\"undecodable_bytes\":";
+    unshown_ += append_json_text(line_, decoded_.data(), decoded_.size(), escapes_);
+    line_ += '"';
+    const std::uint64_t undecodable = decoding_.undecodable_bytes() + unshown_;
+    if (undecodable != text_undecodable_before_) {
+      line_ += ",\"text_base64\":";
+      if (raw_text_kept_) {
+        line_ += '"';
+        append_base64(line_, raw_text_.data(), raw_text_.size());
+        line_ += '"';
+      } else {
+        line_ += "null";
+      }
+    }
+    line_ += ",\"undecodable_bytes\":";
     char digits[DECIMAL_DIGITS_MAX];
-    line_.append(digits, pkt_write_decimal(decoding_.undecodable_bytes(), digits));
+    line_.append(digits, pkt_write_decimal(undecodable, digits));
     line_ += "}\n";
     if (!finished) {
       fail(PS_NO_MEMORY);
@@ -268,6 +355,20 @@ void JsonLines::message_end() noexcept {
     write_out();
     in_text_ = false;
   } catch (const std::bad_alloc&) {
+    fail(PS_NO_MEMORY);
+  }
+}
+
+void JsonLines::keep_raw_text(const char* text, std::size_t size) noexcept {
+  if (!raw_text_kept_) return;
+  if (raw_text_.size() + size > TEXT_BASE64_MAX) {
+    raw_text_kept_ = false;
+    return;
+  }
+  try {
+    raw_text_.append(text, size);
+  } catch (const std::bad_alloc&) {
+    raw_text_kept_ = false;
     fail(PS_NO_MEMORY);
   }
 }

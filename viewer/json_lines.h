@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "json_text.h"
 #include "lumeno_writer.h"
 #include "packet_records.h"
 #include "packet_status.h"
@@ -14,8 +15,14 @@
 
 class JsonLines final : public LumenoWriter {
  public:
-  // `unnamed_charset` as for TextDecoding.
-  explicit JsonLines(const char* unnamed_charset) noexcept : decoding_(unnamed_charset) {}
+  // The longest text whose bytes are given in base64 beside it where some
+  // do not decode: memory stays bounded whatever the text.
+  static constexpr std::size_t TEXT_BASE64_MAX = std::size_t{1024} * 1024;
+
+  // `unnamed_charset` as for TextDecoding; `escapes` what of UTF-8 the
+  // lines carry as it stands.
+  JsonLines(const char* unnamed_charset, JsonEscapes escapes) noexcept
+      : decoding_(unnamed_charset), escapes_(escapes) {}
 
   // The object of the packet header.
   void packet_header(const char* packet_name, const PacketHeader& header) noexcept override;
@@ -36,13 +43,23 @@ class JsonLines final : public LumenoWriter {
   // Appends the chunk's text, decoded and escaped, to the string that
   // message_start opened.
   bool put_text(const char* text, std::int16_t length) noexcept;
+  // Keeps a chunk's bytes for the text's base64, as long as the text may
+  // hold bytes that do not decode and is not too long.
+  void keep_raw_text(const char* text, std::size_t size) noexcept;
   void write_out() noexcept;
 
   TextDecoding decoding_;
+  JsonEscapes escapes_;
   std::string decoded_;  // one chunk's UTF-8
   std::string line_;     // what is written next
   bool in_text_ = false;
   bool line_open_ = false;  // a line is written in part
+  // The bytes of the object's texts that the escapes showed as \xNN.
+  std::uint64_t unshown_ = 0;
+  // The undecodable bytes of the object before its text.
+  std::uint64_t text_undecodable_before_ = 0;
+  std::string raw_text_;  // the text's bytes so far
+  bool raw_text_kept_ = false;
 };
 
 // The last object of the JSON lines: the count of messages and the run's

@@ -1,34 +1,31 @@
-// A message's text escaped for a JSON string. The JSON library's own
-// serializer looks at each byte in turn, about 4 ns a byte: 19 times the
-// plain listing's time on a packet of 64 MiB. Here runs of bytes that need
-// no escape, nearly all of a text, are found eight bytes at a time and
-// copied whole.
+// Texts escaped for JSON strings. The JSON library's own serializer looks
+// at each byte in turn, about 4 ns a byte: 19 times the plain listing's
+// time on a packet of 64 MiB. Here runs of ASCII that need no escape,
+// nearly all of a text, are found sixteen bytes at a time (pkt_json_stop)
+// and copied whole; every other byte is looked at on its own.
 #include "json_text.h"
 
 #include <bit>
 #include <cstdint>
 
 #include "byte_words.h"
+#include "utf8_sequences.h"
+#include "visible_form.h"
 
 namespace {
 
-constexpr std::uint64_t ONES = 0x0101010101010101u;
 constexpr std::uint64_t HIGHS = 0x8080808080808080u;
 
-// The high bit of each byte of `word` that is 0.
-constexpr std::uint64_t zero_bytes(std::uint64_t word) noexcept {
-  return (word - ONES) & ~word & HIGHS;
-}
+constexpr char HEX_DIGITS[] = "0123456789abcdef";
 
-// The high bit of each byte that a JSON string must escape: below 0x20, the
-// quotation mark, the backslash. Bytes of 0x80 and above are left alone.
-constexpr std::uint64_t escaped_bytes(std::uint64_t word) noexcept {
-  const std::uint64_t below_space = (word - ONES * 0x20) & ~word & HIGHS;
-  return below_space | zero_bytes(word ^ (ONES * '"')) | zero_bytes(word ^ (ONES * '\\'));
-}
-
-bool needs_escape(unsigned char byte) noexcept {
-  return byte < 0x20 || byte == '"' || byte == '\\';
+void append_u_escape(std::string& out, char32_t unit) {
+  const char shown[] = {'\\',
+                        'u',
+                        HEX_DIGITS[(unit >> 12) & 0xF],
+                        HEX_DIGITS[(unit >> 8) & 0xF],
+                        HEX_DIGITS[(unit >> 4) & 0xF],
+                        HEX_DIGITS[unit & 0xF]};
+  out.append(shown, sizeof shown);
 }
 
 void append_escape(std::string& out, unsigned char byte) {
@@ -54,12 +51,34 @@ void append_escape(std::string& out, unsigned char byte) {
     case '\r':
       out += "\\r";
       return;
-    default: {
-      static constexpr char HEX[] = "0123456789abcdef";
-      const char shown[] = {'\\', 'u', '0', '0', HEX[byte >> 4], HEX[byte & 0xF]};
-      out.append(shown, sizeof shown);
-    }
+    default:
+      append_u_escape(out, byte);
   }
+}
+
+// Appends the character or the bytes at `at`, of 0x80 or above, of which
+// `left` are there, as append_json_text does; yields the count of bytes
+// taken and adds those shown as \xNN to `undecodable`.
+std::size_t append_high(std::string& out, const unsigned char* at, std::size_t left,
+                        JsonEscapes escapes, std::size_t& undecodable) {
+  const int length = pkt_utf8_sequence_length(at, left);
+  if (length <= 0) {
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    const char shown[] = {'\\', '\\', 'x', HEX[at[0] >> 4], HEX[at[0] & 0xF]};
+    out.append(shown, sizeof shown);
+    ++undecodable;
+    return 1;
+  }
+  const char32_t code = pkt_utf8_code_point(at, length);
+  if (escapes == JsonEscapes::utf8 && code > 0x9F && !pkt_is_hidden_character(code)) {
+    out.append(reinterpret_cast<const char*>(at), static_cast<std::size_t>(length));
+  } else if (code > 0xFFFF) {
+    append_u_escape(out, 0xD800 + ((code - 0x10000) >> 10));
+    append_u_escape(out, 0xDC00 + ((code - 0x10000) & 0x3FF));
+  } else {
+    append_u_escape(out, code);
+  }
+  return static_cast<std::size_t>(length);
 }
 
 }  // namespace
@@ -74,31 +93,24 @@ std::size_t ascii_run(const char* bytes, std::size_t size) noexcept {
 namespace {
 
 // As append_json_text; where `stop_at_high` is set, it stops at the first
-// byte of 0x80 or above and yields its offset (else `size`).
+// byte of 0x80 or above and yields its offset, else it yields `size`. The
+// count of bytes shown as \xNN is added to `undecodable`.
 template <bool stop_at_high>
-std::size_t append_escaped(std::string& out, const char* text, std::size_t size) {
+std::size_t append_escaped(std::string& out, const char* text, std::size_t size,
+                           JsonEscapes escapes, std::size_t& undecodable) {
   const auto* at = reinterpret_cast<const unsigned char*>(text);
-  std::size_t run = 0;  // the bytes before `i` that need no escape
+  std::size_t run = 0;  // the bytes before `i` that are written as they are
   std::size_t i = 0;
-  while (i < size) {
-    if (i + 8 <= size) {
-      const std::uint64_t word = pkt_load_le64(at + i);
-      const std::uint64_t flags = escaped_bytes(word) | (stop_at_high ? word & HIGHS : 0);
-      if (flags == 0) {
-        i += 8;
-        continue;
-      }
-      // The lowest flag is right (a borrow only flags bytes above one
-      // flagged rightly): the first byte to handle is there.
-      i += static_cast<std::size_t>(std::countr_zero(flags)) / 8;
-    }
-    if (stop_at_high && at[i] >= 0x80) break;
-    if (needs_escape(at[i])) {
-      out.append(text + run, i - run);
+  while ((i += pkt_json_stop(text + i, size - i)) < size) {
+    out.append(text + run, i - run);
+    if (at[i] >= 0x80) {
+      if (stop_at_high) return i;
+      i += append_high(out, at + i, size - i, escapes, undecodable);
+    } else {
       append_escape(out, at[i]);
-      run = i + 1;
+      ++i;
     }
-    ++i;
+    run = i;
   }
   out.append(text + run, i - run);
   return i;
@@ -106,10 +118,33 @@ std::size_t append_escaped(std::string& out, const char* text, std::size_t size)
 
 }  // namespace
 
-void append_json_text(std::string& out, const char* text, std::size_t size) {
-  append_escaped<false>(out, text, size);
+std::size_t append_json_text(std::string& out, const char* text, std::size_t size,
+                             JsonEscapes escapes) {
+  std::size_t undecodable = 0;
+  append_escaped<false>(out, text, size, escapes, undecodable);
+  return undecodable;
 }
 
 std::size_t append_json_ascii(std::string& out, const char* text, std::size_t size) {
-  return append_escaped<true>(out, text, size);
+  std::size_t undecodable = 0;
+  return append_escaped<true>(out, text, size, JsonEscapes::utf8, undecodable);
+}
+
+void append_base64(std::string& out, const char* bytes, std::size_t size) {
+  static constexpr char ALPHABET[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  const auto* at = reinterpret_cast<const unsigned char*>(bytes);
+  std::size_t i = 0;
+  const auto byte = [at](std::size_t k) { return std::uint32_t{at[k]}; };
+  for (; i + 3 <= size; i += 3) {
+    const std::uint32_t group = (byte(i) << 16) | (byte(i + 1) << 8) | byte(i + 2);
+    const char shown[] = {ALPHABET[group >> 18], ALPHABET[(group >> 12) & 0x3F],
+                          ALPHABET[(group >> 6) & 0x3F], ALPHABET[group & 0x3F]};
+    out.append(shown, sizeof shown);
+  }
+  if (i == size) return;
+  const std::uint32_t group = (byte(i) << 16) | (i + 1 < size ? byte(i + 1) << 8 : 0);
+  const char shown[] = {ALPHABET[group >> 18], ALPHABET[(group >> 12) & 0x3F],
+                        i + 1 < size ? ALPHABET[(group >> 6) & 0x3F] : '=', '='};
+  out.append(shown, sizeof shown);
 }

@@ -5,13 +5,14 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <string>
+#include <string_view>
 
-#include "visible_bytes.h"
+#include "visible_form.h"
 
-// The bytes are written in the run's output form: through the visible form
-// only where it is asked for, so that a listing into a file or a pipe costs
-// what it always did.
+// The program's own bytes are gathered as they are; the texts from outside
+// (the packet's fields and text, its name) in the run's output form: raw,
+// at the cost of a copy, into a file or a pipe, unless the visible form is
+// asked for.
 class Listing {
  public:
   explicit Listing(OutputForm form = OutputForm::raw) noexcept : form_(form) {}
@@ -25,7 +26,7 @@ class Listing {
     if (size_ + size > sizeof bytes_) {
       flush();
       if (size > sizeof bytes_) {
-        write_out(bytes, size);
+        std::fwrite(bytes, 1, size, stdout);
         return;
       }
     }
@@ -33,13 +34,25 @@ class Listing {
     size_ += size;
   }
   [[gnu::always_inline]] void put(const char* text) noexcept { put(text, std::strlen(text)); }
-  [[gnu::always_inline]] void put(const std::string& text) noexcept {
-    put(text.data(), text.size());
-  }
   [[gnu::always_inline]] void put(char c) noexcept { put(&c, 1); }
 
-  // A display line, far shorter than the gathering, and the newline behind
-  // it, in one piece.
+  // A text from outside in a header line: a field of the packet, the
+  // packet's name.
+  [[gnu::always_inline]] void put_field(const char* bytes, std::size_t size) noexcept {
+    if (form_ == OutputForm::raw)
+      put(bytes, size);
+    else
+      put_visible_field(bytes, size);
+  }
+  [[gnu::always_inline]] void put_field(std::string_view text) noexcept {
+    put_field(text.data(), text.size());
+  }
+
+  // The form in which the texts from outside are written.
+  OutputForm form() const noexcept { return form_; }
+
+  // A display line of a text in the raw form, far shorter than the
+  // gathering, and the newline behind it, in one piece.
   void put_line(const char* bytes, std::size_t size) noexcept {
     if (size_ + size + 1 > sizeof bytes_) flush();
     std::memcpy(bytes_ + size_, bytes, size);
@@ -58,16 +71,19 @@ class Listing {
     bytes_[size_ + size] = '\n';
     size_ += size + 1;
   }
+  // A display line of a text in the run's visible form, and its newline.
+  void put_visible_line(const char* bytes, std::size_t size) noexcept {
+    put_visible(bytes, size, form_, VisiblePlace::line);
+    put('\n');
+  }
 
-  // Bytes already in the form in which they are shown (decoded texts),
-  // written as they are whatever the run's form.
-  void put_shown(const char* bytes, std::size_t size) noexcept {
-    if (form_ == OutputForm::raw) {
-      put(bytes, size);
-      return;
-    }
-    flush();
-    std::fwrite(bytes, 1, size, stdout);
+  // Bytes shown in `form` at `place`, whatever the run's form: the texts
+  // that a decoding made, in the form of its locale.
+  void put_visible(const char* bytes, std::size_t size, OutputForm form,
+                   VisiblePlace place) noexcept {
+    pkt_write_visible(bytes, size, form, place, [this](const char* piece, std::size_t piece_size) {
+      put(piece, piece_size);
+    });
   }
 
   // Drops what is gathered and not yet written.
@@ -75,16 +91,15 @@ class Listing {
 
   // Hands what is gathered to standard output.
   void flush() noexcept {
-    if (size_ > 0) write_out(bytes_, size_);
+    if (size_ > 0) std::fwrite(bytes_, 1, size_, stdout);
     size_ = 0;
   }
 
  private:
-  void write_out(const char* bytes, std::size_t size) noexcept {
-    if (form_ == OutputForm::raw)
-      std::fwrite(bytes, 1, size, stdout);
-    else
-      write_in_form(bytes, size, form_, stdout);
+  // Out of the way of the raw form's path, which every header line takes.
+  [[gnu::cold, gnu::noinline]] void put_visible_field(const char* bytes,
+                                                      std::size_t size) noexcept {
+    put_visible(bytes, size, form_, VisiblePlace::field);
   }
 
   OutputForm form_;

@@ -8,7 +8,7 @@
 #include "lumeno_writer.h"
 #include "message_decoding.h"
 #include "text_layout.h"
-#include "visible_bytes.h"
+#include "visible_form.h"
 
 class ListingWriter final : public LumenoWriter {
  public:

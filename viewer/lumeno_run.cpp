@@ -27,8 +27,11 @@ std::unique_ptr<MessageDecoding> make_decoding(const LumenoForm& form, bool* fai
 }  // namespace
 
 std::unique_ptr<LumenoWriter> make_lumeno_writer(const LumenoForm& form) noexcept {
+  // On a terminal whose locale is not UTF-8, a JSON line is all ASCII.
   if (form.mode == LumenoMode::json)
-    return std::unique_ptr<LumenoWriter>(new (std::nothrow) JsonLines(form.fallback));
+    return std::unique_ptr<LumenoWriter>(new (std::nothrow) JsonLines(
+        form.fallback,
+        form.shown == OutputForm::visible_bytes ? JsonEscapes::ascii : JsonEscapes::utf8));
   bool failed = false;
   std::unique_ptr<MessageDecoding> decoding = make_decoding(form, &failed);
   if (failed) return nullptr;

@@ -8,7 +8,7 @@
 #include "command_line.h"
 #include "lumeno_writer.h"
 #include "packet_diagnostics.h"
-#include "visible_bytes.h"
+#include "visible_form.h"
 
 // How a run writes.
 struct LumenoForm {

@@ -13,7 +13,7 @@
 #include "option_parser.h"
 #include "packet_diagnostics.h"
 #include "process_start.h"
-#include "visible_bytes.h"
+#include "visible_form.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     case CommandLineAction::run:
       break;
   }
-  const DiagnosticSink sink{"lumeno", stderr, command.quiet};
+  const DiagnosticSink sink{"lumeno", stderr, command.quiet, pkt_output_form_of(STDERR_FILENO)};
   PacketProgress progress;
   PacketDiagnostics diagnostics(sink, command.packet_name, progress);
   warn_of_ignored_arguments(command.ignored_arguments, diagnostics);
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
                        (command.output == LumenoOutput::automatic && terminal);
   LumenoForm form;
   form.mode = command.mode;
-  form.shown = visible ? visible_form_of_locale() : OutputForm::raw;
+  form.shown = visible ? pkt_locale_visible_form() : OutputForm::raw;
   // --charset=NAME: the character set of messages that name none that iconv
   // knows, for the listing's decoding and the JSON lines alike.
   char fallback[CHARSET_NAME_ROOM];
@@ -66,14 +66,16 @@ int main(int argc, char** argv) {
     form.fallback = fallback;
   // The texts of messages are decoded on a terminal and where --decode
   // asks for it, never with --raw, into the character set of the locale.
+  // The visible form cuts the summary's columns by the locale's characters.
+  const bool decoded = command.output != LumenoOutput::raw && (command.decode || terminal);
   bool locale_failed = false;
-  if (command.output != LumenoOutput::raw && (command.decode || terminal)) {
+  if (visible || decoded) {
     // A locale that is not installed leaves the C locale, as everywhere;
     // one that memory ran out for is no such choice.
     errno = 0;
     locale_failed = std::setlocale(LC_CTYPE, "") == nullptr && errno == ENOMEM;
-    form.decoded_into = nl_langinfo(CODESET);
   }
+  if (decoded) form.decoded_into = nl_langinfo(CODESET);
   errno = error_before;
   const PacketStatus status = locale_failed
                                   ? end_without_memory(form, diagnostics, "for the locale")

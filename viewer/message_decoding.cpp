@@ -7,9 +7,10 @@
 
 namespace {
 
-// The most that a text chunk or a header line can grow in decoding: a byte
-// of a single-byte character set into a character of three UTF-8 bytes that
-// a target other than UTF-8 cannot hold, shown as \xNN each.
+// The most that a text chunk or a header line can grow in decoding and its
+// visible form: a byte of a single-byte character set into a character of
+// three UTF-8 bytes that a target other than UTF-8 cannot hold, shown as
+// \xNN each (or into a hidden character, shown as <U+XXXX>).
 constexpr std::size_t DECODED_ROOM = 12 * 4096 + 64;
 
 void copy_name(char (&to)[CHARSET_NAME_ROOM], const char* from) noexcept {
@@ -20,7 +21,9 @@ void copy_name(char (&to)[CHARSET_NAME_ROOM], const char* from) noexcept {
 
 }  // namespace
 
-MessageDecoding::MessageDecoding(const char* target, const char* fallback) : layout_(DECODED_ROOM) {
+MessageDecoding::MessageDecoding(const char* target, const char* fallback)
+    : form_(charset_is_utf8(target) ? OutputForm::visible_utf8 : OutputForm::visible_bytes),
+      layout_(DECODED_ROOM, form_) {
   copy_name(target_, target);
   if (fallback != nullptr) copy_name(fallback_from_, fallback);
   decoded_.reserve(DECODED_ROOM);
@@ -31,8 +34,7 @@ std::unique_ptr<CharsetDecoder> MessageDecoding::open(const char* from) noexcept
   // A decoder that did not open sets it as iconv_open does: ENOMEM where
   // memory ran out, which is no unknown character set.
   const int error_before = errno;
-  std::unique_ptr<CharsetDecoder> decoder(new (std::nothrow)
-                                              CharsetDecoder(from, target_, ControlForm::visible));
+  std::unique_ptr<CharsetDecoder> decoder(new (std::nothrow) CharsetDecoder(from, target_));
   if (!decoder || (!decoder->is_open() && errno == ENOMEM)) failed_ = true;
   if (decoder && !decoder->is_open()) decoder.reset();
   errno = error_before;
@@ -63,7 +65,7 @@ void MessageDecoding::begin_message(const MessageHeader& message) noexcept {
 
 void MessageDecoding::put_text(Listing& listing, std::string_view text) noexcept {
   const std::string_view decoded = decoded_text(text);
-  if (!failed_) listing.put_shown(decoded.data(), decoded.size());
+  if (!failed_) listing.put_visible(decoded.data(), decoded.size(), form_, VisiblePlace::field);
 }
 
 std::string_view MessageDecoding::decoded_text(std::string_view text) noexcept {

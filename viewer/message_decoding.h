@@ -1,6 +1,8 @@
 // The decoding of a run's messages: each message's texts from the character
 // set that it names, or from the one that --charset names, into the
-// locale's, its text in display lines of 80 columns.
+// locale's, its text in display lines of 80 columns. What it lists is in
+// the visible form of the locale, whatever the run's form, since what a
+// decoder makes of a stranger's bytes is as untrusted as they are.
 #pragma once
 
 #include <cstddef>
@@ -36,11 +38,17 @@ class MessageDecoding {
   // nothing is decoded, and nothing more is listed.
   bool failed() const noexcept { return failed_; }
 
-  // Lists a header text of the message in hand, decoded, as a whole.
+  // The visible form of the locale decoded into, in which decoded texts
+  // are shown.
+  OutputForm form() const noexcept { return form_; }
+
+  // Lists a header text of the message in hand, decoded as a whole, in the
+  // visible form.
   void put_text(Listing& listing, std::string_view text) noexcept;
 
-  // The decoding of a header text of the message in hand, as a whole, in
-  // the form in which it is shown; valid until the next call.
+  // The decoding of a header text of the message in hand, as a whole, its
+  // control characters as they are, to be shown in form(); valid until the
+  // next call.
   std::string_view decoded_text(std::string_view text) noexcept;
 
   // Lists a chunk of the message's text (without the NUL that ends it) in
@@ -58,6 +66,7 @@ class MessageDecoding {
   char target_[CHARSET_NAME_ROOM] = {};
   char fallback_from_[CHARSET_NAME_ROOM] = {};  // empty where there is none
   bool fallback_tried_ = false;
+  OutputForm form_;
   std::unique_ptr<CharsetDecoder> fallback_;
   // The decoder of the last character set that a message named, kept for
   // the messages behind it that name the same; none where iconv does not

@@ -29,7 +29,7 @@ void list_date(Listing& listing, const MessageHeader* message) noexcept {
       pkt_write_calendar(*date.calendar, '/', ' ', shown);
       listing.put(shown, sizeof shown);
     } else if (date.written) {
-      listing.put(date.written->data(), date.written->size());
+      listing.put_field(date.written->data(), date.written->size());
     }
     return;
   }
@@ -43,10 +43,10 @@ void list_date(Listing& listing, const MessageHeader* message) noexcept {
   for (std::size_t i = 0; i < std::size(PIECES); ++i) {
     if (i > 0) listing.put(SEPARATORS[i - 1]);
     if (PIECES[i].offset < date.size())
-      listing.put(date.data() + PIECES[i].offset,
-                  std::min(PIECES[i].width, date.size() - PIECES[i].offset));
+      listing.put_field(date.data() + PIECES[i].offset,
+                        std::min(PIECES[i].width, date.size() - PIECES[i].offset));
   }
-  if (date.size() > 14) listing.put(date.data() + 14, date.size() - 14);
+  if (date.size() > 14) listing.put_field(date.data() + 14, date.size() - 14);
 }
 
 // The addressee's name; for netmail of a type 2 packet, whose record is all
@@ -106,8 +106,8 @@ void list_message_header(Listing& listing, std::int32_t message_number, const Pa
   listing.put("\nID:   ");
   // An ID with a leading blank names no origin: the From text's address
   // stands in front of it.
-  if (id[0] == ' ') listing.put(pkt_after_at(from));
-  listing.put(id);
+  if (id[0] == ' ') listing.put_field(pkt_after_at(from));
+  listing.put_field(id);
   if (message->ref) list_line(listing, "\nRef:  ", *message->ref);
   listing.put('\n');
   list_extensions(listing, message->extensions.get(), decoding);

@@ -1,11 +1,10 @@
 // lumeno --summary.
 #include "summary_listing.h"
 
-#include <algorithm>
-#include <cwchar>
 #include <new>
 #include <string_view>
 
+#include "column_layout.h"
 #include "decimal_text.h"
 #include "listing.h"
 #include "listing_writer.h"
@@ -24,14 +23,6 @@ constexpr std::size_t TEXT_SIZE_WIDTH = 8;
 static_assert(NUMBER_WIDTH + DATE_WIDTH + 2 * NAME_WIDTH + AREA_WIDTH + SUBJECT_WIDTH +
                   TEXT_SIZE_WIDTH + 6 ==
               80);
-
-// `text` cut to `width` bytes, blanks behind it up to the width.
-void put_column(std::string& line, std::string_view text, std::size_t width) {
-  text = text.substr(0, width);
-  line.append(text);
-  line.append(width - text.size(), ' ');
-  line += ' ';
-}
 
 // A number right-aligned in `width` columns; a wider one takes its room.
 void put_number(std::string& line, std::uint64_t number, std::size_t width) {
@@ -70,43 +61,7 @@ std::uint64_t text_size(const char* text, std::int16_t length) noexcept {
   return text[length - 1] == '\0' ? size - 1 : size;
 }
 
-// The bytes of the first characters of `text`, in the locale's character
-// set, that take no more than `width` columns, and the columns they take.
-// A byte that is no character takes one; a combining character behind the
-// last that fits stays with it.
-std::pair<std::size_t, std::size_t> fitting(std::string_view text, std::size_t width) noexcept {
-  std::mbstate_t state{};
-  std::size_t at = 0;
-  std::size_t columns = 0;
-  while (at < text.size()) {
-    wchar_t character = 0;
-    std::size_t size = std::mbrtowc(&character, text.data() + at, text.size() - at, &state);
-    int taken = 1;
-    if (size == static_cast<std::size_t>(-1) || size == static_cast<std::size_t>(-2)) {
-      size = 1;
-      state = std::mbstate_t{};
-    } else {
-      size = std::max<std::size_t>(size, 1);
-      taken = std::max(wcwidth(character), 0);
-    }
-    if (columns + static_cast<std::size_t>(taken) > width) break;
-    columns += static_cast<std::size_t>(taken);
-    at += size;
-  }
-  return {at, columns};
-}
-
 }  // namespace
-
-void SummaryListing::put_decoded_column(std::string_view text, std::size_t width) {
-  pieces_.push_back({line_.size(), false});
-  const std::string_view decoded = decoding_->decoded_text(text);
-  const auto [size, columns] = fitting(decoded, width);
-  line_.append(decoded.substr(0, size));
-  line_.append(width - columns, ' ');
-  line_ += ' ';
-  pieces_.push_back({line_.size(), true});
-}
 
 void SummaryListing::message_start(std::int32_t number, const PacketHeader& packet,
                                    const MessageHeader& message, char* text,
@@ -114,25 +69,24 @@ void SummaryListing::message_start(std::int32_t number, const PacketHeader& pack
   text_size_ = text_size(text, length);
   try {
     line_.clear();
-    pieces_.clear();
     if (decoding_) decoding_->begin_message(message);
     const bool decodes = decoding_ && decoding_->decodes();
     // The names and the subject, decoded where the message is.
     const auto put_text_column = [&](std::string_view column, std::size_t width) {
       if (decodes)
-        put_decoded_column(column, width);
+        append_column(line_, decoding_->decoded_text(column), width, decoding_->form());
       else
-        put_column(line_, column, width);
+        append_column(line_, column, width, form_);
     };
     put_number(line_, static_cast<std::uint64_t>(number), NUMBER_WIDTH);
     line_ += ' ';
-    put_column(line_, date_of(message), DATE_WIDTH);
+    append_column(line_, date_of(message), DATE_WIDTH, form_);
     put_text_column(pkt_sender_name(message).value_or(std::string_view()), NAME_WIDTH);
     const Text& area = packet.area ? packet.area : message.area;
     // Conference mail without a To text goes to all, as the listing says.
     const std::optional<std::string_view> to = pkt_addressee_name(message);
     put_text_column(to || !area ? to.value_or(std::string_view()) : "All", NAME_WIDTH);
-    put_column(line_, area ? std::string_view(*area) : "netmail", AREA_WIDTH);
+    append_column(line_, area ? std::string_view(*area) : "netmail", AREA_WIDTH, form_);
     put_text_column(pkt_text(message.subject), SUBJECT_WIDTH);
   } catch (const std::bad_alloc&) {
     fail(PS_NO_MEMORY);
@@ -153,16 +107,9 @@ void SummaryListing::message_end() noexcept {
     fail(PS_NO_MEMORY);
     return;
   }
-  Listing listing(form_);
-  std::size_t start = 0;
-  for (const Piece& piece : pieces_) {
-    if (piece.decoded)
-      listing.put_shown(line_.data() + start, piece.end - start);
-    else
-      listing.put(line_.data() + start, piece.end - start);
-    start = piece.end;
-  }
-  listing.put(line_.data() + start, line_.size() - start);
+  // The columns are in the form in which they are shown.
+  Listing listing;
+  listing.put(line_.data(), line_.size());
 }
 
 void SummaryListing::run_end(std::int32_t count, PacketStatus status) noexcept {

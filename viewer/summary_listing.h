@@ -7,18 +7,18 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "lumeno_writer.h"
 #include "message_decoding.h"
 #include "packet_records.h"
-#include "visible_bytes.h"
+#include "visible_form.h"
 
 class SummaryListing final : public LumenoWriter {
  public:
-  // Where `decoding` is given (on a terminal, and with --decode), the
-  // names and the subject of a message that it decodes are decoded and cut
-  // by the columns that their characters take.
+  // The columns of the packet's texts are shown in `form`, in a visible
+  // one cut by the columns that their characters take. Where `decoding`
+  // is given (on a terminal, and with --decode), the names and the subject
+  // of a message that it decodes are decoded and shown in its form.
   explicit SummaryListing(OutputForm form,
                           std::unique_ptr<MessageDecoding> decoding = nullptr) noexcept
       : form_(form), decoding_(std::move(decoding)) {}
@@ -37,19 +37,8 @@ class SummaryListing final : public LumenoWriter {
   void run_end(std::int32_t count, PacketStatus status) noexcept override;
 
  private:
-  // A column of a decoded text.
-  void put_decoded_column(std::string_view text, std::size_t width);
-
-  // Where a piece of the line ends, and whether its bytes are decoded ones,
-  // shown as they are, or the packet's, shown in the run's form.
-  struct Piece {
-    std::size_t end;
-    bool decoded;
-  };
-
   OutputForm form_;
   std::unique_ptr<MessageDecoding> decoding_;
-  std::string line_;  // the columns before the size
-  std::vector<Piece> pieces_;
+  std::string line_;  // the columns before the size, as they are shown
   std::uint64_t text_size_ = 0;
 };

@@ -12,7 +12,7 @@
 // A decoder that did not open sets errno as iconv_open does: ENOMEM where
 // memory ran out, which is no unknown character set.
 TextDecoding::TextDecoding(const char* unnamed_charset) noexcept
-    : unnamed_charset_(unnamed_charset), cp437_("CP437", "UTF-8", ControlForm::kept) {
+    : unnamed_charset_(unnamed_charset), cp437_("CP437", "UTF-8") {
   failed_ = !cp437_.is_open() && errno == ENOMEM;
 }
 
@@ -20,7 +20,7 @@ bool TextDecoding::use_named(const char* name) noexcept {
   if (!named_ || std::strcmp(named_name_, name) != 0) {
     named_.reset();
     named_name_[0] = '\0';
-    named_.emplace(name, "UTF-8", ControlForm::kept);
+    named_.emplace(name, "UTF-8");
     if (!named_->is_open() && errno == ENOMEM) failed_ = true;
     if (!named_->is_open()) {
       named_.reset();
@@ -35,9 +35,11 @@ bool TextDecoding::use_named(const char* name) noexcept {
 void TextDecoding::choose(const ExtensionLine* lines) noexcept {
   carry_size_ = 0;
   named_chosen_ = false;
-  if (const std::optional<CharsetIdentifier> identifier = message_charset(lines)) {
+  unread_ = 0;
+  identifier_ = message_charset(lines);
+  if (identifier_) {
     char name[CHARSET_NAME_ROOM];
-    if (iconv_charset_name(*identifier, name) && use_named(name)) {
+    if (iconv_charset_name(*identifier_, name) && use_named(name)) {
       named_chosen_ = true;
       return;
     }
@@ -46,7 +48,7 @@ void TextDecoding::choose(const ExtensionLine* lines) noexcept {
 }
 
 std::uint64_t TextDecoding::undecodable_bytes() const noexcept {
-  return named_chosen_ ? named_->undecodable_bytes() - undecodable_before_ : 0;
+  return named_chosen_ ? named_->undecodable_bytes() - undecodable_before_ : unread_;
 }
 
 bool TextDecoding::decode(const char* bytes, std::size_t size, std::string& out) noexcept {
@@ -60,7 +62,7 @@ bool TextDecoding::decode(const char* bytes, std::size_t size, std::string& out)
   const std::size_t held = carry_size_;
   carry_size_ = 0;
   const auto* at = reinterpret_cast<const unsigned char*>(joined);
-  const int length = utf8_sequence_length(at, held + taken);
+  const int length = pkt_utf8_sequence_length(at, held + taken);
   if (length < 0) {
     // Still cut: all of it is kept for the next call.
     std::memcpy(carry_, joined, held + taken);
@@ -97,7 +99,7 @@ bool TextDecoding::read_utf8_or_cp437(const char* bytes, std::size_t size, bool 
         i += ascii_run(bytes + i, size - i);
         continue;
       }
-      const int length = utf8_sequence_length(at + i, size - i);
+      const int length = pkt_utf8_sequence_length(at + i, size - i);
       if (length > 0) {
         i += static_cast<std::size_t>(length);
         continue;
@@ -114,6 +116,7 @@ bool TextDecoding::read_utf8_or_cp437(const char* bytes, std::size_t size, bool 
         static constexpr char HEX[] = "0123456789ABCDEF";
         const char shown[] = {'\\', 'x', HEX[at[i] >> 4], HEX[at[i] & 0xF]};
         out.append(shown, sizeof shown);
+        ++unread_;
       }
       ++i;
       run = i;

@@ -25,9 +25,18 @@ class TextDecoding {
   // count of their undecodable bytes.
   void choose(const ExtensionLine* lines) noexcept;
 
+  // The identifier that the header's first CHRS or CODEPAGE line gives, as
+  // it stands in the header's line; none where it gives none.
+  const std::optional<CharsetIdentifier>& identifier() const noexcept { return identifier_; }
+
   // The iconv name of the character set chosen; nullptr for the reading as
   // UTF-8 and CP437.
   const char* charset() const noexcept { return named_chosen_ ? named_name_ : nullptr; }
+
+  // True where a text may hold bytes that do not decode: a character set
+  // is chosen (the reading as UTF-8 and CP437 decodes every byte, but where
+  // iconv lacks CP437).
+  bool may_leave_undecodable() const noexcept { return named_chosen_ || !cp437_.is_open(); }
 
   // Appends the UTF-8 of the `size` bytes at `bytes` to `out`, control
   // characters kept as they are; a character that their end cuts is decoded
@@ -60,10 +69,14 @@ class TextDecoding {
                           std::string& out) noexcept;
 
   const char* unnamed_charset_;
+  std::optional<CharsetIdentifier> identifier_;
   std::optional<CharsetDecoder> named_;
   char named_name_[CHARSET_NAME_ROOM] = {};
   bool named_chosen_ = false;
   std::uint64_t undecodable_before_ = 0;
+  // The bytes shown as \xNN by the reading as UTF-8 and CP437 where iconv
+  // lacks CP437, since the last choice.
+  std::uint64_t unread_ = 0;
   // CP437 decodes every byte, so this decoder never shows one as \xNN.
   CharsetDecoder cp437_;
   bool failed_ = false;

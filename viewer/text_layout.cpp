@@ -27,6 +27,14 @@ void TextLayout::keep(const char* start, const char* stop) noexcept {
 
 const char* TextLayout::cut_lines(Listing& listing, const char* start, const char* last_start,
                                   const char* stop, bool text_ends) noexcept {
+  if (listing.form() == OutputForm::raw)
+    return cut_lines_in<false>(listing, start, last_start, stop, text_ends);
+  return cut_lines_in<true>(listing, start, last_start, stop, text_ends);
+}
+
+template <bool Visible>
+const char* TextLayout::cut_lines_in(Listing& listing, const char* start, const char* last_start,
+                                     const char* stop, bool text_ends) noexcept {
   const char* cursor = start;
   const auto next_cr = [stop](const char* from) {
     const void* found = std::memchr(from, '\r', static_cast<std::size_t>(stop - from));
@@ -39,7 +47,9 @@ const char* TextLayout::cut_lines(Listing& listing, const char* start, const cha
     if (cr < cursor) cr = next_cr(cursor);
     const auto left = static_cast<std::size_t>(stop - cursor);
     const auto put_line = [&listing, cursor, left](std::size_t size) {
-      if (left >= LINE_REACH)
+      if (Visible)
+        listing.put_visible_line(cursor, size);
+      else if (left >= LINE_REACH)
         listing.put_line_within<LINE_REACH>(cursor, size);
       else
         listing.put_line(cursor, size);

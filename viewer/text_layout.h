@@ -32,9 +32,14 @@ class TextLayout {
   // Lists the lines that begin before `last_start`, cut from the text from
   // `start` to `stop` (which holds a NUL); `text_ends` when the text ends
   // at `stop`. Yields where it stopped: where the next line begins, or
-  // where a line begins whose end lies beyond `stop`.
+  // where a line begins whose end lies beyond `stop`. The listing's form
+  // is asked once for all of them.
   const char* cut_lines(Listing& listing, const char* start, const char* last_start,
                         const char* stop, bool text_ends) noexcept;
+  // The same, the lines written in the visible form or in the raw one.
+  template <bool Visible>
+  const char* cut_lines_in(Listing& listing, const char* start, const char* last_start,
+                           const char* stop, bool text_ends) noexcept;
   // Steps over the blanks that a line filled to the width leaves behind it.
   const char* skip_blanks(const char* cursor, const char* stop) noexcept;
   void keep(const char* start, const char* stop) noexcept;
