@@ -8,8 +8,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "address_forms.h"
 #include "command_line.h"
-#include "command_line_address.h"
 #include "conversion_context.h"
 #include "host_file.h"
 #include "interruption.h"
@@ -56,7 +56,7 @@ int tarvik_convert(int argc, char** argv) noexcept {
   output.name_file(command_line.output);
   context.header_layout = command_line.header_layout;
   context.dest_text = command_line.address;
-  if (!parse_command_line_address(command_line.address, &context.dest_addr, nullptr)) {
+  if (pkt_parse_either_address(command_line.address, &context.dest_addr, nullptr) != 0) {
     std::printf("\nError in <to_address> \"%s\"\n", command_line.address);
     std::fprintf(stderr,
                  "tarvik: %s: not an address of the form Domain#Zone:Net/Node.Point or "

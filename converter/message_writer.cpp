@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "address_forms.h"
 #include "address_warnings.h"
 #include "addressed_text.h"
 #include "byte_words.h"
@@ -221,14 +222,38 @@ class MessageStart {
   return streamed.written();
 }
 
-// The warnings about the message's address numbers that its record holds
+// A From or To text whose part behind its first "@" is no address may be
+// an address alone in the usual form, "@Domain" and all, as
+// pkt_parse_either_address reads it: then it names no user, and all of it
+// is the address.
+[[gnu::noinline]] void read_as_address_alone(const std::string& text, AddressedText& split,
+                                             AddressLookup& lookup, NodeAddress* address) noexcept {
+  if (split.address.size() == text.size()) return;
+  AddressFindings findings{};
+  if (pkt_parse_usual_address(text.data(), text.size(), address, &findings) != 0) return;
+  split = AddressedText{std::string_view(), std::string_view(text)};
+  lookup = AddressLookup{true, findings.wrapped_count != 0};
+}
+
+// Whether a From or To text has its record hold other than it says: a
+// number outside its range, no user name, or no address.
+bool needs_warning(const AddressedText& text, const AddressLookup& lookup) noexcept {
+  return lookup.wraps || !lookup.valid || text.name.empty();
+}
+
+// The warnings about the message's From and To texts that its record holds
 // otherwise; the texts' NULs follow their address parts.
-[[gnu::noinline]] void warn_wrapped_message_numbers(const ConversionContext* context,
-                                                    const AddressedText& from,
-                                                    const AddressedText& to, bool from_wraps,
-                                                    bool to_wraps) noexcept {
-  if (from_wraps) warn_address(context, AddressSource::MESSAGE_FROM, from.address.data());
-  if (to_wraps) warn_address(context, AddressSource::MESSAGE_TO, to.address.data());
+[[gnu::noinline]] void warn_message_addresses(const ConversionContext* context,
+                                              const MessageHeader* message,
+                                              const AddressedText& from, const AddressedText& to,
+                                              const AddressLookup& from_lookup,
+                                              const AddressLookup& to_lookup) noexcept {
+  if (needs_warning(from, from_lookup))
+    warn_message_address(context, AddressSource::MESSAGE_FROM, *message->from, from,
+                         from_lookup.valid, context->orig_addr);
+  if (message->to && needs_warning(to, to_lookup))
+    warn_message_address(context, AddressSource::MESSAGE_TO, *message->to, to, to_lookup.valid,
+                         context->pkt_dest_addr);
 }
 
 std::int16_t stop_with_output_failure(const ConversionContext* context,
@@ -261,25 +286,29 @@ std::int16_t begin_message(ConversionContext* context, const PacketHeader* packe
     return PS_BAD_PKT_HEADER;
   }
   *status = PS_OK;
-  warn_cut_message_fields(context, message);
 
   // The From and To texts are split once, for the names, the addresses and
   // the origin of an ID that names none.
-  const AddressedText from = split_at_at(*message->from);
-  const AddressedText to = message->to ? split_at_at(*message->to) : AddressedText{};
+  AddressedText from = split_at_at(*message->from);
+  AddressedText to = message->to ? split_at_at(*message->to) : AddressedText{};
   MessageAddresses& addresses = context->message;
-  const AddressLookup from_lookup = context->address_cache.parse(from.address, &addresses.origin);
+  AddressLookup from_lookup = context->address_cache.parse(from.address, &addresses.origin);
+  if (!from_lookup.valid)
+    read_as_address_alone(*message->from, from, from_lookup, &addresses.origin);
   addresses.origin_parsed = from_lookup.valid;
   AddressLookup to_lookup{false, false};
   if (message->to) {
     to_lookup = context->address_cache.parse(to.address, &addresses.destination);
+    if (!to_lookup.valid)
+      read_as_address_alone(*message->to, to, to_lookup, &addresses.destination);
     addresses.destination_parsed = to_lookup.valid;
   } else {
     addresses.destination = NodeAddress{};
     addresses.destination_parsed = false;
   }
-  if (from_lookup.wraps || to_lookup.wraps)
-    warn_wrapped_message_numbers(context, from, to, from_lookup.wraps, to_lookup.wraps);
+  warn_cut_message_fields(context, message, from, to);
+  if (needs_warning(from, from_lookup) || (message->to && needs_warning(to, to_lookup)))
+    warn_message_addresses(context, message, from, to, from_lookup, to_lookup);
   StartBytes bytes;
   const MessageStart start(context, packet, message, from, to, text, length, bytes);
   context->output.begin_message();
