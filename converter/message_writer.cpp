@@ -3,6 +3,7 @@
 #include "message_writer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -282,6 +283,8 @@ std::int16_t begin_message(ConversionContext* context, const PacketHeader* packe
     context->diagnostics.failure("message %lld at byte %lld has neither a To line nor an area",
                                  static_cast<long long>(context->progress.message_number),
                                  static_cast<long long>(context->progress.message_offset));
+    // The report's errno: no system call failed.
+    errno = 0;
     *status = PS_BAD_PKT_HEADER;
     return PS_BAD_PKT_HEADER;
   }

@@ -1,6 +1,7 @@
 // The packet header: creates the output and writes the type 2 packet header.
 #include "packet_header_writer.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "address_forms.h"
@@ -54,9 +55,11 @@ bool parse_header_address(const Text& text, NodeAddress* address,
   return text && pkt_parse_either_address(text->c_str(), address, findings) == 0;
 }
 
+// The bad header's report: no system call failed.
 std::int16_t refuse_header(const ConversionContext* context, PacketStatus* status,
                            const char* reason) noexcept {
   context->diagnostics.failure("bad packet header: %s", reason);
+  errno = 0;
   return fail(status, PS_BAD_PKT_HEADER);
 }
 
@@ -66,12 +69,8 @@ std::int16_t write_packet_header(ConversionContext* context, const PacketHeader*
                                  PacketStatus* status) {
   *status = PS_OK;
 
-  // The old output goes first, unless it is something that must be left
-  // alone; the new one is created with its header only once the addresses
-  // are known, so that it is a complete packet from the moment it appears.
-  const PacketStatus prepared = context->output.prepare(context->diagnostics);
-  if (prepared != PS_OK) return fail_to_open(context, status, prepared);
-
+  // The header is accepted, its addresses included, before the old output
+  // is touched: a header refused leaves it as it was.
   NodeAddress origin{};
   AddressFindings origin_findings{};
   if (!parse_header_address(header->from, &origin, &origin_findings))
@@ -85,6 +84,12 @@ std::int16_t write_packet_header(ConversionContext* context, const PacketHeader*
     return refuse_header(context, status, "its To line is not an address");
   }
   context->pkt_dest_addr = destination;
+
+  // The old output goes next, unless it is something that must be left
+  // alone; the new one is created with its header only once the addresses
+  // are known, so that it is a complete packet from the moment it appears.
+  const PacketStatus prepared = context->output.prepare(context->diagnostics);
+  if (prepared != PS_OK) return fail_to_open(context, status, prepared);
 
   warn_address(context, AddressSource::PACKET_FROM, origin_findings);
   // The command line's address is written only where the header names no
