@@ -223,36 +223,45 @@ class MessageStart {
   return streamed.written();
 }
 
+// Whether a From or To text is what nearly every one is: an address, with
+// every number in range, behind a user name. Without a branch of its own.
+bool is_plain(const AddressedText& text, AddressLookup lookup) noexcept {
+  return lookup.valid & !lookup.wraps & !text.name.empty();
+}
+
 // A From or To text whose part behind its first "@" is no address may be
 // an address alone in the usual form, "@Domain" and all, as
 // pkt_parse_either_address reads it: then it names no user, and all of it
 // is the address.
-[[gnu::noinline]] void read_as_address_alone(const std::string& text, AddressedText& split,
-                                             AddressLookup& lookup, NodeAddress* address) noexcept {
-  if (split.address.size() == text.size()) return;
+void read_address_alone(const std::string& text, AddressedText& split, AddressLookup& lookup,
+                        NodeAddress* address, bool* parsed) noexcept {
+  if (lookup.valid || split.address.size() == text.size()) return;
   AddressFindings findings{};
   if (pkt_parse_usual_address(text.data(), text.size(), address, &findings) != 0) return;
   split = AddressedText{std::string_view(), std::string_view(text)};
   lookup = AddressLookup{true, findings.wrapped_count != 0};
+  *parsed = true;
 }
 
-// Whether a From or To text has its record hold other than it says: a
-// number outside its range, no user name, or no address.
-bool needs_warning(const AddressedText& text, const AddressLookup& lookup) noexcept {
-  return lookup.wraps || !lookup.valid || text.name.empty();
-}
-
-// The warnings about the message's From and To texts that its record holds
-// otherwise; the texts' NULs follow their address parts.
-[[gnu::noinline]] void warn_message_addresses(const ConversionContext* context,
-                                              const MessageHeader* message,
-                                              const AddressedText& from, const AddressedText& to,
-                                              const AddressLookup& from_lookup,
-                                              const AddressLookup& to_lookup) noexcept {
-  if (needs_warning(from, from_lookup))
+// The From and To texts of a message, where one is not plain: each read
+// as an address alone where it is one, then, after the warnings of cut
+// names, the warnings of each text that its record holds otherwise than it
+// says.
+[[gnu::noinline]] void read_unusual_texts(const ConversionContext* context,
+                                          const MessageHeader* message, AddressedText& from,
+                                          AddressedText& to, AddressLookup from_lookup,
+                                          AddressLookup to_lookup,
+                                          MessageAddresses& addresses) noexcept {
+  read_address_alone(*message->from, from, from_lookup, &addresses.origin,
+                     &addresses.origin_parsed);
+  if (message->to)
+    read_address_alone(*message->to, to, to_lookup, &addresses.destination,
+                       &addresses.destination_parsed);
+  warn_cut_message_fields(context, message, from, to);
+  if (!is_plain(from, from_lookup))
     warn_message_address(context, AddressSource::MESSAGE_FROM, *message->from, from,
                          from_lookup.valid, context->orig_addr);
-  if (message->to && needs_warning(to, to_lookup))
+  if (message->to && !is_plain(to, to_lookup))
     warn_message_address(context, AddressSource::MESSAGE_TO, *message->to, to, to_lookup.valid,
                          context->pkt_dest_addr);
 }
@@ -295,23 +304,20 @@ std::int16_t begin_message(ConversionContext* context, const PacketHeader* packe
   AddressedText from = split_at_at(*message->from);
   AddressedText to = message->to ? split_at_at(*message->to) : AddressedText{};
   MessageAddresses& addresses = context->message;
-  AddressLookup from_lookup = context->address_cache.parse(from.address, &addresses.origin);
-  if (!from_lookup.valid)
-    read_as_address_alone(*message->from, from, from_lookup, &addresses.origin);
+  const AddressLookup from_lookup = context->address_cache.parse(from.address, &addresses.origin);
   addresses.origin_parsed = from_lookup.valid;
   AddressLookup to_lookup{false, false};
   if (message->to) {
     to_lookup = context->address_cache.parse(to.address, &addresses.destination);
-    if (!to_lookup.valid)
-      read_as_address_alone(*message->to, to, to_lookup, &addresses.destination);
     addresses.destination_parsed = to_lookup.valid;
   } else {
     addresses.destination = NodeAddress{};
     addresses.destination_parsed = false;
   }
-  warn_cut_message_fields(context, message, from, to);
-  if (needs_warning(from, from_lookup) || (message->to && needs_warning(to, to_lookup)))
-    warn_message_addresses(context, message, from, to, from_lookup, to_lookup);
+  if (is_plain(from, from_lookup) & (!message->to.has_value() | is_plain(to, to_lookup)))
+    warn_cut_message_fields(context, message, from, to);
+  else
+    read_unusual_texts(context, message, from, to, from_lookup, to_lookup, addresses);
   StartBytes bytes;
   const MessageStart start(context, packet, message, from, to, text, length, bytes);
   context->output.begin_message();
