@@ -188,12 +188,29 @@ bool readable_soon(const HostFile& file) noexcept {
   }
 }
 
+// Whether the `count` bytes at `bytes` hold the end that `until` names.
+bool holds_end(const unsigned char* bytes, std::size_t count, PeekUntil until) noexcept {
+  if (until == PeekUntil::count || count == 0) return false;
+  if (until == PeekUntil::nul) return std::memchr(bytes, '\0', count) != nullptr;
+  for (std::size_t i = 0; i < count; ++i)
+    if (bytes[i] == '\r' || bytes[i] == '\0') return true;
+  return false;
+}
+
+// Whether an input holds bytes (or its end) to read at once, without a
+// wait.
+bool readable_now(const HostFile& file) noexcept {
+  pollfd look{file.fd, POLLIN, 0};
+  return ::poll(&look, 1, 0) > 0;
+}
+
 // Reads on at the descriptor's offset into `bytes` (room for `room`) until
-// at least `wanted` bytes came or the input ended; a pipe may deliver less
-// per call than asked. The count read, or -1: a read that a stop request
-// cut short, or came before, fails with EINTR.
-std::int64_t read_on(HostFile& file, unsigned char* bytes, std::size_t wanted,
-                     std::size_t room) noexcept {
+// at least `wanted` bytes came, the input ended, or the bytes that came hold
+// the end that `until` names; a pipe may deliver less per call than asked.
+// The count read, or -1: a read that a stop request cut short, or came
+// before, fails with EINTR.
+std::int64_t read_on(HostFile& file, unsigned char* bytes, std::size_t wanted, std::size_t room,
+                     PeekUntil until) noexcept {
   std::size_t done = 0;
   while (done < wanted && !file.at_end) {
     if (stopped() || !readable_soon(file)) return -1;
@@ -201,7 +218,9 @@ std::int64_t read_on(HostFile& file, unsigned char* bytes, std::size_t wanted,
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return -1;
     if (got == 0) file.at_end = true;
+    const bool ended = holds_end(bytes + done, static_cast<std::size_t>(got), until);
     done += static_cast<std::size_t>(got);
+    if (ended) break;
   }
   return static_cast<std::int64_t>(done);
 }
@@ -225,20 +244,29 @@ bool write_at(int fd, const unsigned char* bytes, std::size_t count, std::int64_
 // --- input ---------------------------------------------------------------
 
 // Makes up to `count` bytes at the position readable in the window; the
-// count available (fewer only where the input ends), or -1. The bytes at
-// the position that the window already holds are kept and more read behind
-// them, so that no byte of the input is read twice.
-std::int64_t fill_window(HostFile& file, std::size_t count) noexcept {
+// count available, or -1: fewer only where the input ends, or where an
+// input that would have to wait for more holds the end that `until` names
+// (a regular file never waits, and is read on for all `count`). The bytes
+// at the position that the window already holds are kept and more read
+// behind them, so that no byte of the input is read twice.
+std::int64_t fill_window(HostFile& file, std::size_t count,
+                         PeekUntil until = PeekUntil::count) noexcept {
   const auto offset = static_cast<std::size_t>(file.position - file.window_start);
   const std::size_t kept = file.window_size - offset;
   if (kept >= count || file.at_end) return static_cast<std::int64_t>(std::min(kept, count));
+  // Where the bytes held end what the reader waits for, an input that would
+  // have to wait for more gives only what has come already: as much as it
+  // holds now, or, where it holds nothing, the bytes kept.
+  const bool enough = !file.regular && holds_end(file.buffer + offset, kept, until);
+  if (enough && !readable_now(file)) return static_cast<std::int64_t>(kept);
   // Fewer than `count` (at most BUFFER_SIZE) bytes: they and the read fit
   // in the buffer.
   open_buffer(file);
   if (kept > 0) std::memmove(file.buffer, file.buffer + offset, kept);
   file.window_start = file.position;
   file.window_size = kept;
-  const std::int64_t got = read_on(file, file.buffer + kept, count - kept, BUFFER_SIZE);
+  const std::int64_t got = read_on(file, file.buffer + kept, enough ? 1 : count - kept, BUFFER_SIZE,
+                                   file.regular ? PeekUntil::count : until);
   if (got > 0) file.window_size += static_cast<std::size_t>(got);
   guard_window(file);
   if (got < 0) return -1;
@@ -436,9 +464,9 @@ namespace {
 
 // host_peek where the window holds fewer than the `wanted` bytes: a fill,
 // which may move the window.
-[[gnu::noinline]] std::int64_t peek_filling(HostFile& file, std::size_t wanted,
-                                            const char** bytes) noexcept {
-  const std::int64_t available = fill_window(file, wanted);
+[[gnu::noinline]] std::int64_t peek_filling(HostFile& file, std::size_t wanted, const char** bytes,
+                                            PeekUntil until) noexcept {
+  const std::int64_t available = fill_window(file, wanted, until);
   if (available < 0) return read_failed(file);
   *bytes = reinterpret_cast<const char*>(file.buffer + (file.position - file.window_start));
   return available;
@@ -446,7 +474,8 @@ namespace {
 
 }  // namespace
 
-std::int64_t host_peek(FileHandle handle, std::size_t count, const char** bytes) noexcept {
+std::int64_t host_peek(FileHandle handle, std::size_t count, const char** bytes,
+                       PeekUntil until) noexcept {
   HostFile* file = file_of(handle);
   if (file == nullptr) return -1;
   if (failed(HostOperation::read)) return read_failed(*file);
@@ -458,7 +487,7 @@ std::int64_t host_peek(FileHandle handle, std::size_t count, const char** bytes)
   const auto offset = static_cast<std::size_t>(file->position - file->window_start);
   // Mostly the window holds the bytes already: no call to fill it, and so
   // no registers to save for one.
-  if (file->window_size - offset < wanted) return peek_filling(*file, wanted, bytes);
+  if (file->window_size - offset < wanted) return peek_filling(*file, wanted, bytes, until);
   *bytes = reinterpret_cast<const char*>(file->buffer + offset);
   return static_cast<std::int64_t>(wanted);
 }

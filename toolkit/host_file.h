@@ -25,11 +25,21 @@ FileHandle host_open_standard_input() noexcept;
 // Reads up to `count` bytes; the count read (0 at the end), or -1.
 std::int64_t host_read(FileHandle handle, void* buffer, std::size_t count) noexcept;
 
+// What a peek of an input waits for besides `count` bytes and the input's
+// end, where more bytes must be waited for (a pipe, a FIFO, a terminal):
+// nothing else; a NUL, which ends a text chunk; a CR or a NUL, which ends a
+// header line. So a reader cuts what has arrived, and never waits behind
+// the end of a line or a text for bytes a stalled writer may never send.
+enum class PeekUntil : std::uint8_t { count, nul, line_end };
+
 // Makes up to `count` bytes at the position readable in place, without a
 // copy: *bytes (OUT) points to them until the next operation on the handle.
-// The count available (fewer only where the file ends, at most 64 KiB), or
-// -1. The position stays; host_consume moves it over what was used.
-std::int64_t host_peek(FileHandle handle, std::size_t count, const char** bytes) noexcept;
+// The count available, at most 64 KiB, or -1: fewer than `count` only where
+// the file ends or, on an input that must wait for more, where the bytes
+// available hold the end that `until` names. The position stays;
+// host_consume moves it over what was used.
+std::int64_t host_peek(FileHandle handle, std::size_t count, const char** bytes,
+                       PeekUntil until = PeekUntil::count) noexcept;
 
 // Moves the position forward over `count` bytes of the last host_peek.
 void host_consume(FileHandle handle, std::size_t count) noexcept;
