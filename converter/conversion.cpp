@@ -97,7 +97,12 @@ int tarvik_convert(int argc, char** argv) noexcept {
   }
 
   std::printf("\n\n ** Converted %ld msgs\n", static_cast<long>(count));
-  if (const int signal_number = interruption_signal(); signal_number != 0) {
+  // Once a packet in a directory has its name, the run has delivered it: a
+  // signal since (in the directory's sync, or SIGPIPE from standard output)
+  // is taken as coming after the end, so that a caller does not deliver the
+  // packet again.
+  const bool delivered = output.in_directory() && output.named();
+  if (const int signal_number = interruption_signal(); signal_number != 0 && !delivered) {
     std::fflush(stdout);
     // A stop before the packet header was read leaves the output's name
     // as it was.
