@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
         DirectoryCase{"AFinalSlashOnAFile", Setting::slash_on_a_file, "box/file/", NOW,
                       std::nullopt, "tarvik: DIR/box/file/: Not a directory\n"},
         DirectoryCase{"AFinalSlashOnNothing", Setting::slash_on_nothing, "box/none/", NOW,
-                      std::nullopt, "tarvik: DIR/box/none/: Is a directory\n"},
+                      std::nullopt, "tarvik: DIR/box/none/: No such file or directory\n"},
         DirectoryCase{"NotWritable", Setting::not_writable, "box", NOW, std::nullopt,
                       "tarvik: DIR/box: Permission denied\n"}),
     table::CaseName());

@@ -567,6 +567,66 @@ int host_close(FileHandle handle) noexcept {
   return closed ? 0 : -1;
 }
 
+namespace {
+
+// Whether the resolved `path` lies in the tree of `root` ("/proc", "/dev").
+bool in_tree(const char* path, const char* root) noexcept {
+  const std::size_t length = std::strlen(root);
+  return std::strncmp(path, root, length) == 0 && (path[length] == '\0' || path[length] == '/');
+}
+
+bool in_system_tree(const char* path) noexcept {
+  return in_tree(path, "/proc") || in_tree(path, "/dev");
+}
+
+// Where `name` stands, into `place`: its directory resolved through every
+// link, then its last component. False where that directory cannot be
+// resolved or the path does not fit.
+bool resolved_place(const char* name, char (&place)[PATH_MAX]) noexcept {
+  const char* slash = std::strrchr(name, '/');
+  const char* last = slash != nullptr ? slash + 1 : name;
+  if (*last == '\0') return false;
+  char directory[PATH_MAX];
+  char real[PATH_MAX];
+  if (!directory_of(name, directory, sizeof directory) || ::realpath(directory, real) == nullptr)
+    return false;
+  const int length =
+      std::snprintf(place, sizeof place, "%s/%s", std::strcmp(real, "/") == 0 ? "" : real, last);
+  return length > 0 && static_cast<std::size_t>(length) < sizeof place;
+}
+
+// Whether `name` lies in /proc, is a link in /dev, or has a link in its
+// chain that lies in or points into either. The chain is followed link by
+// link, as many as the system follows.
+bool reaches_system_tree(const char* name) noexcept {
+  char place[PATH_MAX];
+  if (!resolved_place(name, place)) return false;
+  if (in_tree(place, "/proc")) return true;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info {};
+    if (::lstat(place, &info) != 0 || !S_ISLNK(info.st_mode)) return false;
+    if (in_system_tree(place)) return true;
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(place, target, sizeof target - 1);
+    if (length <= 0) return false;
+    target[length] = '\0';
+    // A relative target stands in the link's own directory.
+    char next[PATH_MAX];
+    if (target[0] == '/') {
+      std::memcpy(next, target, static_cast<std::size_t>(length) + 1);
+    } else {
+      *std::strrchr(place, '/') = '\0';
+      const int used = std::snprintf(next, sizeof next, "%s/%s", place, target);
+      if (used <= 0 || static_cast<std::size_t>(used) >= sizeof next) return false;
+    }
+    if (!resolved_place(next, place)) return false;
+    if (in_system_tree(place)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int host_inspect_output(const char* name, OutputTarget* target) noexcept {
   if (failed(HostOperation::inspect)) return -1;
   struct stat info {};
@@ -581,7 +641,15 @@ int host_inspect_output(const char* name, OutputTarget* target) noexcept {
   struct stat pointed {};
   if (S_ISLNK(info.st_mode) && ::stat(name, &pointed) == 0 && !S_ISREG(pointed.st_mode))
     info = pointed;
-  if (S_ISLNK(info.st_mode))
+  // A link to a device or a directory is that thing, as above; any other
+  // name that reaches /proc or /dev, whatever it points to, is refused.
+  const int saved_errno = errno;
+  const bool system_link =
+      (S_ISLNK(info.st_mode) || S_ISREG(info.st_mode)) && reaches_system_tree(name);
+  errno = saved_errno;
+  if (system_link)
+    *target = OutputTarget::system_link;
+  else if (S_ISLNK(info.st_mode))
     *target = OutputTarget::symbolic_link;
   else if (S_ISDIR(info.st_mode))
     *target = OutputTarget::directory;
@@ -609,8 +677,24 @@ int host_delete(const char* name) noexcept {
   return ::unlink(name) == 0 ? 0 : -1;
 }
 
+bool host_is_users_own(const char* name) noexcept {
+  const int saved_errno = errno;
+  struct stat info {};
+  const bool own = ::lstat(name, &info) == 0 && info.st_uid == ::geteuid();
+  errno = saved_errno;
+  return own;
+}
+
 FileHandle host_create(const char* name) noexcept {
   if (failed(HostOperation::create)) return NO_FILE;
+  // A final "/" names a directory, and none stands there (that would be a
+  // directory output): nothing at all, or a file.
+  const std::size_t length = std::strlen(name);
+  if (length > 0 && name[length - 1] == '/') {
+    struct stat info {};
+    if (::stat(name, &info) == 0) errno = ENOTDIR;
+    return NO_FILE;
+  }
   char directory[PATH_MAX];
   int fd = directory_of(name, directory, sizeof directory) ? create_unnamed(directory) : -1;
   if (fd >= 0 && !linkable(fd)) {
@@ -719,6 +803,10 @@ FileHandle host_reuse(const char* name) noexcept {
   if (::fstat(fd, &info) != 0) return abandon(fd);
   if (!S_ISREG(info.st_mode) || is_open_input(info.st_dev, info.st_ino)) {
     errno = EEXIST;
+    return abandon(fd);
+  }
+  if (info.st_uid != ::geteuid()) {
+    errno = EPERM;
     return abandon(fd);
   }
   return adopt(fd, true, info.st_size);

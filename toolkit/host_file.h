@@ -78,6 +78,11 @@ enum class OutputTarget {
                   // device and inode, by whatever name or hard link
   directory,      // a directory, or a link to one
   other_kind,     // a device, FIFO or socket, or a link to one
+  // A name in /proc, or a link in /proc or /dev (/dev/stdout, /dev/fd/1,
+  // /proc/self/fd/1), or one whose chain of links passes through or into
+  // them, whatever it points to: what stands for another file of a process
+  // is never deleted, replaced or written through.
+  system_link,
 };
 
 // Looks at `name`: *target (OUT) says what is there. 0, or -1 when the name
@@ -92,13 +97,19 @@ bool host_is_directory(const char* name) noexcept;
 // Deletes the file of that name; 0, or -1 when it could not be deleted.
 int host_delete(const char* name) noexcept;
 
+// Whether the file of that name (not followed where it is a link) belongs
+// to the effective user. A look that changes nothing, errno included.
+bool host_is_users_own(const char* name) noexcept;
+
 // Creates a new, empty file for the output `name`, readable and writable
 // by its user (less the umask). Where the file system allows it, the file
 // is made without a name, in the directory of `name`, so that it can be
 // written before host_publish gives it its name; elsewhere it is created
 // under `name` at once. Anything found at the name (a file, a link planted
 // there, whatever it points to) fails the create or the publish with
-// EEXIST: nothing is followed, reused or truncated. NO_FILE on failure.
+// EEXIST: nothing is followed, reused or truncated. A name with a final
+// "/" names a directory, and is no file to create: it fails with ENOENT
+// where nothing stands there. NO_FILE on failure.
 FileHandle host_create(const char* name) noexcept;
 
 // Gives the file that host_create made its name `name`; nothing to do for
@@ -110,8 +121,9 @@ int host_publish(FileHandle handle, const char* name) noexcept;
 
 // Takes over the existing regular file of that name, which could not be
 // deleted: it is opened without following a link and checked on the opened
-// descriptor to be a regular file that this process does not read. NO_FILE
-// on failure: EEXIST for anything but such a file.
+// descriptor to be a regular file that this process does not read and that
+// belongs to the effective user. NO_FILE on failure: EEXIST for anything
+// but a regular file, EPERM for another user's.
 FileHandle host_reuse(const char* name) noexcept;
 
 // Closes a file of host_create or host_reserve_packet that is not to be
