@@ -224,9 +224,9 @@ class MessageStart {
 }
 
 // Whether a From or To text is what nearly every one is: an address, with
-// every number in range, behind a user name. Without a branch of its own.
+// every number in range, behind a user name.
 bool is_plain(const AddressedText& text, AddressLookup lookup) noexcept {
-  return lookup.valid & !lookup.wraps & !text.name.empty();
+  return lookup.valid && !lookup.wraps && !text.name.empty();
 }
 
 // A From or To text whose part behind its first "@" is no address may be
@@ -314,7 +314,7 @@ std::int16_t begin_message(ConversionContext* context, const PacketHeader* packe
     addresses.destination = NodeAddress{};
     addresses.destination_parsed = false;
   }
-  if (is_plain(from, from_lookup) & (!message->to.has_value() | is_plain(to, to_lookup)))
+  if (is_plain(from, from_lookup) && (!message->to || is_plain(to, to_lookup)))
     warn_cut_message_fields(context, message, from, to);
   else
     read_unusual_texts(context, message, from, to, from_lookup, to_lookup, addresses);
