@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A header address that neither form reads is a bad packet header.
 TEST_F(AddressForms, HeaderAddressInNeitherFormIsRefused) {
-  for (const char* from : {"Sysop@0:250/1", "Sysop@2:250/1 ", "Sysop@2:250/1@"}) {
+  for (const char* from : {"Sysop@0:250/1", "Sysop@2:250/1 ", "Sysop@2:250/1x", "Sysop@2:250/1@"}) {
     SCOPED_TRACE(from);
     const ProgramRun run = convert(type3::header({.from = from, .to = ADDRESS}));
     EXPECT_EQ(run.errors, "tarvik: in.3kt: bad packet header: its From line is not an address\n");

@@ -486,9 +486,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Standard output is a file, so that /dev/stdout, /dev/fd/1 and
 // /proc/self/fd/1 lead to a regular file: each of them, a link through
-// them or to them, and a name in /proc that leads to a regular file of
-// another process, is refused with status 2 whatever it points to, and
-// neither the link nor the file it leads to is touched.
+// them or to them, a name in /proc that leads to a regular file of another
+// process, and a file of /proc itself, is refused with status 2 whatever
+// it points to, and neither the link nor the file it leads to is touched.
 struct SystemLinkCase {
   const char* name;
   // The output's name; "LINK" stands for a link made in the run's
@@ -558,7 +558,10 @@ INSTANTIATE_TEST_SUITE_P(
         SystemLinkCase{"LinkToDevStdout", "DIR/link", {{"link", "/dev/stdout"}}},
         SystemLinkCase{"LinkToProcSelfFd", "DIR/link", {{"link", "/proc/self/fd/1"}}},
         SystemLinkCase{"ChainToDevStdout", "DIR/link", {{"link", "next"}, {"next", "/dev/stdout"}}},
-        SystemLinkCase{"ThroughALinkToDevFd", "DIR/fds/1", {{"fds", "/dev/fd"}}}),
+        SystemLinkCase{"ThroughALinkToDevFd", "DIR/fds/1", {{"fds", "/dev/fd"}}},
+        // A file of /proc that its process may write, which no delete
+        // removes: never taken over.
+        SystemLinkCase{"ANameInProc", "/proc/self/comm", {}}),
     table::CaseName());
 
 }  // namespace
