@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "address_forms.h"
 #include "byte_words.h"
 #include "node_address.h"
 
@@ -19,11 +20,11 @@ struct AddressLookup {
 
 class AddressCache {
  public:
-  // valid as pkt_parse_address_part(text.data(), text.size(), address) == 0,
-  // for an address part that a NUL follows, and wraps where
-  // pkt_find_wrapped_numbers_in_part finds a number as well. The result and
-  // *address are the parse's own, taken from an earlier parse of the same
-  // bytes where one is kept.
+  // valid as pkt_parse_either_address_part(text.data(), text.size(),
+  // address, &findings) == 0, for an address part that a NUL follows, and
+  // wraps where the findings hold a number as well. The result and *address
+  // are the parse's own, taken from an earlier parse of the same bytes where
+  // one is kept.
   AddressLookup parse(std::string_view text, NodeAddress* address) noexcept {
     const std::size_t length = text.size();
     if (length < WORD_SIZE || length > KEY_MAX) return parse_anew(text, address);
@@ -65,10 +66,10 @@ class AddressCache {
   // stays small enough to be inlined where it is made.
   [[gnu::noinline]] static AddressLookup parse_anew(std::string_view text,
                                                     NodeAddress* address) noexcept {
-    const bool valid = pkt_parse_address_part(text.data(), text.size(), address) == 0;
-    std::array<AddressNumber, 4> wrapped{};
-    return AddressLookup{valid,
-                         valid && pkt_find_wrapped_numbers_in_part(text.data(), wrapped) != 0};
+    AddressFindings findings{};
+    const bool valid =
+        pkt_parse_either_address_part(text.data(), text.size(), address, &findings) == 0;
+    return AddressLookup{valid, valid && findings.wrapped_count != 0};
   }
 
   static std::uint64_t load_word(const char* p) noexcept { return pkt_load_word(p); }

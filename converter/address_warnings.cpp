@@ -1,7 +1,8 @@
-// Warnings about the numbers and domains of addresses.
+// Warnings about the numbers, domains and missing parts of addresses.
 #include "address_warnings.h"
 
 #include <cstddef>
+#include <cstdio>
 
 #include "node_address.h"
 
@@ -41,18 +42,70 @@ bool domain_is_cut(const ConversionContext* context, std::size_t length) noexcep
   return context->header_layout == PacketHeaderLayout::TYPE_2_2 && length > DOMAIN_MAX;
 }
 
+// A packet's text quoted for a person: the bytes of printable ASCII as they
+// are, a quote and a backslash behind a backslash, every other byte as
+// \xNN, so that no byte of it reaches a terminal as a command. Into `out`,
+// which has room for four bytes per byte of `text` and a NUL.
+void quote(std::string_view text, char* out) noexcept {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '"' || byte == '\\') {
+      *out++ = '\\';
+      *out++ = c;
+    } else if (byte >= 0x20 && byte < 0x7F) {
+      *out++ = c;
+    } else {
+      out += std::snprintf(out, 5, "\\x%02X", unsigned{byte});
+    }
+  }
+  *out = '\0';
+}
+
+// An address as the record and the netmail lines carry it:
+// zone:net/node, and .point where there is one.
+void format_address(const NodeAddress& address, char (&out)[32]) noexcept {
+  const int used = std::snprintf(out, sizeof out, "%u:%u/%u", unsigned{address.zone},
+                                 unsigned{address.net}, unsigned{address.node});
+  if (address.point != 0)
+    std::snprintf(out + used, sizeof out - static_cast<std::size_t>(used), ".%u",
+                  unsigned{address.point});
+}
+
+// A From or To text that names no user, or no address in either form.
+void warn_defaults(const ConversionContext* context, AddressSource source, std::string_view text,
+                   bool named, bool parsed, const NodeAddress& instead) noexcept {
+  const bool from = source == AddressSource::MESSAGE_FROM;
+  const char* field = from ? "From" : "To";
+  const char* name = from ? "Sysop" : "All";
+  const char* whose = from ? "the packet's origin" : "the packet's destination";
+  // A header line holds at most 255 characters.
+  char quoted[4 * 255 + 1];
+  quote(text.substr(0, 255), quoted);
+  char address[32];
+  format_address(instead, address);
+  PacketDiagnostics& diagnostics = context->diagnostics;
+  if (!named && !parsed)
+    diagnostics.message_warning(
+        "its %s text \"%s\" names no user and is not an address: %s and %s %s are written "
+        "instead",
+        field, quoted, name, whose, address);
+  else if (!named)
+    diagnostics.message_warning("its %s text \"%s\" names no user: %s is written instead", field,
+                                quoted, name);
+  else
+    diagnostics.message_warning("its %s text \"%s\" is not an address: %s %s is written instead",
+                                field, quoted, whose, address);
+}
+
 }  // namespace
 
 void warn_address(const ConversionContext* context, AddressSource source,
-                  const char* text) noexcept {
+                  const AddressFindings& findings) noexcept {
   PacketDiagnostics& diagnostics = context->diagnostics;
-  std::array<AddressNumber, 4> wrapped{};
   const bool of_message =
       source == AddressSource::MESSAGE_FROM || source == AddressSource::MESSAGE_TO;
-  const int count = of_message ? pkt_find_wrapped_numbers_in_part(text, wrapped)
-                               : pkt_find_wrapped_numbers(text, wrapped);
-  for (int i = 0; i < count; ++i) {
-    const AddressNumber& number = wrapped[static_cast<std::size_t>(i)];
+  for (int i = 0; i < findings.wrapped_count; ++i) {
+    const AddressNumber& number = findings.wrapped[static_cast<std::size_t>(i)];
     const auto length = static_cast<int>(number.written.size());
     const unsigned stored = number.stored;
     if (of_message)
@@ -64,7 +117,7 @@ void warn_address(const ConversionContext* context, AddressSource source,
                           length, number.written.data(), address_name(source), stored);
   }
   // A message's domain is written nowhere.
-  if (!of_message && domain_is_cut(context, pkt_domain_length(text)))
+  if (!of_message && domain_is_cut(context, findings.domain_length))
     diagnostics.warning("the domain of %s is cut to %zu characters", address_name(source),
                         DOMAIN_MAX);
 }
@@ -80,4 +133,17 @@ void warn_command_line_address(const ConversionContext* context, const char* tex
   }
   if (domain_is_cut(context, findings.domain_length))
     diagnostics.file_warning(text, "its domain is cut to %zu characters", DOMAIN_MAX);
+}
+
+void warn_message_address(const ConversionContext* context, AddressSource source,
+                          std::string_view text, const AddressedText& split, bool parsed,
+                          const NodeAddress& instead) noexcept {
+  if (parsed) {
+    NodeAddress address{};
+    AddressFindings findings{};
+    pkt_parse_either_address_part(split.address.data(), split.address.size(), &address, &findings);
+    warn_address(context, source, findings);
+  }
+  if (split.name.empty() || !parsed)
+    warn_defaults(context, source, text, !split.name.empty(), parsed, instead);
 }

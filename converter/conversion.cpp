@@ -10,8 +10,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "address_forms.h"
 #include "command_line.h"
-#include "command_line_address.h"
 #include "conversion_context.h"
 #include "host_file.h"
 #include "interruption.h"
@@ -58,7 +58,7 @@ int tarvik_convert(int argc, char** argv) noexcept {
   output.name_file(command_line.output);
   context.header_layout = command_line.header_layout;
   context.dest_text = command_line.address;
-  if (!parse_command_line_address(command_line.address, &context.dest_addr, nullptr)) {
+  if (pkt_parse_either_address(command_line.address, &context.dest_addr, nullptr) != 0) {
     std::fputs("\nError in <to_address> \"", stdout);
     pkt_print_visible(stdout, command_line.address, shown);
     std::fputs("\"\n", stdout);
@@ -103,7 +103,12 @@ int tarvik_convert(int argc, char** argv) noexcept {
   }
 
   std::printf("\n\n ** Converted %ld msgs\n", static_cast<long>(count));
-  if (const int signal_number = interruption_signal(); signal_number != 0) {
+  // Once a packet in a directory has its name, the run has delivered it: a
+  // signal since (in the directory's sync, or SIGPIPE from standard output)
+  // is taken as coming after the end, so that a caller does not deliver the
+  // packet again.
+  const bool delivered = output.in_directory() && output.named();
+  if (const int signal_number = interruption_signal(); signal_number != 0 && !delivered) {
     std::fflush(stdout);
     // A stop before the packet header was read leaves the output's name
     // as it was.

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "addressed_text.h"
 #include "conversion_context.h"
 #include "packet_records.h"
 #include "type2_layout.h"
@@ -18,20 +19,18 @@ inline constexpr std::size_t PASSWORD_MAX = type2_layout::Common::PASSWORD_WIDTH
 
 // The warnings of warn_cut_message_fields, for a message with a text long
 // enough to be cut.
-void report_cut_message_fields(const ConversionContext* context,
-                               const MessageHeader* message) noexcept;
+void report_cut_message_fields(const ConversionContext* context, const MessageHeader* message,
+                               const AddressedText& from, const AddressedText& to) noexcept;
 
 // One warning for each of the message's names and its subject that its
-// record cuts. Most texts are too short for that, which is told without a
-// call: a name is cut only in a text that is longer than its field.
-inline void warn_cut_message_fields(const ConversionContext* context,
-                                    const MessageHeader* message) noexcept {
-  const auto longer = [](const Text& text, std::size_t width) {
-    return text && text->size() > width;
-  };
-  if (longer(message->to, USER_NAME_MAX + 1) || longer(message->from, USER_NAME_MAX + 1) ||
-      longer(message->subject, SUBJECT_MAX))
-    report_cut_message_fields(context, message);
+// record cuts: the names of its From and To texts, as `from` and `to` split
+// them, and its subject. Most are too short for that, which is told
+// without a call.
+inline void warn_cut_message_fields(const ConversionContext* context, const MessageHeader* message,
+                                    const AddressedText& from, const AddressedText& to) noexcept {
+  if (from.name.size() > USER_NAME_MAX || to.name.size() > USER_NAME_MAX ||
+      (message->subject && message->subject->size() > SUBJECT_MAX))
+    report_cut_message_fields(context, message, from, to);
 }
 
 // A warning when the packet's password is cut.

@@ -1,4 +1,4 @@
-// Catching SIGINT, SIGTERM and SIGHUP, and ending by them.
+// Catching SIGINT, SIGTERM, SIGHUP and SIGPIPE, and ending by them.
 #include "interruption.h"
 
 #include <signal.h>
@@ -13,7 +13,11 @@ namespace {
 // may safely do.
 extern "C" void note_signal(int signal_number) { pkt_stop_signal = signal_number; }
 
-constexpr int CAUGHT[] = {SIGINT, SIGTERM, SIGHUP};
+// SIGPIPE too: a standard output whose reader has gone (tarvik ... | head)
+// stops the conversion as the others do, so that the reservation of a
+// packet in a directory is removed and the end is said, instead of the
+// process dying in the middle of a write.
+constexpr int CAUGHT[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 }  // namespace
 

@@ -3,10 +3,12 @@
 #include "message_writer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
+#include "address_forms.h"
 #include "address_warnings.h"
 #include "addressed_text.h"
 #include "byte_words.h"
@@ -221,14 +223,47 @@ class MessageStart {
   return streamed.written();
 }
 
-// The warnings about the message's address numbers that its record holds
-// otherwise; the texts' NULs follow their address parts.
-[[gnu::noinline]] void warn_wrapped_message_numbers(const ConversionContext* context,
-                                                    const AddressedText& from,
-                                                    const AddressedText& to, bool from_wraps,
-                                                    bool to_wraps) noexcept {
-  if (from_wraps) warn_address(context, AddressSource::MESSAGE_FROM, from.address.data());
-  if (to_wraps) warn_address(context, AddressSource::MESSAGE_TO, to.address.data());
+// Whether a From or To text is what nearly every one is: an address, with
+// every number in range, behind a user name.
+bool is_plain(const AddressedText& text, AddressLookup lookup) noexcept {
+  return lookup.valid && !lookup.wraps && !text.name.empty();
+}
+
+// A From or To text whose part behind its first "@" is no address may be
+// an address alone in the usual form, "@Domain" and all, as
+// pkt_parse_either_address reads it: then it names no user, and all of it
+// is the address.
+void read_address_alone(const std::string& text, AddressedText& split, AddressLookup& lookup,
+                        NodeAddress* address, bool* parsed) noexcept {
+  if (lookup.valid || split.address.size() == text.size()) return;
+  AddressFindings findings{};
+  if (pkt_parse_usual_address(text.data(), text.size(), address, &findings) != 0) return;
+  split = AddressedText{std::string_view(), std::string_view(text)};
+  lookup = AddressLookup{true, findings.wrapped_count != 0};
+  *parsed = true;
+}
+
+// The From and To texts of a message, where one is not plain: each read
+// as an address alone where it is one, then, after the warnings of cut
+// names, the warnings of each text that its record holds otherwise than it
+// says.
+[[gnu::noinline]] void read_unusual_texts(const ConversionContext* context,
+                                          const MessageHeader* message, AddressedText& from,
+                                          AddressedText& to, AddressLookup from_lookup,
+                                          AddressLookup to_lookup,
+                                          MessageAddresses& addresses) noexcept {
+  read_address_alone(*message->from, from, from_lookup, &addresses.origin,
+                     &addresses.origin_parsed);
+  if (message->to)
+    read_address_alone(*message->to, to, to_lookup, &addresses.destination,
+                       &addresses.destination_parsed);
+  warn_cut_message_fields(context, message, from, to);
+  if (!is_plain(from, from_lookup))
+    warn_message_address(context, AddressSource::MESSAGE_FROM, *message->from, from,
+                         from_lookup.valid, context->orig_addr);
+  if (message->to && !is_plain(to, to_lookup))
+    warn_message_address(context, AddressSource::MESSAGE_TO, *message->to, to, to_lookup.valid,
+                         context->pkt_dest_addr);
 }
 
 std::int16_t stop_with_output_failure(const ConversionContext* context,
@@ -257,16 +292,17 @@ std::int16_t begin_message(ConversionContext* context, const PacketHeader* packe
     context->diagnostics.failure("message %lld at byte %lld has neither a To line nor an area",
                                  static_cast<long long>(context->progress.message_number),
                                  static_cast<long long>(context->progress.message_offset));
+    // The report's errno: no system call failed.
+    errno = 0;
     *status = PS_BAD_PKT_HEADER;
     return PS_BAD_PKT_HEADER;
   }
   *status = PS_OK;
-  warn_cut_message_fields(context, message);
 
   // The From and To texts are split once, for the names, the addresses and
   // the origin of an ID that names none.
-  const AddressedText from = split_at_at(*message->from);
-  const AddressedText to = message->to ? split_at_at(*message->to) : AddressedText{};
+  AddressedText from = split_at_at(*message->from);
+  AddressedText to = message->to ? split_at_at(*message->to) : AddressedText{};
   MessageAddresses& addresses = context->message;
   const AddressLookup from_lookup = context->address_cache.parse(from.address, &addresses.origin);
   addresses.origin_parsed = from_lookup.valid;
@@ -278,8 +314,10 @@ std::int16_t begin_message(ConversionContext* context, const PacketHeader* packe
     addresses.destination = NodeAddress{};
     addresses.destination_parsed = false;
   }
-  if (from_lookup.wraps || to_lookup.wraps)
-    warn_wrapped_message_numbers(context, from, to, from_lookup.wraps, to_lookup.wraps);
+  if (is_plain(from, from_lookup) && (!message->to || is_plain(to, to_lookup)))
+    warn_cut_message_fields(context, message, from, to);
+  else
+    read_unusual_texts(context, message, from, to, from_lookup, to_lookup, addresses);
   StartBytes bytes;
   const MessageStart start(context, packet, message, from, to, text, length, bytes);
   context->output.begin_message();

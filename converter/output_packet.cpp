@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -154,6 +155,8 @@ PacketStatus OutputPacket::prepare(PacketDiagnostics& report) noexcept {
       return refuse(report, "is a directory; left as it is", EISDIR);
     case OutputTarget::other_kind:
       return refuse(report, "is not a regular file; left as it is", EEXIST);
+    case OutputTarget::system_link:
+      return refuse(report, "is in /proc, or a link into /proc or /dev; left as it is", EEXIST);
     case OutputTarget::nothing:
       return PS_OK;
     case OutputTarget::regular_file:
@@ -161,11 +164,18 @@ PacketStatus OutputPacket::prepare(PacketDiagnostics& report) noexcept {
       break;
   }
   if (host_delete(name_) == 0 || errno == ENOENT) return PS_OK;
+  const int error = errno;
   // A regular file that cannot be deleted (its directory is not writable)
-  // is still replaced whole; a link is never followed.
-  if (target == OutputTarget::symbolic_link) {
-    const int error = errno;
-    return refuse(report, std::strerror(error), error);
+  // is still replaced whole, where it is the user's own; another user's
+  // (in a sticky directory such as /tmp) is never written into, nor is a
+  // link ever followed.
+  if (target == OutputTarget::symbolic_link) return refuse(report, std::strerror(error), error);
+  if (!host_is_users_own(name_)) {
+    char reason[160];
+    std::snprintf(reason, sizeof reason,
+                  "cannot be deleted (%s) and belongs to another user; left as it is",
+                  std::strerror(error));
+    return refuse(report, reason, error);
   }
   take_over_ = true;
   return PS_OK;

@@ -66,8 +66,10 @@ class OutputPacket {
   // Makes way for the output: deletes what stands at its name, unless it
   // must not be destroyed. The input packet (by whatever name or hard
   // link), a directory, a device, a FIFO or a socket are left as they are,
-  // and so is a link to one of the last four, and anything when the name
-  // cannot be looked at; any other symbolic link is deleted, not followed.
+  // and so is a link to one of the last four, a name in /proc or a link
+  // into /proc or /dev, another user's file that cannot be deleted, and
+  // anything when the name cannot be looked at; any other symbolic link is
+  // deleted, not followed.
   // A packet in a directory has its reserved file, or is refused as the
   // reservation was. PS_OK; PS_OPEN_ERROR, with the reason on `report`;
   // PS_NO_MEMORY when there is no room for the write-back buffer (nothing
@@ -75,11 +77,11 @@ class OutputPacket {
   PacketStatus prepare(PacketDiagnostics& report) noexcept;
 
   // Creates the output, after prepare, holding the packet header and its
-  // end marker from the moment it appears; a regular file that could not be
-  // deleted is taken over instead. PS_OK; PS_OPEN_ERROR with the reason on
-  // `report`; PS_WRITE_ERROR (recorded as the output's failure) when the
-  // empty packet cannot be written, and then no file of the output's name
-  // is left but one taken over.
+  // end marker from the moment it appears; a regular file of the user's
+  // own that could not be deleted is taken over instead. PS_OK;
+  // PS_OPEN_ERROR with the reason on `report`; PS_WRITE_ERROR (recorded as
+  // the output's failure) when the empty packet cannot be written, and then
+  // no file of the output's name is left but one taken over.
   PacketStatus create(const unsigned char (&header)[TYPE2_HEADER_SIZE],
                       PacketDiagnostics& report) noexcept;
 

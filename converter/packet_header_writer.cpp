@@ -3,10 +3,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
+#include "address_forms.h"
 #include "address_warnings.h"
-#include "command_line_address.h"
 #include "conversion_context.h"
 #include "cut_field_warnings.h"
 #include "type2_bytes.h"
@@ -54,41 +55,58 @@ std::int16_t fail_to_open(const ConversionContext* context, PacketStatus* status
   return fail(status, code);
 }
 
+// A header's From or To text in either form. False where neither form
+// reads it, an absent text too.
+bool parse_header_address(const Text& text, NodeAddress* address,
+                          AddressFindings* findings) noexcept {
+  return text && pkt_parse_either_address(text->c_str(), address, findings) == 0;
+}
+
+// The bad header's report: no system call failed.
+std::int16_t refuse_header(const ConversionContext* context, PacketStatus* status,
+                           const char* reason) noexcept {
+  context->diagnostics.failure("bad packet header: %s", reason);
+  errno = 0;
+  return fail(status, PS_BAD_PKT_HEADER);
+}
+
 }  // namespace
 
 std::int16_t write_packet_header(ConversionContext* context, const PacketHeader* header,
                                  PacketStatus* status) {
   *status = PS_OK;
 
-  // The old output goes first, unless it is something that must be left
+  // The header is accepted, its addresses included, before the old output
+  // is touched: a header refused leaves it as it was.
+  NodeAddress origin{};
+  AddressFindings origin_findings{};
+  if (!parse_header_address(header->from, &origin, &origin_findings))
+    return refuse_header(context, status, "its From line is not an address");
+  context->orig_addr = origin;
+
+  NodeAddress destination = context->dest_addr;
+  AddressFindings destination_findings{};
+  if (header->to && !parse_header_address(header->to, &destination, &destination_findings)) {
+    std::fputs("\nTo: field grunged; bad packet\n", stdout);
+    return refuse_header(context, status, "its To line is not an address");
+  }
+  context->pkt_dest_addr = destination;
+
+  // The old output goes next, unless it is something that must be left
   // alone; the new one is created with its header only once the addresses
   // are known, so that it is a complete packet from the moment it appears.
   const PacketStatus prepared = context->output.prepare(context->diagnostics);
   if (prepared != PS_OK) return fail_to_open(context, status, prepared);
 
-  NodeAddress origin{};
-  if (pkt_parse_address(header->from ? header->from->c_str() : nullptr, &origin) != 0) {
-    context->diagnostics.failure("bad packet header: its From line is not an address");
-    return fail(status, PS_BAD_PKT_HEADER);
-  }
-  context->orig_addr = origin;
-  warn_address(context, AddressSource::PACKET_FROM, header->from->c_str());
-
-  NodeAddress destination = context->dest_addr;
-  if (header->to && pkt_parse_address(header->to->c_str(), &destination) != 0) {
-    std::fputs("\nTo: field grunged; bad packet\n", stdout);
-    context->diagnostics.failure("bad packet header: its To line is not an address");
-    return fail(status, PS_BAD_PKT_HEADER);
-  }
-  context->pkt_dest_addr = destination;
+  warn_address(context, AddressSource::PACKET_FROM, origin_findings);
   // The command line's address is written only where the header names no
   // destination.
   if (header->to) {
-    warn_address(context, AddressSource::PACKET_TO, header->to->c_str());
+    warn_address(context, AddressSource::PACKET_TO, destination_findings);
   } else {
     NodeAddress parsed_again{};
     AddressFindings findings{};
-    parse_command_line_address(context->dest_text, &parsed_again, &findings);
+    pkt_parse_either_address(context->dest_text, &parsed_again, &findings);
     warn_command_line_address(context, context->dest_text, findings);
   }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "address_forms.h"
 #include "conversion_context.h"
 #include "fuzz_support.h"
 #include "node_address.h"
@@ -48,7 +49,18 @@ std::int32_t messages_in_output(const std::string& bytes) {
 using fuzz::Field;
 
 bool parses(const Field& text, NodeAddress* address) {
-  return pkt_parse_address(text ? text->c_str() : nullptr, address) == 0;
+  return pkt_parse_either_address(text ? text->c_str() : nullptr, address, nullptr) == 0;
+}
+
+// A text that is an address alone in the usual form, "@Domain" and all: its
+// first "@" is no user name's.
+bool is_address_alone(const std::string& text) {
+  const std::size_t at = text.find('@');
+  if (at == std::string::npos) return false;
+  NodeAddress ignored{};
+  const std::string part = text.substr(at + 1);
+  return pkt_parse_either_address_part(part.c_str(), part.size(), &ignored, nullptr) != 0 &&
+         pkt_parse_usual_address(text.c_str(), text.size(), &ignored, nullptr) == 0;
 }
 
 struct Addresses {
@@ -65,7 +77,8 @@ std::string packet_header(const fuzz::ReferencePacketHeader& header, const Addre
 }
 
 std::string user_name(const Field& text, const char* fallback) {
-  if (!text || (*text)[0] == '@' || text->find('@') == std::string::npos) return fallback;
+  if (!text || (*text)[0] == '@' || text->find('@') == std::string::npos || is_address_alone(*text))
+    return fallback;
   return text->substr(0, std::min(text->find('@'), USER_NAME_MAX));
 }
 
@@ -162,7 +175,7 @@ std::string message_bytes(const fuzz::ReferencePacketHeader& packet,
   if (id[0] == ' ') {
     const std::string& from = *message.from;
     const std::size_t at = from.find('@');
-    out += at == std::string::npos ? from : from.substr(at + 1);
+    out += at == std::string::npos || is_address_alone(from) ? from : from.substr(at + 1);
   }
   out += id + "\r";
   if (message.ref) out += "\x01REPLY: " + *message.ref + "\r";
@@ -230,8 +243,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK_EQUAL(status, expected.status);
   FUZZ_CHECK_EQUAL(count, expected.count);
 
-  // No output: not touched, or, for header addresses that do not parse,
-  // deleted and not created.
+  // No output: not touched, also where the header's addresses do not parse.
   if (!expected.header_read || hooks.packet_header_refusal(expected.header) != PS_OK) {
     FUZZ_CHECK(!got);
     return 0;

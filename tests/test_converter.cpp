@@ -137,25 +137,63 @@ TEST_F(Converter, ExistingLongerOutputIsReplaced) {
   EXPECT_BYTES(out_, type2::fsc0045_header(NODE_10, NODE_20) + type2::TEXT_END_AND_MARKER);
 }
 
-// A packet header whose addresses do not parse gives no type 2 header: the
-// old output is deleted, and no file is created in its place, since an
-// empty one would be no packet.
-TEST_F(Converter, UnreadablePacketOriginLeavesNoOutput) {
-  const ProgramRun run =
-      convert(type3::header({.from = "Sysop@nowhere", .to = "testnet#2:250/20"}));
-  EXPECT_FALSE(output_exists());
-  EXPECT_EQ(without_errno(run.output),
-            banner_line() + tarvik_count_line(0) + error_report("Bad pkt header"));
-  EXPECT_EQ(run.exit_status, 4);
+// A packet header that is not accepted, for whatever reason, its addresses
+// included, gives no type 2 header: an old output is left as it was, and
+// none is made where there was none, since an empty file would be no
+// packet. The report's error number is 0: no system call failed.
+struct RefusedHeaderCase {
+  const char* name;
+  std::string packet;
+  std::string printed;  // by the header hook, between banner and count line
+  std::string errors;
+};
+
+class RefusedHeaders : public Converter, public ::testing::WithParamInterface<RefusedHeaderCase> {};
+
+TEST_P(RefusedHeaders, LeaveTheOldOutputAsItWas) {
+  const RefusedHeaderCase& c = GetParam();
+  for (const bool old_output : {false, true}) {
+    SCOPED_TRACE(old_output ? "an old output" : "no old output");
+    std::filesystem::remove(output_path());
+    if (old_output) dir_.write("out.pkt", "old bytes");
+    const ProgramRun run = convert(c.packet + type3::message({}));
+    if (old_output)
+      EXPECT_EQ(out_, "old bytes");
+    else
+      EXPECT_FALSE(output_exists());
+    EXPECT_EQ(run.output, banner_line() + c.printed + tarvik_count_line(0) +
+                              error_report("Bad pkt header", "0"));
+    EXPECT_EQ(run.errors, "tarvik: " + input_path() + ": bad packet header: " + c.errors + "\n");
+    EXPECT_EQ(run.exit_status, 4);
+  }
 }
 
-TEST_F(Converter, UnreadablePacketDestinationIsReported) {
+INSTANTIATE_TEST_SUITE_P(
+    Converter, RefusedHeaders,
+    ::testing::Values(
+        RefusedHeaderCase{"FromNotAnAddress",
+                          type3::header({.from = "Sysop@garbage", .to = "testnet#2:250/20"}), "",
+                          "its From line is not an address"},
+        RefusedHeaderCase{"FromInNeitherForm",
+                          type3::header({.from = "Sysop@0:250/10", .to = "testnet#2:250/20"}), "",
+                          "its From line is not an address"},
+        RefusedHeaderCase{"ToNotAnAddress",
+                          type3::header({.from = "Sysop@testnet#2:250/10", .to = "testnet:250/20"}),
+                          "\nTo: field grunged; bad packet\n", "its To line is not an address"},
+        RefusedHeaderCase{"EmptyCreator", type3::header({.creator = ""}), "",
+                          "its Creator line is empty"},
+        RefusedHeaderCase{"NeitherToNorArea", type3::header({.to = ""}), "",
+                          "its To line and its Area line are both empty"}),
+    table::CaseName());
+
+// A message refused for want of a To line and an area stops the run; no
+// system call failed, so the report's error number is 0, even where an
+// earlier call of the run left another behind (the old output's delete).
+TEST_F(Converter, RefusedMessageReportsNoErrorNumber) {
   const ProgramRun run =
-      convert(type3::header({.from = "Sysop@testnet#2:250/10", .to = "testnet:250/20"}) +
-              type3::message({}));
-  EXPECT_FALSE(output_exists());
-  EXPECT_EQ(without_errno(run.output), banner_line() + "\nTo: field grunged; bad packet\n" +
-                                           tarvik_count_line(0) + error_report("Bad pkt header"));
+      convert(type3::header({.from = "Sysop@testnet#2:250/10", .to = "testnet#2:250/20"}) +
+              type3::message({.to = ""}));
+  EXPECT_EQ(run.output, banner_line() + tarvik_count_line(1) + error_report("Bad pkt header", "0"));
   EXPECT_EQ(run.exit_status, 4);
 }
 

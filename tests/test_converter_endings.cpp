@@ -19,9 +19,13 @@
 #include "packet_files.h"
 #include "run_program.h"
 #include "tarvik_output.h"
+#include "test_cases.h"
 #include "type2_walk.h"
+#include "type3_bytes.h"
 
 namespace {
+
+using table::PrintTo;
 
 const std::string TARVIK = TARVIK_PATH;
 const std::string ADDRESS = "testnet#2:250/20";
@@ -152,6 +156,69 @@ TEST_F(ConversionEndings, AnIgnoredSignalStaysIgnored) {
   EXPECT_EQ(run.exit_status, 9);
   EXPECT_TRUE(read_file(output_) == complete_) << "the packet differs from the whole conversion";
 }
+
+// SIGPIPE, from a standard output whose reader has gone (tarvik ... | head),
+// is caught as SIGTERM is: a run whose progress meets it in the middle
+// closes its output as a complete packet, removes the reservation of a
+// packet in a directory, says so and ends by SIGPIPE. One that meets it only
+// at the last flush, once the packet in the directory has its name, is a
+// success: the packet is delivered, and a caller that sees 9 does not
+// deliver it again.
+struct BrokenPipeCase {
+  const char* name;
+  int messages;
+  bool into_directory;
+  int status;
+};
+
+class BrokenPipes : public ::testing::TestWithParam<BrokenPipeCase> {};
+
+TEST_P(BrokenPipes, EndAsASignalThatStopsTheRunDoes) {
+  const BrokenPipeCase& c = GetParam();
+  TempDir dir;
+  std::string packet = type3::header({});
+  for (int i = 0; i < c.messages; ++i) packet += type3::message({.id = std::to_string(i)});
+  const std::string input = dir.write("in.3kt", packet);
+  const std::string box = dir.path() + "/box";
+  std::filesystem::create_directory(box);
+  const std::string output = c.into_directory ? box : dir.path() + "/out.pkt";
+  const ProgramRun run = run_program(
+      TARVIK, {input, output, ADDRESS},
+      {.stdout_reader_gone = true, .environment = {{"SOURCE_DATE_EPOCH", "1799331330"}}});
+  EXPECT_EQ(run.exit_status, c.status);
+  const std::string named = box + "/6b3f9e02.pkt";
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(box))
+    names.push_back(entry.path().filename());
+  if (c.status == 9) {
+    EXPECT_EQ(run.errors, "");
+    ASSERT_EQ(names, std::vector<std::string>{"6b3f9e02.pkt"});
+    EXPECT_EQ(walk_type2(read_file(named)).messages.size(), static_cast<std::size_t>(c.messages));
+    return;
+  }
+  EXPECT_EQ(names, std::vector<std::string>{});
+  if (c.into_directory) {
+    EXPECT_EQ(run.errors, "tarvik: " + box + ": " + strsignal(SIGPIPE) +
+                              "; no packet was left in the directory\n");
+  } else {
+    EXPECT_EQ(run.errors, "tarvik: " + output + ": " + strsignal(SIGPIPE) +
+                              "; the packet holds the messages converted before it\n");
+    const std::string out = read_file(output);
+    EXPECT_EQ(as_a_reader_finds_it(out), out) << "bytes behind the end marker";
+    EXPECT_EQ(walk_type2(out).error, "");
+    EXPECT_LT(walk_type2(out).messages.size(), static_cast<std::size_t>(c.messages));
+  }
+}
+
+// The progress of 20,000 messages is more than standard output's buffer
+// holds, so it meets the pipe in the middle; that of two fits until the
+// end.
+INSTANTIATE_TEST_SUITE_P(
+    Signals, BrokenPipes,
+    ::testing::Values(BrokenPipeCase{"InTheMiddleIntoADirectory", 20000, true, -SIGPIPE},
+                      BrokenPipeCase{"InTheMiddleIntoAFile", 20000, false, -SIGPIPE},
+                      BrokenPipeCase{"AtTheLastFlushIntoADirectory", 2, true, 9}),
+    table::CaseName());
 
 // A small file system of its own, mounted for the test where it may mount
 // one.

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -335,6 +336,52 @@ TEST(DirectoryFaults, ANameTakenMeanwhileMovesThePacketOn) {
   EXPECT_EQ(read_file(box + "/6b3f9e02.pkt"), "planted");
   EXPECT_EQ(read_file(box + "/6b3f9e03.pkt"), two_messages());
 }
+
+// The point of no return: once the packet's name is linked into the
+// directory, a signal (here as the directory is synced, after the link)
+// comes too late to interrupt the run, which ends with 9 and its count; one
+// in the sync of the file, before the link, leaves no name and ends the run
+// by the signal.
+struct LateSignal {
+  const char* name;
+  std::string fault;
+  int signal_number;
+  bool delivered;
+};
+
+class LateSignals : public ::testing::TestWithParam<LateSignal> {};
+
+TEST_P(LateSignals, AfterTheLinkTheRunIsASuccess) {
+  const LateSignal& c = GetParam();
+  TempDir dir;
+  const std::string input = dir.write("in.3kt", PACKET);
+  const std::string box = dir.path() + "/box";
+  std::filesystem::create_directory(box);
+  const ProgramRun run = run_into_directory(input, box, c.fault);
+  const std::string banner = tarvik_banner(input, box + "/6b3f9e02.pkt") + "1\r2\r";
+  if (c.delivered) {
+    EXPECT_EQ(run.exit_status, 9);
+    EXPECT_EQ(run.output, banner + tarvik_count_line(2));
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(names_in(box), std::vector<std::string>{"6b3f9e02.pkt"});
+    EXPECT_EQ(read_file(box + "/6b3f9e02.pkt"), two_messages());
+  } else {
+    EXPECT_EQ(run.exit_status, -c.signal_number);
+    EXPECT_EQ(run.output, banner + tarvik_count_line(2));
+    EXPECT_EQ(run.errors, "tarvik: " + box + ": " + strsignal(c.signal_number) +
+                              "; no packet was left in the directory\n");
+    EXPECT_EQ(names_in(box), std::vector<std::string>{});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DirectoryFaults, LateSignals,
+    ::testing::Values(LateSignal{"TermInTheDirectorysSync", "signal:15:sync:2", SIGTERM, true},
+                      LateSignal{"HangupInTheDirectorysSync", "signal:1:sync:2", SIGHUP, true},
+                      LateSignal{"PipeInTheDirectorysSync", "signal:13:sync:2", SIGPIPE, true},
+                      LateSignal{"TermInTheFilesSync", "signal:15:sync:1", SIGTERM, false},
+                      LateSignal{"InterruptInTheFilesSync", "signal:2:sync:1", SIGINT, false}),
+    table::CaseName());
 
 // A run killed in the middle of any system write leaves no packet name:
 // only the hidden name of its reservation.

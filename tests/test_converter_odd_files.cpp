@@ -1,7 +1,9 @@
 // Odd files given to tarvik as the packet or as the output: each run ends
 // with a clear status, its report and its exit status, never a crash or a
 // hang.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -10,6 +12,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -364,5 +367,201 @@ TEST_P(OutputLinks, AreReplacedByTheNewPacket) {
 INSTANTIATE_TEST_SUITE_P(Converter, OutputLinks,
                          ::testing::Values(LinkCase{"Dangling", false}, LinkCase{"ToAFile", true}),
                          table::CaseName());
+
+// --- other users' files -------------------------------------------------------
+
+// A second user of this machine, made with useradd where the test runs as
+// root: its user and group; none, with the reason in *why, where there is
+// none and no way to make one.
+struct SecondUser {
+  uid_t uid;
+  gid_t gid;
+};
+
+std::optional<SecondUser> second_user(std::string* why) {
+  constexpr const char* NAME = "tarvik-tester";
+  if (const passwd* entry = getpwnam(NAME)) return SecondUser{entry->pw_uid, entry->pw_gid};
+  if (geteuid() != 0) {
+    *why = "a second user can only be made as root";
+    return std::nullopt;
+  }
+  if (access("/usr/sbin/useradd", X_OK) != 0 || access("/usr/bin/setpriv", X_OK) != 0) {
+    *why = "useradd or setpriv is missing";
+    return std::nullopt;
+  }
+  const ProgramRun made = run_program(
+      "/usr/sbin/useradd", {"--system", "--no-create-home", "--shell", "/usr/sbin/nologin", NAME});
+  if (const passwd* entry = getpwnam(NAME)) return SecondUser{entry->pw_uid, entry->pw_gid};
+  *why = "useradd failed: " + made.errors;
+  return std::nullopt;
+}
+
+// Where an output that cannot be deleted is another user's, it is never
+// taken over: a world-writable file of root's in a sticky directory (as
+// /tmp is), which the second user may write but not delete, is left
+// exactly as it is, and the run ends with status 2 and says why. The
+// user's own file that cannot be deleted (its directory is closed to the
+// user) is taken over whole, in place; the user's own file in the sticky
+// directory is deleted and replaced.
+struct OwnerCase {
+  const char* name;
+  mode_t directory_mode;  // of the directory root owns
+  bool users_own;         // the old output is the second user's, else root's
+  bool replaced;          // the run writes the packet
+  bool same_inode;        // into the old file itself, else into a new one
+};
+
+class OutputOwners : public OddFiles, public ::testing::WithParamInterface<OwnerCase> {};
+
+TEST_P(OutputOwners, OnlyTheUsersOwnIsTakenOver) {
+  const OwnerCase& c = GetParam();
+  std::string why;
+  const std::optional<SecondUser> user = second_user(&why);
+  if (!user) GTEST_SKIP() << why;
+  dir_.write("in.3kt", ONE_MESSAGE);
+  open_directory_to_all();
+  ASSERT_EQ(chmod(input().c_str(), 0644), 0);
+  const std::string box = dir_.path() + "/box";
+  ASSERT_EQ(mkdir(box.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(box.c_str(), c.directory_mode), 0);
+  const std::string output = box + "/out.pkt";
+  const std::string old_bytes = "another user's bytes";
+  {
+    std::FILE* file = std::fopen(output.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs(old_bytes.c_str(), file);
+    std::fclose(file);
+  }
+  ASSERT_EQ(chmod(output.c_str(), 0666), 0);
+  if (c.users_own) {
+    ASSERT_EQ(chown(output.c_str(), user->uid, user->gid), 0);
+  }
+  struct stat before {};
+  ASSERT_EQ(lstat(output.c_str(), &before), 0);
+  // The old file itself, whatever name it has after the run.
+  const int old_file = open(output.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(old_file, 0);
+  const auto old_file_holds = [old_file] {
+    std::string bytes(4096, '\0');
+    const ssize_t got = pread(old_file, bytes.data(), bytes.size(), 0);
+    bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return bytes;
+  };
+
+  const ProgramRun run =
+      run_program("/usr/bin/setpriv",
+                  {"--reuid=" + std::to_string(user->uid), "--regid=" + std::to_string(user->gid),
+                   "--clear-groups", "--", TARVIK, input(), output, ADDRESS});
+  struct stat after {};
+  ASSERT_EQ(lstat(output.c_str(), &after), 0);
+  const std::string in_old_file = old_file_holds();
+  close(old_file);
+  if (c.replaced) {
+    EXPECT_EQ(run.exit_status, 9) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(read_file(output), type2_with("Hi\r"));
+    EXPECT_EQ(in_old_file, c.same_inode ? type2_with("Hi\r") : old_bytes);
+    return;
+  }
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_EQ(read_file(output), old_bytes);
+  EXPECT_EQ(in_old_file, old_bytes);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(run.output, tarvik_banner(input(), output) + "\nOpen of " + output + " failed.\n" +
+                            tarvik_count_line(0) +
+                            error_report("Open error", std::to_string(EPERM)));
+  EXPECT_EQ(run.errors, "tarvik: " + output + ": cannot be deleted (" + std::strerror(EPERM) +
+                            ") and belongs to another user; left as it is\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Converter, OutputOwners,
+    ::testing::Values(OwnerCase{"AnotherUsersFileInAStickyDirectory", 01777, false, false, false},
+                      OwnerCase{"TheUsersOwnFileInAClosedDirectory", 0755, true, true, true},
+                      OwnerCase{"TheUsersOwnFileInAStickyDirectory", 01777, true, true, false}),
+    table::CaseName());
+
+// --- names in /proc and links into /proc or /dev ----------------------------------
+
+// Standard output is a file, so that /dev/stdout, /dev/fd/1 and
+// /proc/self/fd/1 lead to a regular file: each of them, a link through
+// them or to them, a name in /proc that leads to a regular file of another
+// process, and a file of /proc itself, is refused with status 2 whatever
+// it points to, and neither the link nor the file it leads to is touched.
+struct SystemLinkCase {
+  const char* name;
+  // The output's name; "LINK" stands for a link made in the run's
+  // directory, "FD" for a descriptor of the test's own on a file.
+  std::string output;
+  std::vector<std::pair<std::string, std::string>> links;  // made first: name, target
+};
+
+class SystemLinks : public OddFiles, public ::testing::WithParamInterface<SystemLinkCase> {};
+
+TEST_P(SystemLinks, AreRefusedAndLeftAsTheyAre) {
+  const SystemLinkCase& c = GetParam();
+  dir_.write("in.3kt", ONE_MESSAGE);
+  const std::string held = dir_.write("held", "held by the test");
+  const int fd = open(held.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  std::string output = c.output;
+  const auto replace = [](std::string text, const std::string& from, const std::string& to) {
+    if (const std::size_t at = text.find(from); at != std::string::npos)
+      text.replace(at, from.size(), to);
+    return text;
+  };
+  output = replace(replace(output, "FD", std::to_string(fd)), "PID", std::to_string(getpid()));
+  output = replace(output, "DIR", dir_.path());
+  for (const auto& [name, target] : c.links)
+    ASSERT_EQ(symlink(target.c_str(), (dir_.path() + "/" + name).c_str()), 0);
+  struct stat system_before {};
+  ASSERT_EQ(lstat("/dev/stdout", &system_before), 0);
+  struct stat before {};
+  ASSERT_EQ(lstat(output.c_str(), &before), 0);
+
+  const std::string stdout_path = dir_.path() + "/stdout";
+  const ProgramRun run =
+      run_program(TARVIK, {input(), output, ADDRESS}, {.stdout_path = stdout_path});
+
+  struct stat system_after {};
+  const bool system_kept = lstat("/dev/stdout", &system_after) == 0 &&
+                           S_ISLNK(system_after.st_mode) &&
+                           system_after.st_ino == system_before.st_ino;
+  if (!system_kept) {
+    // Put the system's link back before the test fails.
+    unlink("/dev/stdout");
+    symlink("/proc/self/fd/1", "/dev/stdout");
+  }
+  EXPECT_TRUE(system_kept) << "/dev/stdout was replaced";
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_EQ(run.errors, "tarvik: " + output +
+                            ": is in /proc, or a link into /proc or /dev; left "
+                            "as it is\n");
+  EXPECT_EQ(read_file(stdout_path), tarvik_banner(input(), output) + "\nOpen of " + output +
+                                        " failed.\n" + tarvik_count_line(0) +
+                                        error_report("Open error", std::to_string(EEXIST)));
+  struct stat after {};
+  ASSERT_EQ(lstat(output.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(read_file(held), "held by the test");
+  close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Converter, SystemLinks,
+    ::testing::Values(
+        SystemLinkCase{"DevStdout", "/dev/stdout", {}}, SystemLinkCase{"DevFd", "/dev/fd/1", {}},
+        SystemLinkCase{"ProcSelfFd", "/proc/self/fd/1", {}},
+        SystemLinkCase{"ProcPidFdOfAFile", "/proc/PID/fd/FD", {}},
+        SystemLinkCase{"LinkToDevStdout", "DIR/link", {{"link", "/dev/stdout"}}},
+        SystemLinkCase{"LinkToProcSelfFd", "DIR/link", {{"link", "/proc/self/fd/1"}}},
+        SystemLinkCase{"ChainToDevStdout", "DIR/link", {{"link", "next"}, {"next", "/dev/stdout"}}},
+        SystemLinkCase{"ThroughALinkToDevFd", "DIR/fds/1", {{"fds", "/dev/fd"}}},
+        // A file of /proc that its process may write, which no delete
+        // removes: never taken over.
+        SystemLinkCase{"ANameInProc", "/proc/self/comm", {}}),
+    table::CaseName());
 
 }  // namespace

@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
         DirectoryCase{"AFinalSlashOnAFile", Setting::slash_on_a_file, "box/file/", NOW,
                       std::nullopt, "tarvik: DIR/box/file/: Not a directory\n"},
         DirectoryCase{"AFinalSlashOnNothing", Setting::slash_on_nothing, "box/none/", NOW,
-                      std::nullopt, "tarvik: DIR/box/none/: Is a directory\n"},
+                      std::nullopt, "tarvik: DIR/box/none/: No such file or directory\n"},
         DirectoryCase{"NotWritable", Setting::not_writable, "box", NOW, std::nullopt,
                       "tarvik: DIR/box: Permission denied\n"}),
     table::CaseName());
@@ -333,15 +333,12 @@ TEST(DirectoryOutput, APollerTakesOnlyWholePacketsAndKilledRunsLeaveNone) {
     if (run.exit_status == 9) {
       EXPECT_EQ(taken.size(), 1u);
     } else if (!taken.empty()) {
-      // A signal in the moment between the name and the end of the run: the
-      // whole packet was named, and an interruption's report says so.
-      EXPECT_EQ(run.exit_status, -ending.signal);
+      // A kill in the moment between the name and the end of the run: the
+      // whole packet was named. A SIGTERM then comes too late to interrupt
+      // the run, which ends with 9 above.
+      EXPECT_EQ(run.exit_status, -SIGKILL);
+      EXPECT_EQ(ending.signal, SIGKILL);
       EXPECT_EQ(taken.size(), 1u);
-      if (ending.signal == SIGTERM) {
-        EXPECT_NE(run.errors.find("; the packet holds the messages converted before it\n"),
-                  std::string::npos)
-            << run.errors;
-      }
     } else {
       // Killed or interrupted: no name ever appeared. Only a kill leaves the
       // hidden name, which is then removed.

@@ -409,6 +409,8 @@ const AddressFormCase ADDRESS_FORM_CASES[] = {
     {"NodeAndDomain", "2:250/20@fidonet", {2, 250, 20, 0, "fidonet"}},
     {"DottedDomain", "2:250/20@fidonet.org", {2, 250, 20, 0, "fidonet"}},
     {"LargeNumbers", "65535:65535/65535.65535", {65535, 65535, 65535, 65535, ""}},
+    // A user name in front is left out, as in the packets' form.
+    {"UserNameInFront", "Sysop@2:250/20.5@fidonet", {2, 250, 20, 5, "fidonet"}},
 };
 
 class AddressForms : public ConverterWarnings,
@@ -430,7 +432,8 @@ TEST(ConverterAddressForms, RefuseTextsOfNeitherForm) {
   TempDir dir;
   for (const std::string address :
        {"2:250", "2:250/", "0:250/20", "2:0/20", "2:250/20.", "2:250/20@", "2:250/20@.org",
-        "2:250/20.5@a#b", "2:250/20 ", " 2:250/20", "2:250/-1", "+2:250/20", "2:250/20@a b"}) {
+        "2:250/20.5@a#b", "2:250/20 ", " 2:250/20", "2:250/-1", "+2:250/20", "2:250/20@a b",
+        "Sysop@2:250", "Sysop@2:250/20@"}) {
     SCOPED_TRACE(address);
     const ProgramRun run =
         run_program(TARVIK, {"in.3kt", "out.pkt", address}, {.directory = dir.path()});

@@ -1,6 +1,10 @@
 // The host-file layer's room for open files: one read-ahead window, for the
-// one packet a program reads at a time; outputs need none.
+// one packet a program reads at a time; outputs need none. And what a peek
+// of an input that must wait for its bytes waits for.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -10,9 +14,9 @@
 
 namespace {
 
-std::string peeked(FileHandle handle, std::size_t count) {
+std::string peeked(FileHandle handle, std::size_t count, PeekUntil until = PeekUntil::count) {
   const char* bytes = nullptr;
-  const std::int64_t got = host_peek(handle, count, &bytes);
+  const std::int64_t got = host_peek(handle, count, &bytes, until);
   return got > 0 ? std::string(bytes, static_cast<std::size_t>(got)) : std::string();
 }
 
@@ -41,6 +45,51 @@ TEST(HostFiles, OneInputAtATimeWithOutputsBesideIt) {
   ASSERT_NE(second, NO_FILE);
   EXPECT_EQ(peeked(second, 12), "second input");
   EXPECT_EQ(host_close(second), 0);
+}
+
+// A FIFO whose writer stays: a peek for a line's end or a text's end gives
+// what has come as soon as it holds that end, fewer bytes than asked; a
+// plain peek waits for all it asks or the end. (A peek that waited wrongly
+// would never return: the alarm ends the test then.)
+TEST(HostFiles, PeekOfAFifoGivesWhatHasComeUpToTheEndItWaitsFor) {
+  TempDir dir;
+  const std::string fifo = dir.path() + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  const FileHandle input = host_open_read(fifo.c_str());
+  ASSERT_NE(input, NO_FILE);
+  alarm(20);
+  const auto put = [writer](const std::string& bytes) {
+    ASSERT_EQ(::write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  };
+
+  put("From\rTo");
+  EXPECT_EQ(peeked(input, 4096, PeekUntil::line_end), "From\rTo");
+  host_consume(input, 5);
+  put(std::string("\0text", 5));
+  EXPECT_EQ(peeked(input, 4096, PeekUntil::line_end), std::string("To\0text", 7));
+  EXPECT_EQ(peeked(input, 4096, PeekUntil::nul), std::string("To\0text", 7));
+  host_consume(input, 3);
+  // A text without its NUL yet: the peek waits for it, or for the end.
+  put(std::string(" and more\0", 10));
+  EXPECT_EQ(peeked(input, 4096, PeekUntil::nul), "text and more" + std::string(1, '\0'));
+  ::close(writer);
+  EXPECT_EQ(peeked(input, 4096), "text and more" + std::string(1, '\0'));
+  alarm(0);
+  EXPECT_EQ(host_close(input), 0);
+}
+
+// A regular file never waits: every peek gives all it asks where the file
+// holds it, ends in it or not.
+TEST(HostFiles, PeekOfARegularFileGivesAllItAsks) {
+  TempDir dir;
+  const std::string text = std::string("From\rTo\0", 8) + std::string(5000, 'x');
+  const FileHandle input = host_open_read(dir.write("file", text).c_str());
+  ASSERT_NE(input, NO_FILE);
+  for (const PeekUntil until : {PeekUntil::count, PeekUntil::nul, PeekUntil::line_end})
+    EXPECT_EQ(peeked(input, 4096, until), text.substr(0, 4096));
+  EXPECT_EQ(host_close(input), 0);
 }
 
 }  // namespace

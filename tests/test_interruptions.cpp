@@ -31,9 +31,7 @@ const std::string ADDRESS = "testnet#2:250/20";
 // for more input instead of ending takes the 20 s of the watchdog.
 constexpr std::chrono::seconds PROMPT_END{5};
 
-// The packet header and two whole messages, the second with a text long
-// enough that the reader's look-ahead for its header lines never reaches
-// into what follows.
+// The packet header and two whole messages, the second with a longer text.
 std::string two_messages() {
   return type3::header({.area = "ECHO"}) +
          type3::message({.to = "", .id = "1", .text = "First text.\r"}) +
@@ -115,8 +113,7 @@ TEST_P(InterruptedReads, EndPromptlyWithTheMessagesConvertedBefore) {
 
 std::vector<InterruptedRead> interrupted_reads() {
   const std::string inside_text = two_messages() + third_message_start() + std::string(200000, 't');
-  // The reader looks a window ahead: the third message's header holds
-  // more, so that the second message is read whole before the stall.
+  // The third message's header stalls among long additional lines.
   std::string inside_header =
       two_messages() + lines("Carol@testnet#2:250/30", "", "Subj", "19900105083000", "", "3", "");
   for (int i = 0; i < 20; ++i) inside_header += lines("NAME" + std::string(240, 'v'));
@@ -154,6 +151,89 @@ std::vector<InterruptedRead> interrupted_reads() {
 
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptedReads, ::testing::ValuesIn(interrupted_reads()),
                          table::CaseName());
+
+// A pipe that brings whole messages and then stalls, at several points:
+// every message whose NUL has come through is in the packet when the
+// signal comes, however few bytes that is; the reader cuts the lines and
+// texts that have arrived and does not wait to fill its window. The packet
+// is the one that the same whole messages give from a file.
+struct StalledPipe {
+  const char* name;
+  int whole;          // the whole messages written before the stall
+  std::string after;  // what follows them before the stall
+  int signal_number;
+};
+
+class StalledPipes : public ::testing::TestWithParam<StalledPipe> {};
+
+// Small netmail messages, numbered from 1: 50 of them take 4,650 bytes.
+std::string small_messages(int count) {
+  std::string packet;
+  for (int i = 1; i <= count; ++i) packet += type3::message({.id = std::to_string(i)});
+  return packet;
+}
+
+TEST_P(StalledPipes, KeepEveryMessageWhoseNulHasCome) {
+  const StalledPipe& c = GetParam();
+  TempDir dir;
+  const std::string whole = type3::header({}) + small_messages(c.whole);
+  const ProgramRun run = run_program(
+      TARVIK_PATH, {"-", "out.pkt", ADDRESS},
+      {.directory = dir.path(),
+       .standard_input = whole + c.after,
+       .input_stays_open = true,
+       .signal_cue = SignalCue{c.signal_number, [](bool written) { return written; }, 300ms}});
+  EXPECT_EQ(run.exit_status, -c.signal_number);
+  EXPECT_LT(run.signal_to_end, PROMPT_END);
+  dir.write("whole.3kt", whole);
+  ASSERT_EQ(run_program(TARVIK_PATH, {"whole.3kt", "whole.pkt", ADDRESS}, {.directory = dir.path()})
+                .exit_status,
+            9);
+  const std::string out = read_file(dir.path() + "/out.pkt");
+  EXPECT_TRUE(out == read_file(dir.path() + "/whole.pkt")) << hex_dump(out);
+  EXPECT_TRUE(run.output.ends_with(tarvik_count_line(c.whole))) << run.output;
+  EXPECT_EQ(run.errors, "tarvik: out.pkt: " + std::string(strsignal(c.signal_number)) +
+                            "; the packet holds the messages converted before it\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, StalledPipes,
+    ::testing::Values(StalledPipe{"FiftyMessagesByInterrupt", 50, "", SIGINT},
+                      StalledPipe{"FiveMessagesByTerm", 5, "", SIGTERM},
+                      StalledPipe{"NoMessageByTerm", 0, "", SIGTERM},
+                      StalledPipe{"OneMessageByHangup", 1, "", SIGHUP},
+                      // In the middle of the next message's From line, of its header
+                      // behind a whole line, and of its text.
+                      StalledPipe{"InTheNextFromLine", 50, "Alice@test", SIGINT},
+                      StalledPipe{"InTheNextHeader", 50,
+                                  lines("Alice@testnet#2:250/10", "Bob@testnet#2:250/20"), SIGTERM},
+                      StalledPipe{"InTheNextText", 3,
+                                  lines("Alice@testnet#2:250/10", "Bob@testnet#2:250/20", "Hello",
+                                        "19900105083000", "", "4", "", "") +
+                                      "Half a text",
+                                  SIGTERM}),
+    table::CaseName());
+
+// A damaged message skipped up to its NUL, then whole messages, then the
+// stall: the skip does not wait for a full block behind the NUL.
+TEST(StalledPipeAfterASkip, KeepsTheMessagesBehindTheDamagedOne) {
+  TempDir dir;
+  const std::string damaged = lines("Bad", "", "", "", "", "9", "", "") + "text" + '\0';
+  const std::string input = type3::header({}) + damaged + small_messages(3);
+  const ProgramRun run =
+      run_program(TARVIK_PATH, {"-", "out.pkt", ADDRESS},
+                  {.directory = dir.path(),
+                   .standard_input = input,
+                   .input_stays_open = true,
+                   .signal_cue = SignalCue{SIGTERM, [](bool written) { return written; }, 300ms}});
+  EXPECT_EQ(run.exit_status, -SIGTERM);
+  dir.write("whole.3kt", input);
+  ASSERT_EQ(run_program(TARVIK_PATH, {"whole.3kt", "whole.pkt", ADDRESS}, {.directory = dir.path()})
+                .exit_status,
+            9);
+  EXPECT_TRUE(read_file(dir.path() + "/out.pkt") == read_file(dir.path() + "/whole.pkt"));
+  EXPECT_TRUE(run.output.ends_with(tarvik_count_line(3))) << run.output;
+}
 
 // Behind the empty line that ends the packet the converted messages are on
 // disk before anything further is read: a kill, which nothing can catch,

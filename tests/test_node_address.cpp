@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "address_forms.h"
 #include "node_address.h"
 #include "node_address_printer.h"
 #include "number_reader.h"
@@ -246,6 +247,148 @@ TEST(NodeAddress, FindsTheNumbersOutsideTheirRange) {
   std::array<AddressNumber, 4> found{};
   EXPECT_EQ(pkt_find_wrapped_numbers(nullptr, found), 0);
   EXPECT_EQ(pkt_domain_length(nullptr), 0u);
+}
+
+// --- either form ------------------------------------------------------------
+
+// The result of a parse in either form: failed (-1, the record cleared),
+// or the record with what the record holds otherwise.
+struct EitherResult {
+  std::int16_t result;
+  NodeAddress address;
+  int wrapped_count = 0;
+  std::size_t domain_length = 0;
+};
+
+const EitherResult NONE{-1, {}};
+
+struct EitherCase {
+  const char* text;
+  // The address part of a From or To text: the part behind the user name's
+  // first "@".
+  EitherResult part;
+  // The whole text, where its address part is no address: an address alone
+  // in the usual form, whose "@" comes before its domain, or none.
+  EitherResult alone = NONE;
+};
+
+// The packets' form, which is tried first, then the usual form, with and
+// without point and domain, behind a user name and alone; zone or net 0, a
+// trailing blank, letters, blanks or a sign before a number, an "@" with
+// nothing behind it, and domains that the usual form refuses, cuts or
+// measures by their first label.
+const EitherCase EITHER_CASES[] = {
+    {"testnet#2:250/20", {0, {2, 250, 20, 0, "testnet"}, 0, 7}},
+    {"Hans@testnet#2:250/20.7", {0, {2, 250, 20, 7, "testnet"}, 0, 7}},
+    {"testnet# 2:250/20", {0, {2, 250, 20, 0, "testnet"}, 0, 7}},
+    {"2:250/20", {0, {2, 250, 20, 0, ""}}},
+    {"2:250/20.5", {0, {2, 250, 20, 5, ""}}},
+    {"2:250/20.5@testnet", NONE, {0, {2, 250, 20, 5, "testnet"}, 0, 7}},
+    {"2:250/20@fidonet.org", NONE, {0, {2, 250, 20, 0, "fidonet"}, 0, 7}},
+    {"Hans@1:100/200.7", {0, {1, 100, 200, 7, ""}}},
+    {"Hans@1:100/200", {0, {1, 100, 200, 0, ""}}},
+    {"Hans@1:100/200@fidonet", {0, {1, 100, 200, 0, "fidonet"}, 0, 7}},
+    {"Hans Meier@1:100/200.7@fidonet.org", {0, {1, 100, 200, 7, "fidonet"}, 0, 7}},
+    {"Hans@1:100/200@abcdefghijk", {0, {1, 100, 200, 0, "abcdefgh"}, 0, 11}},
+    {"Hans@1:100/0", {0, {1, 100, 0, 0, ""}}},
+    {"@1:100/200", {0, {1, 100, 200, 0, ""}}},
+    {"Hans@0:100/200", NONE},
+    {"Hans@1:0/200", NONE},
+    {"0:100/200@fidonet", NONE},
+    {"Hans@1:100/200 ", NONE},
+    {"Hans@1:100/200.7 ", NONE},
+    {"Hans@1:100/2a0", NONE},
+    {"Hans@1:100/200x", NONE},
+    {"Hans@ 1:100/200", NONE},
+    {"Hans@+1:100/200", NONE},
+    {"Hans@1:-100/200", NONE},
+    {"Hans@1:100/200.", NONE},
+    {"Hans@1:100/200.@x", NONE},
+    {"Hans@1:100/200@", NONE},
+    {"1:100/200@", NONE},
+    {"Hans@1:100/200@.org", NONE},
+    {"Hans@1:100/200@a b", NONE},
+    {"Hans@1:100/200@a:b", NONE},
+    {"Hans@1:100/200@a@b", NONE},
+    {"1:100/200@a@b", NONE},
+    {"Hans@1:100", NONE},
+    {"Hans@1/100:200", NONE},
+    {"Hans@", NONE},
+    {"Hans", NONE},
+    {"", NONE},
+    // Numbers outside 0 to 65535 are kept modulo 65536, and found; one that
+    // leaves the zone 0 is no address.
+    {"Hans@1:100/65536", {0, {1, 100, 0, 0, ""}, 1}},
+    {"Hans@70000:99999/1.65537", {0, {4464, 34463, 1, 1, ""}, 3}},
+    {"Hans@65536:100/200", NONE},
+    {"Hans@1:100/000099999", {0, {1, 100, 34463, 0, ""}, 1}},
+    {"Hans@1:100/0000065535", {0, {1, 100, 65535, 0, ""}}},
+    {"2:250/99999@testnetwork", NONE, {0, {2, 250, 34463, 0, "testnetw"}, 1, 11}},
+};
+
+void expect_either(const EitherResult& want, std::int16_t result, const NodeAddress& address,
+                   const AddressFindings& findings) {
+  EXPECT_EQ(result, want.result);
+  EXPECT_EQ(address, want.address);
+  EXPECT_EQ(findings.wrapped_count, want.wrapped_count);
+  EXPECT_EQ(findings.domain_length, want.domain_length);
+}
+
+TEST(EitherAddressForm, ParsesTheTableWholeAndByItsAddressPart) {
+  for (const EitherCase& c : EITHER_CASES) {
+    SCOPED_TRACE(std::string("text \"") + c.text + "\"");
+    NodeAddress address = dirty_address();
+    AddressFindings findings{};
+    findings.wrapped_count = 9;
+    expect_either(c.part.result == 0 ? c.part : c.alone,
+                  pkt_parse_either_address(c.text, &address, &findings), address, findings);
+    // The address part from a heap copy of exactly its bytes and NUL, so
+    // that the address sanitizer catches any read behind them.
+    const std::string part = pkt_after_at(c.text);
+    const std::unique_ptr<char[]> exact(new char[part.size() + 1]);
+    std::memcpy(exact.get(), part.c_str(), part.size() + 1);
+    address = dirty_address();
+    findings.wrapped_count = 9;
+    expect_either(c.part,
+                  pkt_parse_either_address_part(exact.get(), part.size(), &address, &findings),
+                  address, findings);
+    // Without room for the findings, the same record.
+    NodeAddress again = dirty_address();
+    EXPECT_EQ(pkt_parse_either_address_part(exact.get(), part.size(), &again, nullptr),
+              c.part.result);
+    EXPECT_EQ(again, c.part.address);
+  }
+}
+
+// Every text that the packets' form reads means what it meant.
+TEST(EitherAddressForm, ReadsEveryTextOfThePacketsFormAsBefore) {
+  for (const AddressCase& c : ADDRESS_CASES) {
+    if (c.result != 0) continue;
+    SCOPED_TRACE(std::string("text \"") + c.text + "\"");
+    NodeAddress address = dirty_address();
+    EXPECT_EQ(pkt_parse_either_address(c.text, &address, nullptr), 0);
+    EXPECT_EQ(address, c.address);
+    const char* part = pkt_after_at(c.text);
+    address = dirty_address();
+    EXPECT_EQ(pkt_parse_either_address_part(part, std::strlen(part), &address, nullptr), 0);
+    EXPECT_EQ(address, c.address);
+  }
+}
+
+// The usual form alone takes exactly its characters: a NUL does not end
+// them, and what stands behind them is not read.
+TEST(EitherAddressForm, UsualFormTakesExactlyItsLength) {
+  NodeAddress address = dirty_address();
+  EXPECT_EQ(pkt_parse_usual_address("2:250/20.5@testnet", 8, &address, nullptr), 0);
+  EXPECT_EQ(address, (NodeAddress{2, 250, 20, 0, ""}));
+  EXPECT_EQ(pkt_parse_usual_address("2:250/20.5@testnet", 7, &address, nullptr), 0);
+  EXPECT_EQ(address, (NodeAddress{2, 250, 2, 0, ""}));
+  EXPECT_EQ(pkt_parse_usual_address("2:250/20.5@testnet", 11, &address, nullptr), -1);
+  EXPECT_EQ(address, NodeAddress{});
+  EXPECT_EQ(pkt_parse_usual_address(nullptr, 0, &address, nullptr), -1);
+  EXPECT_EQ(pkt_parse_usual_address("2:250/20", 8, nullptr, nullptr), -1);
+  EXPECT_EQ(pkt_parse_either_address(nullptr, &address, nullptr), -1);
+  EXPECT_EQ(address, NodeAddress{});
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fifo_writer.h"
@@ -99,6 +102,40 @@ INSTANTIATE_TEST_SUITE_P(Packets, Pipes,
                          ::testing::Values(Input{"Sample", read_sample(), false},
                                            Input{"Large", large_packet(), true}),
                          table::CaseName());
+
+// A writer that brings the packet in small pieces, pausing between them,
+// through a FIFO: the reader gets lines, texts and NULs cut at every place,
+// and takes what has come where it holds a line's or a text's end; the
+// conversion and the listing are still those of the file.
+TEST_P(Pipes, PiecesWithPausesReadAsTheFile) {
+  TempDir dir;
+  dir.write("p.3kt", GetParam().bytes);
+  const std::string fifo = dir.path() + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const ProgramRun file = run_program(TARVIK_PATH, {"p.3kt", "file.pkt", "testnet#2:250/20"},
+                                      {.directory = dir.path()});
+  ASSERT_EQ(file.exit_status, 9);
+  const std::string& bytes = GetParam().bytes;
+  std::thread writer([&fifo, &bytes] {
+    std::FILE* out = std::fopen(fifo.c_str(), "wb");
+    if (out == nullptr) return;
+    static constexpr std::size_t SIZES[] = {1, 13, 255, 256, 257, 997, 4096, 7};
+    for (std::size_t at = 0, step = 0; at < bytes.size(); ++step) {
+      const std::size_t size = std::min(SIZES[step % std::size(SIZES)], bytes.size() - at);
+      std::fwrite(bytes.data() + at, 1, size, out);
+      std::fflush(out);
+      at += size;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    std::fclose(out);
+  });
+  const ProgramRun pipe =
+      run_program(TARVIK_PATH, {"fifo", "pipe.pkt", "testnet#2:250/20"}, {.directory = dir.path()});
+  writer.join();
+  EXPECT_EQ(pipe.exit_status, file.exit_status);
+  EXPECT_EQ(pipe.errors, renamed(file.errors, "tarvik: p.3kt:", "tarvik: fifo:"));
+  EXPECT_TRUE(read_file(dir.path() + "/pipe.pkt") == read_file(dir.path() + "/file.pkt"));
+}
 
 // The output is always a file: "-" names one in the directory.
 TEST(PipeOutput, TarvikWritesAFileNamedDash) {

@@ -188,12 +188,29 @@ bool readable_soon(const HostFile& file) noexcept {
   }
 }
 
+// Whether the `count` bytes at `bytes` hold the end that `until` names.
+bool holds_end(const unsigned char* bytes, std::size_t count, PeekUntil until) noexcept {
+  if (until == PeekUntil::count || count == 0) return false;
+  if (until == PeekUntil::nul) return std::memchr(bytes, '\0', count) != nullptr;
+  for (std::size_t i = 0; i < count; ++i)
+    if (bytes[i] == '\r' || bytes[i] == '\0') return true;
+  return false;
+}
+
+// Whether an input holds bytes (or its end) to read at once, without a
+// wait.
+bool readable_now(const HostFile& file) noexcept {
+  pollfd look{file.fd, POLLIN, 0};
+  return ::poll(&look, 1, 0) > 0;
+}
+
 // Reads on at the descriptor's offset into `bytes` (room for `room`) until
-// at least `wanted` bytes came or the input ended; a pipe may deliver less
-// per call than asked. The count read, or -1: a read that a stop request
-// cut short, or came before, fails with EINTR.
-std::int64_t read_on(HostFile& file, unsigned char* bytes, std::size_t wanted,
-                     std::size_t room) noexcept {
+// at least `wanted` bytes came, the input ended, or the bytes that came hold
+// the end that `until` names; a pipe may deliver less per call than asked.
+// The count read, or -1: a read that a stop request cut short, or came
+// before, fails with EINTR.
+std::int64_t read_on(HostFile& file, unsigned char* bytes, std::size_t wanted, std::size_t room,
+                     PeekUntil until) noexcept {
   std::size_t done = 0;
   while (done < wanted && !file.at_end) {
     if (stopped() || !readable_soon(file)) return -1;
@@ -201,7 +218,9 @@ std::int64_t read_on(HostFile& file, unsigned char* bytes, std::size_t wanted,
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return -1;
     if (got == 0) file.at_end = true;
+    const bool ended = holds_end(bytes + done, static_cast<std::size_t>(got), until);
     done += static_cast<std::size_t>(got);
+    if (ended) break;
   }
   return static_cast<std::int64_t>(done);
 }
@@ -225,20 +244,29 @@ bool write_at(int fd, const unsigned char* bytes, std::size_t count, std::int64_
 // --- input ---------------------------------------------------------------
 
 // Makes up to `count` bytes at the position readable in the window; the
-// count available (fewer only where the input ends), or -1. The bytes at
-// the position that the window already holds are kept and more read behind
-// them, so that no byte of the input is read twice.
-std::int64_t fill_window(HostFile& file, std::size_t count) noexcept {
+// count available, or -1: fewer only where the input ends, or where an
+// input that would have to wait for more holds the end that `until` names
+// (a regular file never waits, and is read on for all `count`). The bytes
+// at the position that the window already holds are kept and more read
+// behind them, so that no byte of the input is read twice.
+std::int64_t fill_window(HostFile& file, std::size_t count,
+                         PeekUntil until = PeekUntil::count) noexcept {
   const auto offset = static_cast<std::size_t>(file.position - file.window_start);
   const std::size_t kept = file.window_size - offset;
   if (kept >= count || file.at_end) return static_cast<std::int64_t>(std::min(kept, count));
+  // Where the bytes held end what the reader waits for, an input that would
+  // have to wait for more gives only what has come already: as much as it
+  // holds now, or, where it holds nothing, the bytes kept.
+  const bool enough = !file.regular && holds_end(file.buffer + offset, kept, until);
+  if (enough && !readable_now(file)) return static_cast<std::int64_t>(kept);
   // Fewer than `count` (at most BUFFER_SIZE) bytes: they and the read fit
   // in the buffer.
   open_buffer(file);
   if (kept > 0) std::memmove(file.buffer, file.buffer + offset, kept);
   file.window_start = file.position;
   file.window_size = kept;
-  const std::int64_t got = read_on(file, file.buffer + kept, count - kept, BUFFER_SIZE);
+  const std::int64_t got = read_on(file, file.buffer + kept, enough ? 1 : count - kept, BUFFER_SIZE,
+                                   file.regular ? PeekUntil::count : until);
   if (got > 0) file.window_size += static_cast<std::size_t>(got);
   guard_window(file);
   if (got < 0) return -1;
@@ -436,9 +464,9 @@ namespace {
 
 // host_peek where the window holds fewer than the `wanted` bytes: a fill,
 // which may move the window.
-[[gnu::noinline]] std::int64_t peek_filling(HostFile& file, std::size_t wanted,
-                                            const char** bytes) noexcept {
-  const std::int64_t available = fill_window(file, wanted);
+[[gnu::noinline]] std::int64_t peek_filling(HostFile& file, std::size_t wanted, const char** bytes,
+                                            PeekUntil until) noexcept {
+  const std::int64_t available = fill_window(file, wanted, until);
   if (available < 0) return read_failed(file);
   *bytes = reinterpret_cast<const char*>(file.buffer + (file.position - file.window_start));
   return available;
@@ -446,7 +474,8 @@ namespace {
 
 }  // namespace
 
-std::int64_t host_peek(FileHandle handle, std::size_t count, const char** bytes) noexcept {
+std::int64_t host_peek(FileHandle handle, std::size_t count, const char** bytes,
+                       PeekUntil until) noexcept {
   HostFile* file = file_of(handle);
   if (file == nullptr) return -1;
   if (failed(HostOperation::read)) return read_failed(*file);
@@ -458,7 +487,7 @@ std::int64_t host_peek(FileHandle handle, std::size_t count, const char** bytes)
   const auto offset = static_cast<std::size_t>(file->position - file->window_start);
   // Mostly the window holds the bytes already: no call to fill it, and so
   // no registers to save for one.
-  if (file->window_size - offset < wanted) return peek_filling(*file, wanted, bytes);
+  if (file->window_size - offset < wanted) return peek_filling(*file, wanted, bytes, until);
   *bytes = reinterpret_cast<const char*>(file->buffer + offset);
   return static_cast<std::int64_t>(wanted);
 }
@@ -538,6 +567,66 @@ int host_close(FileHandle handle) noexcept {
   return closed ? 0 : -1;
 }
 
+namespace {
+
+// Whether the resolved `path` lies in the tree of `root` ("/proc", "/dev").
+bool in_tree(const char* path, const char* root) noexcept {
+  const std::size_t length = std::strlen(root);
+  return std::strncmp(path, root, length) == 0 && (path[length] == '\0' || path[length] == '/');
+}
+
+bool in_system_tree(const char* path) noexcept {
+  return in_tree(path, "/proc") || in_tree(path, "/dev");
+}
+
+// Where `name` stands, into `place`: its directory resolved through every
+// link, then its last component. False where that directory cannot be
+// resolved or the path does not fit.
+bool resolved_place(const char* name, char (&place)[PATH_MAX]) noexcept {
+  const char* slash = std::strrchr(name, '/');
+  const char* last = slash != nullptr ? slash + 1 : name;
+  if (*last == '\0') return false;
+  char directory[PATH_MAX];
+  char real[PATH_MAX];
+  if (!directory_of(name, directory, sizeof directory) || ::realpath(directory, real) == nullptr)
+    return false;
+  const int length =
+      std::snprintf(place, sizeof place, "%s/%s", std::strcmp(real, "/") == 0 ? "" : real, last);
+  return length > 0 && static_cast<std::size_t>(length) < sizeof place;
+}
+
+// Whether `name` lies in /proc, is a link in /dev, or has a link in its
+// chain that lies in or points into either. The chain is followed link by
+// link, as many as the system follows.
+bool reaches_system_tree(const char* name) noexcept {
+  char place[PATH_MAX];
+  if (!resolved_place(name, place)) return false;
+  if (in_tree(place, "/proc")) return true;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info {};
+    if (::lstat(place, &info) != 0 || !S_ISLNK(info.st_mode)) return false;
+    if (in_system_tree(place)) return true;
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(place, target, sizeof target - 1);
+    if (length <= 0) return false;
+    target[length] = '\0';
+    // A relative target stands in the link's own directory.
+    char next[PATH_MAX];
+    if (target[0] == '/') {
+      std::memcpy(next, target, static_cast<std::size_t>(length) + 1);
+    } else {
+      *std::strrchr(place, '/') = '\0';
+      const int used = std::snprintf(next, sizeof next, "%s/%s", place, target);
+      if (used <= 0 || static_cast<std::size_t>(used) >= sizeof next) return false;
+    }
+    if (!resolved_place(next, place)) return false;
+    if (in_system_tree(place)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int host_inspect_output(const char* name, OutputTarget* target) noexcept {
   if (failed(HostOperation::inspect)) return -1;
   struct stat info {};
@@ -552,7 +641,15 @@ int host_inspect_output(const char* name, OutputTarget* target) noexcept {
   struct stat pointed {};
   if (S_ISLNK(info.st_mode) && ::stat(name, &pointed) == 0 && !S_ISREG(pointed.st_mode))
     info = pointed;
-  if (S_ISLNK(info.st_mode))
+  // A link to a device or a directory is that thing, as above; any other
+  // name that reaches /proc or /dev, whatever it points to, is refused.
+  const int saved_errno = errno;
+  const bool system_link =
+      (S_ISLNK(info.st_mode) || S_ISREG(info.st_mode)) && reaches_system_tree(name);
+  errno = saved_errno;
+  if (system_link)
+    *target = OutputTarget::system_link;
+  else if (S_ISLNK(info.st_mode))
     *target = OutputTarget::symbolic_link;
   else if (S_ISDIR(info.st_mode))
     *target = OutputTarget::directory;
@@ -580,8 +677,24 @@ int host_delete(const char* name) noexcept {
   return ::unlink(name) == 0 ? 0 : -1;
 }
 
+bool host_is_users_own(const char* name) noexcept {
+  const int saved_errno = errno;
+  struct stat info {};
+  const bool own = ::lstat(name, &info) == 0 && info.st_uid == ::geteuid();
+  errno = saved_errno;
+  return own;
+}
+
 FileHandle host_create(const char* name) noexcept {
   if (failed(HostOperation::create)) return NO_FILE;
+  // A final "/" names a directory, and none stands there (that would be a
+  // directory output): nothing at all, or a file.
+  const std::size_t length = std::strlen(name);
+  if (length > 0 && name[length - 1] == '/') {
+    struct stat info {};
+    if (::stat(name, &info) == 0) errno = ENOTDIR;
+    return NO_FILE;
+  }
   char directory[PATH_MAX];
   int fd = directory_of(name, directory, sizeof directory) ? create_unnamed(directory) : -1;
   if (fd >= 0 && !linkable(fd)) {
@@ -690,6 +803,10 @@ FileHandle host_reuse(const char* name) noexcept {
   if (::fstat(fd, &info) != 0) return abandon(fd);
   if (!S_ISREG(info.st_mode) || is_open_input(info.st_dev, info.st_ino)) {
     errno = EEXIST;
+    return abandon(fd);
+  }
+  if (info.st_uid != ::geteuid()) {
+    errno = EPERM;
     return abandon(fd);
   }
   return adopt(fd, true, info.st_size);

@@ -25,11 +25,21 @@ FileHandle host_open_standard_input() noexcept;
 // Reads up to `count` bytes; the count read (0 at the end), or -1.
 std::int64_t host_read(FileHandle handle, void* buffer, std::size_t count) noexcept;
 
+// What a peek of an input waits for besides `count` bytes and the input's
+// end, where more bytes must be waited for (a pipe, a FIFO, a terminal):
+// nothing else; a NUL, which ends a text chunk; a CR or a NUL, which ends a
+// header line. So a reader cuts what has arrived, and never waits behind
+// the end of a line or a text for bytes a stalled writer may never send.
+enum class PeekUntil : std::uint8_t { count, nul, line_end };
+
 // Makes up to `count` bytes at the position readable in place, without a
 // copy: *bytes (OUT) points to them until the next operation on the handle.
-// The count available (fewer only where the file ends, at most 64 KiB), or
-// -1. The position stays; host_consume moves it over what was used.
-std::int64_t host_peek(FileHandle handle, std::size_t count, const char** bytes) noexcept;
+// The count available, at most 64 KiB, or -1: fewer than `count` only where
+// the file ends or, on an input that must wait for more, where the bytes
+// available hold the end that `until` names. The position stays;
+// host_consume moves it over what was used.
+std::int64_t host_peek(FileHandle handle, std::size_t count, const char** bytes,
+                       PeekUntil until = PeekUntil::count) noexcept;
 
 // Moves the position forward over `count` bytes of the last host_peek.
 void host_consume(FileHandle handle, std::size_t count) noexcept;
@@ -68,6 +78,11 @@ enum class OutputTarget {
                   // device and inode, by whatever name or hard link
   directory,      // a directory, or a link to one
   other_kind,     // a device, FIFO or socket, or a link to one
+  // A name in /proc, or a link in /proc or /dev (/dev/stdout, /dev/fd/1,
+  // /proc/self/fd/1), or one whose chain of links passes through or into
+  // them, whatever it points to: what stands for another file of a process
+  // is never deleted, replaced or written through.
+  system_link,
 };
 
 // Looks at `name`: *target (OUT) says what is there. 0, or -1 when the name
@@ -82,13 +97,19 @@ bool host_is_directory(const char* name) noexcept;
 // Deletes the file of that name; 0, or -1 when it could not be deleted.
 int host_delete(const char* name) noexcept;
 
+// Whether the file of that name (not followed where it is a link) belongs
+// to the effective user. A look that changes nothing, errno included.
+bool host_is_users_own(const char* name) noexcept;
+
 // Creates a new, empty file for the output `name`, readable and writable
 // by its user (less the umask). Where the file system allows it, the file
 // is made without a name, in the directory of `name`, so that it can be
 // written before host_publish gives it its name; elsewhere it is created
 // under `name` at once. Anything found at the name (a file, a link planted
 // there, whatever it points to) fails the create or the publish with
-// EEXIST: nothing is followed, reused or truncated. NO_FILE on failure.
+// EEXIST: nothing is followed, reused or truncated. A name with a final
+// "/" names a directory, and is no file to create: it fails with ENOENT
+// where nothing stands there. NO_FILE on failure.
 FileHandle host_create(const char* name) noexcept;
 
 // Gives the file that host_create made its name `name`; nothing to do for
@@ -100,8 +121,9 @@ int host_publish(FileHandle handle, const char* name) noexcept;
 
 // Takes over the existing regular file of that name, which could not be
 // deleted: it is opened without following a link and checked on the opened
-// descriptor to be a regular file that this process does not read. NO_FILE
-// on failure: EEXIST for anything but such a file.
+// descriptor to be a regular file that this process does not read and that
+// belongs to the effective user. NO_FILE on failure: EEXIST for anything
+// but a regular file, EPERM for another user's.
 FileHandle host_reuse(const char* name) noexcept;
 
 // Closes a file of host_create or host_reserve_packet that is not to be

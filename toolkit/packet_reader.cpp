@@ -54,7 +54,8 @@ std::size_t bytes_passed(const LineCut& cut, std::size_t read) noexcept {
 // The lines of a header, read in the file's buffer. Each line is exactly
 // what pkt_read_line gives: while a whole line's reach (LINE_READ_SIZE
 // bytes) lies in the window, it is cut out in place; near the end of the
-// file, where fewer bytes are left, pkt_read_line itself reads it. Each
+// file, or behind the last line that a pipe has brought so far, where fewer
+// bytes are at hand, pkt_read_line itself reads it. Each
 // line's offset and end are kept for the diagnostics, which are told of
 // the first line seen to end with CR LF. A line's whole reach is readable
 // from its start, whatever its length.
@@ -160,13 +161,15 @@ class HeaderLines {
     return true;
   }
 
-  // A new window at the position; the count of bytes in it, which is less
-  // than a line's reach only where the file ends, or -1. A window shorter
-  // than that is not kept.
+  // A new window at the position; the count of bytes in it, or -1. It is
+  // less than a line's reach only where the file ends, or where a pipe has
+  // brought a line's end and no more yet: the lines that have arrived are
+  // cut without waiting for a full window. A window shorter than a line's
+  // reach is not kept.
   std::int64_t refill() noexcept {
     settle();
     const char* bytes = nullptr;
-    const std::int64_t count = host_peek(handle_, HEADER_WINDOW, &bytes);
+    const std::int64_t count = host_peek(handle_, HEADER_WINDOW, &bytes, PeekUntil::line_end);
     if (count >= LINE_READ_SIZE) {
       bytes_ = bytes;
       count_ = static_cast<std::size_t>(count);
@@ -281,7 +284,7 @@ std::int64_t measure_long_line(HeaderLines& lines, FileHandle handle) noexcept {
   std::int64_t length = LINE_READ_SIZE;
   for (;;) {
     const char* bytes = nullptr;
-    const std::int64_t count = host_peek(handle, SKIP_BLOCK_SIZE, &bytes);
+    const std::int64_t count = host_peek(handle, SKIP_BLOCK_SIZE, &bytes, PeekUntil::line_end);
     if (count <= 0) return length;
     const std::size_t stop = pkt_line_stop_bytewise(bytes, static_cast<std::size_t>(count));
     length += static_cast<std::int64_t>(stop);
@@ -519,7 +522,8 @@ char* pkt_read_line(char* buffer, int size, FileHandle handle) noexcept {
   if (size <= 0 || host_eof(handle) != 0) return nullptr;
   // The bytes are looked at where they lie; only the line is copied.
   const char* bytes = nullptr;
-  const std::int64_t count = host_peek(handle, static_cast<std::size_t>(size), &bytes);
+  const std::int64_t count =
+      host_peek(handle, static_cast<std::size_t>(size), &bytes, PeekUntil::line_end);
   if (count <= 0) return nullptr;
   const auto read = static_cast<std::size_t>(count);
   const LineCut cut = cut_line(bytes, read);
@@ -706,7 +710,7 @@ std::int64_t pkt_skip_message(FileHandle handle, PacketStatus* status) noexcept 
     }
     const std::int64_t start = host_tell(handle);
     const char* bytes = nullptr;
-    const std::int64_t count = host_peek(handle, SKIP_BLOCK_SIZE, &bytes);
+    const std::int64_t count = host_peek(handle, SKIP_BLOCK_SIZE, &bytes, PeekUntil::nul);
     if (count < 0) {
       *status = PS_READ_ERROR;
       return -1;
@@ -736,9 +740,11 @@ std::int16_t pkt_read_text(FileHandle handle, char* buffer, std::int16_t size,
     return -1;
   }
   // As many bytes as are left, up to `size`: the peek yields fewer only
-  // where the file ends, and none at its end.
+  // where the file ends, and none at its end, or where those that came
+  // hold the NUL that ends the text.
   const char* bytes = nullptr;
-  const std::int64_t count = host_peek(handle, static_cast<std::size_t>(size), &bytes);
+  const std::int64_t count =
+      host_peek(handle, static_cast<std::size_t>(size), &bytes, PeekUntil::nul);
   if (count < 0) {
     *status = PS_READ_ERROR;
     return -1;

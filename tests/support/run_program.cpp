@@ -74,6 +74,11 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
   int pipe_ends[2];
   if (errors < 0 || (!options.stdout_path.empty() && output < 0) || pipe(pipe_ends) != 0)
     throw std::runtime_error("cannot prepare the child's output");
+  int gone_ends[2] = {-1, -1};
+  if (options.stdout_reader_gone) {
+    if (pipe2(gone_ends, O_CLOEXEC) != 0) throw std::runtime_error("cannot prepare the output");
+    close(gone_ends[0]);
+  }
   int input_ends[2] = {-1, -1};
   if (options.standard_input) {
     // A child that stops reading early must not end the test by SIGPIPE.
@@ -86,7 +91,7 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
   if (child == 0) {
     // Standard output goes to a pipe, which the file-size limit does not
     // reach: only the converter's output file meets it.
-    dup2(output >= 0 ? output : pipe_ends[1], STDOUT_FILENO);
+    dup2(gone_ends[1] >= 0 ? gone_ends[1] : output >= 0 ? output : pipe_ends[1], STDOUT_FILENO);
     dup2(errors, STDERR_FILENO);
     close(pipe_ends[0]);
     close(pipe_ends[1]);
@@ -104,11 +109,14 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
       const rlimit bounds{limit, limit};
       if (setrlimit(RLIMIT_FSIZE, &bounds) != 0) _exit(126);
     }
+    // SIGPIPE as a shell leaves it, not as the test process ignores it.
+    signal(SIGPIPE, SIG_DFL);
     for (const int ignored : options.ignored_signals) signal(ignored, SIG_IGN);
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   close(pipe_ends[1]);
+  if (gone_ends[1] >= 0) close(gone_ends[1]);
   if (output >= 0) close(output);
   close(errors);
   if (options.signal_after) {

@@ -28,8 +28,11 @@ struct SignalCue {
 };
 
 struct RunOptions {
-  std::string directory = {};                // where it runs; empty: here
-  std::string stdout_path = {};              // standard output goes to this file, uncaptured
+  std::string directory = {};    // where it runs; empty: here
+  std::string stdout_path = {};  // standard output goes to this file, uncaptured
+  // Standard output is a pipe whose reader is gone: every write to it fails
+  // with EPIPE, and raises SIGPIPE.
+  bool stdout_reader_gone = false;
   std::optional<long> file_size_limit = {};  // RLIMIT_FSIZE in bytes, SIGXFSZ at its default
   bool standard_descriptors_closed = false;  // it starts with descriptors 0, 1 and 2 closed
   bool standard_input_closed = false;        // it starts with descriptor 0 closed
