@@ -219,4 +219,32 @@ TEST(Parties, Type3MessagesHaveNoRecordNodes) {
   EXPECT_EQ(message["date_iso"], "2040-02-29T23:59:59");
 }
 
+// A type 3 From or To in the form sysops write gives the address that
+// tarvik routes the message by; the name stays the text up to its first
+// "@", as the listing shows it.
+TEST(Parties, Type3AddressesInTheUsualFormAreRead) {
+  TempDir dir;
+  dir.write("p",
+            type3::header({.from = "Sysop@2:250/1", .to = "1:100/200@fidonet"}) +
+                type3::message({.from = "Hans@1:100/200.7@fidonet.org", .to = "Eva@2:250/20"}));
+  RunOptions options;
+  options.directory = dir.path();
+  std::istringstream lines(run_program(LUMENO, {"--json", "p"}, options).output);
+  std::string line;
+  std::getline(lines, line);
+  const Json header = Json::parse(line);
+  EXPECT_EQ(header["from_address"],
+            (Json{{"zone", 2}, {"net", 250}, {"node", 1}, {"point", 0}, {"domain", ""}}));
+  EXPECT_EQ(header["to_address"],
+            (Json{{"zone", 1}, {"net", 100}, {"node", 200}, {"point", 0}, {"domain", "fidonet"}}));
+  std::getline(lines, line);
+  const Json message = Json::parse(line);
+  EXPECT_EQ(message["from_name"], "Hans");
+  EXPECT_EQ(message["from_address"],
+            (Json{{"zone", 1}, {"net", 100}, {"node", 200}, {"point", 7}, {"domain", "fidonet"}}));
+  EXPECT_EQ(message["to_name"], "Eva");
+  EXPECT_EQ(message["to_address"],
+            (Json{{"zone", 2}, {"net", 250}, {"node", 20}, {"point", 0}, {"domain", ""}}));
+}
+
 }  // namespace

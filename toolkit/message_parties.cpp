@@ -1,6 +1,8 @@
 // A message's parties and date, read once for every output form.
 #include "message_parties.h"
 
+#include "address_forms.h"
+
 namespace {
 
 std::optional<std::string_view> view_of(const Text& text) noexcept {
@@ -12,12 +14,8 @@ std::optional<std::string_view> view_of(const Text& text) noexcept {
 
 MessageParty pkt_type3_party(const Text& text) noexcept {
   if (!text) return {};
-  const std::string_view whole(*text);
-  const std::size_t at = whole.find('@');
-  const std::string_view address = at == std::string_view::npos ? whole : whole.substr(at + 1);
   NodeAddress parsed{};
-  // The address part ends the text: a NUL follows it.
-  if (pkt_parse_address_part(address.data(), address.size(), &parsed) != 0)
+  if (pkt_parse_either_address(text->c_str(), &parsed, nullptr) != 0)
     return {pkt_party_name(text, false, 0), std::nullopt};
   return {pkt_party_name(text, false, 0), parsed};
 }

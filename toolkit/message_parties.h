@@ -22,8 +22,8 @@ struct MessageParty {
 
 // A From or To text of a type 3 packet read as the text of a party: the name
 // up to its first "@" (all of the text where it holds none), and the address
-// that pkt_parse_address reads from it (behind that "@", else the whole
-// text). The name lies in the text, which must outlive it.
+// that pkt_parse_either_address reads from it, the address that tarvik
+// routes the message by. The name lies in the text, which must outlive it.
 MessageParty pkt_type3_party(const Text& text) noexcept;
 
 // A message's sender and addressee, and the nodes that its record names.

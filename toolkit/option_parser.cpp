@@ -2,12 +2,14 @@
 #include "option_parser.h"
 
 #include <getopt.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <string_view>
 
 #include "packet_diagnostics.h"
+#include "visible_form.h"
 
 namespace {
 
@@ -173,7 +175,11 @@ CommandLineOptions read_command_line_options(int argc, char** argv,
 
 void report_option_failure(const char* program, const CommandLineOptions& options,
                            const char* usage) noexcept {
-  std::fprintf(stderr, "%s: %s: %s\n%s", program, options.failed_option, options.failure, usage);
+  // The option is the user's word, which may hold anything: on a terminal
+  // it is shown in the visible form, as every name from outside is.
+  std::fprintf(stderr, "%s: ", program);
+  pkt_print_visible(stderr, options.failed_option, pkt_output_form_of(STDERR_FILENO));
+  std::fprintf(stderr, ": %s\n%s", options.failure, usage);
 }
 
 void warn_of_ignored_arguments(std::span<char* const> ignored,

@@ -1,11 +1,15 @@
 // lumeno's command line.
 #include "command_line.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 
 #include "charset_decoder.h"
 #include "charset_names.h"
 #include "option_parser.h"
+#include "visible_form.h"
 
 namespace {
 
@@ -42,12 +46,22 @@ constexpr const char* HELP =
     "  --version       show the version\n"
     "  --              end the options\n";
 
-// True where iconv knows the character set that `name` gives, an
-// identifier of FTS-5003 or a name of iconv's own.
-bool known_charset(const char* name) noexcept {
+enum class CharsetCheck { known, unknown, out_of_memory };
+
+// Whether iconv knows the character set that `name` gives, an identifier
+// of FTS-5003 or a name of iconv's own. A decoder that did not open sets
+// errno as iconv_open does: ENOMEM where memory ran out, which says
+// nothing of the name.
+CharsetCheck check_charset(const char* name) noexcept {
   char iconv_name[CHARSET_NAME_ROOM];
-  return iconv_charset_name(CharsetIdentifier{name, false}, iconv_name) &&
-         CharsetDecoder(iconv_name, "UTF-8").is_open();
+  if (!iconv_charset_name(CharsetIdentifier{name, false}, iconv_name)) return CharsetCheck::unknown;
+  const int error_before = errno;
+  errno = 0;
+  const bool open = CharsetDecoder(iconv_name, "UTF-8").is_open();
+  const bool out_of_memory = !open && errno == ENOMEM;
+  errno = error_before;
+  if (open) return CharsetCheck::known;
+  return out_of_memory ? CharsetCheck::out_of_memory : CharsetCheck::unknown;
 }
 
 }  // namespace
@@ -67,11 +81,16 @@ LumenoCommandLine read_lumeno_command_line(int argc, char** argv) noexcept {
     line.output = visible_at > raw_at ? LumenoOutput::visible : LumenoOutput::raw;
   line.decode = options.given_at[DECODE] != 0;
   line.charset = options.values[CHARSET];
-  if (line.charset != nullptr && !known_charset(line.charset)) {
-    std::fprintf(stderr, "lumeno: %s: unknown character set\n%s", line.charset, USAGE);
+  const CharsetCheck check =
+      line.charset != nullptr ? check_charset(line.charset) : CharsetCheck::known;
+  if (check == CharsetCheck::unknown) {
+    std::fputs("lumeno: ", stderr);
+    pkt_print_visible(stderr, line.charset, pkt_output_form_of(STDERR_FILENO));
+    std::fprintf(stderr, ": unknown character set\n%s", USAGE);
     line.action = CommandLineAction::usage_failure;
     return line;
   }
+  line.charset_out_of_memory = check == CharsetCheck::out_of_memory;
   // The last of --json, -s and --summary counts.
   const int json_at = options.given_at[JSON];
   const int summary_at = options.given_at[SUMMARY];

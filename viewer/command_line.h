@@ -32,6 +32,9 @@ struct LumenoCommandLine {
   // --charset=NAME: the character set of messages that name none, or one
   // that iconv does not know; nullptr where not given.
   const char* charset = nullptr;
+  // Memory ran out while --charset's name was tried: the run ends for
+  // want of memory, not for a name it could not judge.
+  bool charset_out_of_memory = false;
   LumenoMode mode = LumenoMode::listing;     // the last of --json, -s and --summary
   std::span<char* const> ignored_arguments;  // those after the packet's name, borrowed
 };

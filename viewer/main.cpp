@@ -77,9 +77,10 @@ int main(int argc, char** argv) {
   }
   if (decoded) form.decoded_into = nl_langinfo(CODESET);
   errno = error_before;
-  const PacketStatus status = locale_failed
-                                  ? end_without_memory(form, diagnostics, "for the locale")
-                                  : run_lumeno(form, command.packet_name, diagnostics);
+  const PacketStatus status =
+      command.charset_out_of_memory ? end_without_memory(form, diagnostics, "for the character set")
+      : locale_failed               ? end_without_memory(form, diagnostics, "for the locale")
+                                    : run_lumeno(form, command.packet_name, diagnostics);
   // A listing that could not be written is no success; the report goes to
   // standard error, since standard output is the broken channel.
   if (!output_complete()) {
