@@ -188,6 +188,26 @@ TEST(ByteWords, JsonStopFindsEveryByteItStopsAtAndNoOther) {
   }
 }
 
+// The stop of a run that the visible form keeps: every byte value at every
+// offset of texts of every length around the steps of eight and sixteen
+// bytes, behind bytes that pass, and a second stop behind the first.
+TEST(ByteWords, VisibleStopFindsEveryByteItStopsAtAndNoOther) {
+  for (int value = 0; value < 256; ++value) {
+    const auto c = static_cast<char>(value);
+    const bool stops = value < 0x20 || value >= 0x7F;
+    for (std::size_t count = 1; count <= 40; ++count) {
+      for (std::size_t at = 0; at < count; ++at) {
+        std::vector<char> bytes = filled(count);
+        bytes[at] = c;
+        if (at + 3 < count) bytes[at + 3] = '\x1b';
+        const std::size_t expected = stops ? at : at + 3 < count ? at + 3 : count;
+        ASSERT_EQ(pkt_visible_stop(bytes.data(), count), expected) << value << " " << at;
+        ASSERT_EQ(pkt_visible_stop_bytewise(bytes.data(), count), expected) << value << " " << at;
+      }
+    }
+  }
+}
+
 // The search of the first 16 bytes, for every byte value at every offset,
 // with the same value again behind it and every other value around it.
 TEST(ByteWords, FindInSixteenFindsEveryByteAtEveryOffset) {

@@ -104,6 +104,38 @@ TEST(VisibleForm, EachPlaceKeepsItsControls) {
   }
 }
 
+// The run of ASCII that every visible form keeps: it ends where the first
+// byte is shown otherwise, or where a byte of 0x80 and above stands, which
+// only the UTF-8 form may keep.
+TEST(VisibleForm, AsciiRunEndsAtWhatEveryFormMayShowOtherwise) {
+  struct RunCase {
+    std::string bytes;
+    VisiblePlace place;
+    std::size_t run;
+  };
+  const std::string words = "a line of words that runs on past sixteen bytes, ";
+  const RunCase cases[] = {
+      {"", VisiblePlace::text, 0},
+      {words, VisiblePlace::column, words.size()},
+      {words + "\x1b[2J", VisiblePlace::text, words.size()},
+      {words + "\t\n\rend", VisiblePlace::text, words.size() + 6},
+      {words + "\t\n\rend", VisiblePlace::line, words.size() + 2},
+      {words + "\t\n\rend", VisiblePlace::field, words.size() + 1},
+      {words + "\t\n\rend", VisiblePlace::column, words.size()},
+      {words + "\xc3\xa9", VisiblePlace::text, words.size()},
+      {"ab\x7f", VisiblePlace::text, 2},
+      {"ab\x9b", VisiblePlace::line, 2},
+  };
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(pkt_visible_ascii_run(c.bytes.data(), c.bytes.size(), c.place), c.run);
+    for (const OutputForm form : {OutputForm::visible_utf8, OutputForm::visible_bytes}) {
+      const std::string run = c.bytes.substr(0, c.run);
+      EXPECT_EQ(shown(run, form, c.place), run);
+    }
+  }
+}
+
 // What is shown once is shown alike again: the form of a form is itself.
 TEST(VisibleForm, IsItsOwnFormOnceShown) {
   for (const Case& c : CASES) {

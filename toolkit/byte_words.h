@@ -265,6 +265,66 @@ inline std::size_t pkt_json_stop(const char* bytes, std::size_t count) noexcept 
 #endif
 }
 
+// Where a run of bytes that the visible form keeps as they stand stops: the
+// offset of the first byte among the `count` at `bytes` that is a control
+// character (below 0x20, or DEL) or of 0x80 and above, or `count` where
+// there is none; one byte at a time.
+inline std::size_t pkt_visible_stop_bytewise(const char* bytes, std::size_t count) noexcept {
+  for (std::size_t at = 0; at < count; ++at) {
+    const auto byte = static_cast<unsigned char>(bytes[at]);
+    if (byte < 0x20 || byte >= 0x7F) return at;
+  }
+  return count;
+}
+
+// The high bit of each byte of `word` that pkt_visible_stop_bytewise stops
+// at, with no branch for each: a byte with its high bit set, and among the
+// others one below the space (0x20 added to its low bits leaves their high
+// bit clear) or DEL (0x01 added sets it). No carry runs from one byte into
+// the next.
+inline std::uint64_t pkt_visible_stop_bytes(std::uint64_t word) noexcept {
+  constexpr std::uint64_t LOW_BITS = 0x7F7F7F7F7F7F7F7Fu;
+  const std::uint64_t low = word & LOW_BITS;
+  return (word | ~(low + 0x6060606060606060u) | (low + 0x0101010101010101u)) & BYTE_HIGH_BITS;
+}
+
+// As pkt_visible_stop_bytewise, sixteen bytes a step where the processor
+// allows, the last step over the last sixteen bytes (again over some that
+// passed), and fewer than sixteen bytes eight at a time in the same way:
+// every text bound for a terminal is shown through it, the fields of a
+// header mostly shorter than sixteen bytes. All `count` bytes must be
+// readable; none behind them is read.
+inline std::size_t pkt_visible_stop(const char* bytes, std::size_t count) noexcept {
+#if defined(__SSE2__) && !defined(PACKET_TOOLS_PORTABLE)
+  if (count >= 16) {
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i del = _mm_set1_epi8(0x7F);
+    // Compared as signed bytes, 0x80 and above are below the space too.
+    const auto stops_at = [&](std::size_t at) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+      return static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_or_si128(_mm_cmplt_epi8(block, space), _mm_cmpeq_epi8(block, del))));
+    };
+    std::size_t at = 0;
+    for (; at + 16 <= count; at += 16)
+      if (const unsigned found = stops_at(at); found != 0)
+        return at + static_cast<std::size_t>(std::countr_zero(found));
+    if (at == count) return count;
+    const unsigned found = stops_at(count - 16);
+    return found != 0 ? count - 16 + static_cast<std::size_t>(std::countr_zero(found)) : count;
+  }
+  if (count >= 8) {
+    if (const std::uint64_t found = pkt_visible_stop_bytes(pkt_load_le64(bytes)); found != 0)
+      return static_cast<std::size_t>(std::countr_zero(found) / 8);
+    const std::uint64_t found = pkt_visible_stop_bytes(pkt_load_le64(bytes + count - 8));
+    return found != 0 ? count - 8 + static_cast<std::size_t>(std::countr_zero(found) / 8) : count;
+  }
+  return pkt_visible_stop_bytewise(bytes, count);
+#else
+  return pkt_visible_stop_bytewise(bytes, count);
+#endif
+}
+
 // The offset of the first `c` among the 16 bytes at `bytes`, or 16 where
 // there is none; one byte at a time.
 inline std::size_t pkt_find_in_16_bytewise(const char* bytes, char c) noexcept {

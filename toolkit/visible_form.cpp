@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "byte_words.h"
 #include "utf8_sequences.h"
 
 namespace {
@@ -96,12 +97,11 @@ VisiblePiece pkt_visible_piece(const char* bytes, std::size_t size, OutputForm f
   }
   const auto* at = reinterpret_cast<const unsigned char*>(bytes);
   std::size_t i = 0;
-  while (i < size) {
+  // Printable ASCII, nearly all of most texts, is kept as it stands: its
+  // runs are stepped over sixteen bytes at a time, and every other byte is
+  // looked at below.
+  while ((i += pkt_visible_stop(bytes + i, size - i)) < size) {
     const unsigned char byte = at[i];
-    if (byte >= 0x20 && byte < 0x7F) {
-      ++i;
-      continue;
-    }
     piece.kept = i;
     if (byte < 0x80) {
       if (keeps_control(byte, place)) {
@@ -147,6 +147,15 @@ VisiblePiece pkt_visible_piece(const char* bytes, std::size_t size, OutputForm f
   piece.kept = size;
   piece.unit = 0;
   return piece;
+}
+
+std::size_t pkt_visible_ascii_run(const char* bytes, std::size_t size,
+                                  VisiblePlace place) noexcept {
+  std::size_t i = 0;
+  while ((i += pkt_visible_stop(bytes + i, size - i)) < size &&
+         keeps_control(static_cast<unsigned char>(bytes[i]), place))
+    ++i;
+  return i;
 }
 
 void pkt_append_visible(std::string& out, std::string_view bytes, OutputForm form,
