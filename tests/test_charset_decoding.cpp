@@ -6,6 +6,7 @@
 #include <clocale>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -276,6 +277,64 @@ TEST(Decoding, UnknownCharacterSetsOpenNoDecoder) {
   EXPECT_FALSE(CharsetDecoder("X-NO-SUCH-SET", "UTF-8").is_open());
   EXPECT_FALSE(CharsetDecoder("CP866", "X-NO-SUCH-SET").is_open());
   EXPECT_TRUE(CharsetDecoder("CP866", "utf8").is_open());
+}
+
+// --- the table of a character set of single bytes ------------------------
+
+const char* const SINGLE_BYTE_SETS[] = {
+    "CP437",      "CP850",       "CP852",       "CP866",      "CP1125",     "CP1250",
+    "CP1251",     "CP1252",      "CP1253",      "CP1254",     "CP1257",     "KOI8-R",
+    "KOI8-U",     "ISO-8859-1",  "ISO-8859-2",  "ISO-8859-5", "ISO-8859-6", "ISO-8859-7",
+    "ISO-8859-8", "ISO-8859-15", "MACINTOSH",   "ASCII",      "ISO646-DE",  "CP037",
+    "TIS-620",    "ARMSCII-8",   "GEORGIAN-PS", "VISCII",     "CP864"};
+
+TEST(ByteTable, IsMadeForCharacterSetsOfSingleBytes) {
+  for (const char* from : SINGLE_BYTE_SETS) {
+    const CharsetDecoder decoder(from, "UTF-8");
+    ASSERT_TRUE(decoder.is_open()) << from;
+    EXPECT_NE(decoder.byte_forms(), nullptr) << from;
+  }
+}
+
+// Sets of several bytes a character, of shift states, or that hold a
+// character back for what may follow it (CP1255, CP1258 and TCVN compose
+// letters and their marks) go through iconv; so does every set where the
+// table is not asked for.
+TEST(ByteTable, IsNotMadeForOtherCharacterSets) {
+  for (const char* from : {"UTF-8", "UTF-7", "UTF-16LE", "UCS-4", "ISO-2022-JP", "SHIFT_JIS",
+                           "EUC-JP", "GB18030", "BIG5", "CP1255", "CP1258", "TCVN"}) {
+    const CharsetDecoder decoder(from, "UTF-8");
+    ASSERT_TRUE(decoder.is_open()) << from;
+    EXPECT_EQ(decoder.byte_forms(), nullptr) << from;
+  }
+  const CharsetDecoder by_iconv("CP866", "UTF-8", CharsetDecoder::Conversion::by_iconv_alone);
+  ASSERT_TRUE(by_iconv.is_open());
+  EXPECT_EQ(by_iconv.byte_forms(), nullptr);
+}
+
+// Through its table, a character set of single bytes decodes every byte as
+// iconv does, with the same bytes counted as undecodable: into UTF-8, and
+// into ASCII and KOI8-R, whose decoding shows the characters that they lack
+// as the \xNN of their UTF-8 bytes; in chunks of every size.
+TEST(ByteTable, DecodesAsIconvAloneDoes) {
+  std::mt19937 random(866);
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += static_cast<char>(random() % 256);
+  for (int byte = 0; byte < 256; ++byte) text += static_cast<char>(byte);
+  for (const char* to : {"UTF-8", "ANSI_X3.4-1968", "KOI8-R"}) {
+    for (const char* from : SINGLE_BYTE_SETS) {
+      SCOPED_TRACE(std::string(from) + " into " + to);
+      for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
+        CharsetDecoder by_table(from, to);
+        CharsetDecoder by_iconv(from, to, CharsetDecoder::Conversion::by_iconv_alone);
+        ASSERT_NE(by_table.byte_forms(), nullptr);
+        EXPECT_EQ(decoded_in_chunks(by_table, text, chunk),
+                  decoded_in_chunks(by_iconv, text, chunk))
+            << chunk << " bytes a chunk";
+        EXPECT_EQ(by_table.undecodable_bytes(), by_iconv.undecodable_bytes());
+      }
+    }
+  }
 }
 
 // --- what a decoding lists -------------------------------------------------

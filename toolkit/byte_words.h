@@ -63,6 +63,11 @@ inline void pkt_store_le32_plain(void* p, std::uint32_t value) noexcept {
   for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
 }
 
+inline void pkt_store_le64_plain(void* p, std::uint64_t value) noexcept {
+  auto* bytes = static_cast<unsigned char*>(p);
+  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
 // As the plain stores, in one store each: byte by byte, the compiler does
 // not merge the stores of a record's numbers.
 inline void pkt_store_le16(void* p, std::uint16_t value) noexcept {
@@ -76,6 +81,12 @@ inline void pkt_store_le32(void* p, std::uint32_t value) noexcept {
     std::memcpy(p, &value, sizeof value);
   else
     pkt_store_le32_plain(p, value);
+}
+inline void pkt_store_le64(void* p, std::uint64_t value) noexcept {
+  if constexpr (byte_words::WORDS_ARE_LITTLE_ENDIAN)
+    std::memcpy(p, &value, sizeof value);
+  else
+    pkt_store_le64_plain(p, value);
 }
 
 // --- short copies and comparisons --------------------------------------------
@@ -322,6 +333,156 @@ inline std::size_t pkt_visible_stop(const char* bytes, std::size_t count) noexce
   return pkt_visible_stop_bytewise(bytes, count);
 #else
   return pkt_visible_stop_bytewise(bytes, count);
+#endif
+}
+
+// True where each of the 16 bytes at `bytes` is printable ASCII, TAB, LF or
+// CR: the bytes that decodings of ASCII and its extensions mostly keep as
+// they are; one byte at a time.
+inline bool pkt_text_ascii_16_bytewise(const char* bytes) noexcept {
+  for (std::size_t at = 0; at < 16; ++at) {
+    const auto byte = static_cast<unsigned char>(bytes[at]);
+    if ((byte < 0x20 || byte >= 0x7F) && byte != '\t' && byte != '\n' && byte != '\r') return false;
+  }
+  return true;
+}
+
+// As pkt_text_ascii_16_bytewise, all 16 compared at once where the
+// processor allows.
+inline bool pkt_text_ascii_16(const char* bytes) noexcept {
+#if defined(__SSE2__) && !defined(PACKET_TOOLS_PORTABLE)
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  if (_mm_movemask_epi8(block) != 0) return false;  // a byte of 0x80 or above
+  const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8(0x1F)),
+                                          _mm_cmplt_epi8(block, _mm_set1_epi8(0x7F)));
+  const __m128i line_ends = _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n')),
+                                         _mm_cmpeq_epi8(block, _mm_set1_epi8('\r')));
+  const __m128i kept =
+      _mm_or_si128(_mm_or_si128(printable, line_ends), _mm_cmpeq_epi8(block, _mm_set1_epi8('\t')));
+  return _mm_movemask_epi8(kept) == 0xFFFF;
+#else
+  return pkt_text_ascii_16_bytewise(bytes);
+#endif
+}
+
+// Where character number `n` (from 0) of the UTF-8 text of `count` bytes at
+// `bytes` begins, counted by the bytes that begin a character (every byte
+// but the continuation bytes 10xxxxxx): its offset, or `count` where fewer
+// than n + 1 characters begin there; one byte at a time.
+inline std::size_t pkt_character_start_bytewise(const char* bytes, std::size_t count,
+                                                std::size_t n) noexcept {
+  for (std::size_t at = 0; at < count; ++at)
+    if ((static_cast<unsigned char>(bytes[at]) & 0xC0) != 0x80 && n-- == 0) return at;
+  return count;
+}
+
+// As pkt_character_start_bytewise, the characters of sixteen bytes counted
+// in a step where the processor allows (summed by psadbw, as the machine
+// may have no popcnt), and those of the last step found by the bits of a
+// mask: lines of decoded texts are cut by it.
+inline std::size_t pkt_character_start(const char* bytes, std::size_t count,
+                                       std::size_t n) noexcept {
+#if defined(__SSE2__) && !defined(PACKET_TOOLS_PORTABLE)
+  // Compared as signed bytes, the continuation bytes alone are -65 or less.
+  const __m128i last_continuation = _mm_set1_epi8(-65);
+  const __m128i one = _mm_set1_epi8(1);
+  for (std::size_t at = 0; at + 16 <= count; at += 16) {
+    const __m128i leads = _mm_cmpgt_epi8(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at)), last_continuation);
+    const __m128i sums = _mm_sad_epu8(_mm_and_si128(leads, one), _mm_setzero_si128());
+    const auto found =
+        static_cast<std::size_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+    if (found > n) {
+      auto mask = static_cast<unsigned>(_mm_movemask_epi8(leads));
+      for (; n > 0; --n) mask &= mask - 1;
+      return at + static_cast<std::size_t>(std::countr_zero(mask));
+    }
+    n -= found;
+  }
+  const std::size_t at = count - count % 16;
+  return at + pkt_character_start_bytewise(bytes + at, count - at, n);
+#else
+  return pkt_character_start_bytewise(bytes, count, n);
+#endif
+}
+
+namespace detail {
+// Sixteen bytes of ones and sixteen of zeros: loaded from 16 - k on, the
+// mask of the first k bytes of a step.
+alignas(16) inline constexpr unsigned char BYTES_BEFORE[32] = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+}  // namespace detail
+
+// Where a display line of the UTF-8 text of `count` bytes at `bytes` that
+// holds at most `n` characters ends by its bytes alone: at the first CR
+// among its first `n` characters (`cr`), else where character number `n`
+// begins, behind them, or at `count` where fewer than n + 1 characters
+// begin there. Characters are counted as pkt_character_start counts them.
+struct DisplayLineEnd {
+  std::size_t at;
+  bool cr;
+};
+
+// pkt_line_end one byte at a time.
+inline DisplayLineEnd pkt_line_end_bytewise(const char* bytes, std::size_t count,
+                                            std::size_t n) noexcept {
+  for (std::size_t at = 0; at < count; ++at) {
+    if ((static_cast<unsigned char>(bytes[at]) & 0xC0) == 0x80) continue;
+    if (n == 0) return {at, false};
+    if (bytes[at] == '\r') return {at, true};
+    --n;
+  }
+  return {count, false};
+}
+
+// As pkt_line_end_bytewise, sixteen bytes a step where the processor
+// allows: the characters of a step counted at once where it holds no CR
+// (by psadbw, as for pkt_character_start), those of the step with the CR or
+// the end found by the bits of a mask. One scan finds what the two would.
+inline DisplayLineEnd pkt_line_end(const char* bytes, std::size_t count, std::size_t n) noexcept {
+#if defined(__SSE2__) && !defined(PACKET_TOOLS_PORTABLE)
+  const __m128i last_continuation = _mm_set1_epi8(-65);
+  const __m128i one = _mm_set1_epi8(1);
+  const __m128i cr = _mm_set1_epi8('\r');
+  std::size_t at = 0;
+  for (; at + 16 <= count; at += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    // Compared as signed bytes, the continuation bytes alone are -65 or less.
+    const __m128i lead_bytes = _mm_cmpgt_epi8(block, last_continuation);
+    auto leads = static_cast<unsigned>(_mm_movemask_epi8(lead_bytes));
+    const auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, cr)));
+    if (leads == 0xFFFF) {  // sixteen characters of a byte each, as ASCII
+      const std::size_t first_cr = crs != 0 ? static_cast<std::size_t>(std::countr_zero(crs)) : 16;
+      if (first_cr < n && first_cr < 16) return {at + first_cr, true};
+      if (n < 16) return {at + n, false};
+      n -= 16;
+      continue;
+    }
+    // The characters of the step, or of its bytes before its first CR.
+    const auto characters = [one](__m128i counted) {
+      const __m128i sums = _mm_sad_epu8(_mm_and_si128(counted, one), _mm_setzero_si128());
+      return static_cast<std::size_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+    };
+    if (crs == 0) {
+      const std::size_t found = characters(lead_bytes);
+      if (found <= n) {
+        n -= found;
+        continue;
+      }
+    } else {
+      const auto first_cr = static_cast<std::size_t>(std::countr_zero(crs));
+      const __m128i before_cr =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(detail::BYTES_BEFORE + 16 - first_cr));
+      if (characters(_mm_and_si128(lead_bytes, before_cr)) < n) return {at + first_cr, true};
+    }
+    // Character number n begins in the step, before the CR if any.
+    for (; n > 0; --n) leads &= leads - 1;
+    return {at + static_cast<std::size_t>(std::countr_zero(leads)), false};
+  }
+  const DisplayLineEnd tail = pkt_line_end_bytewise(bytes + at, count - at, n);
+  return {at + tail.at, tail.cr};
+#else
+  return pkt_line_end_bytewise(bytes, count, n);
 #endif
 }
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "utf8_sequences.h"
@@ -60,13 +61,82 @@ bool charset_is_utf8(const char* name) noexcept {
   return std::strcmp(rest, "8") == 0;
 }
 
-CharsetDecoder::CharsetDecoder(const char* from, const char* to) noexcept
+CharsetDecoder::CharsetDecoder(const char* from, const char* to, Conversion conversion) noexcept
     : resets_after_error_(is_utf7(from)) {
   if (!charset_is_utf8(to)) {
     from_utf8_ = open_conversion(to, "UTF-8");
     if (!from_utf8_) return;
   }
   to_utf8_ = open_conversion("UTF-8", from);
+  if (!to_utf8_ || conversion == Conversion::by_iconv_alone) return;
+  try {
+    read_single_bytes();
+  } catch (const std::bad_alloc&) {
+    // Not open, as where iconv_open runs out of memory.
+    iconv_close(*to_utf8_);
+    to_utf8_.reset();
+    errno = ENOMEM;
+  }
+}
+
+bool CharsetDecoder::decode_alone(unsigned char byte, std::string& out) {
+  iconv(*to_utf8_, nullptr, nullptr, nullptr, nullptr);
+  char input = static_cast<char>(byte);
+  char* in = &input;
+  std::size_t left = 1;
+  char buffer[64];
+  char* at = buffer;
+  std::size_t room = sizeof buffer;
+  if (iconv(*to_utf8_, &in, &left, &at, &room) == static_cast<std::size_t>(-1)) {
+    // EINVAL: the start of a character of several bytes.
+    if (errno != EILSEQ) return false;
+    put_undecodable(byte, out);
+    return true;
+  }
+  // A byte that gives nothing is held back, or shifts a state.
+  char* const written = at;
+  if (written == buffer) return false;
+  if (iconv(*to_utf8_, nullptr, nullptr, &at, &room) == static_cast<std::size_t>(-1) ||
+      at != written)
+    return false;
+  put_utf8(buffer, static_cast<std::size_t>(written - buffer), out);
+  return true;
+}
+
+void CharsetDecoder::read_single_bytes() {
+  auto forms = std::make_unique<ByteForms>();
+  std::string one_by_one;
+  one_by_one.reserve(std::size(forms->bytes) * ByteForms::ROOM);
+  std::string form;
+  form.reserve(ByteForms::ROOM * 4);
+  const auto done = [this] {
+    iconv(*to_utf8_, nullptr, nullptr, nullptr, nullptr);
+    undecodable_ = 0;
+  };
+  char all[256];
+  for (std::size_t byte = 0; byte < std::size(all); ++byte) {
+    form.clear();
+    const std::uint64_t before = undecodable_;
+    const auto value = static_cast<unsigned char>(byte);
+    if (!decode_alone(value, form) ||
+        !forms->set(value, form, static_cast<unsigned>(undecodable_ - before))) {
+      done();
+      return;
+    }
+    one_by_one += form;
+    all[byte] = static_cast<char>(value);
+  }
+  // All of them in one text, decoded and ended as a text is.
+  iconv(*to_utf8_, nullptr, nullptr, nullptr, nullptr);
+  std::string together;
+  together.reserve(one_by_one.size());
+  convert(all, sizeof all, true, together);
+  char buffer[64];
+  char* at = buffer;
+  std::size_t room = sizeof buffer;
+  const bool ended = iconv(*to_utf8_, nullptr, nullptr, &at, &room) != static_cast<std::size_t>(-1);
+  done();
+  if (ended && at == buffer && together == one_by_one) byte_forms_ = std::move(forms);
 }
 
 CharsetDecoder::~CharsetDecoder() {
@@ -76,6 +146,13 @@ CharsetDecoder::~CharsetDecoder() {
 
 bool CharsetDecoder::decode(const char* bytes, std::size_t size, std::string& out) noexcept {
   try {
+    if (byte_forms_) {
+      const std::size_t start = out.size();
+      out.resize(start + byte_forms_->room_for(size));
+      const char* const end = byte_forms_->write(bytes, size, out.data() + start, undecodable_);
+      out.resize(static_cast<std::size_t>(end - out.data()));
+      return true;
+    }
     if (carry_size_ == 0) {
       convert(bytes, size, false, out);
     } else {
@@ -92,6 +169,8 @@ bool CharsetDecoder::decode(const char* bytes, std::size_t size, std::string& ou
 }
 
 bool CharsetDecoder::finish(std::string& out) noexcept {
+  // A character set of single bytes keeps nothing, and has no state.
+  if (byte_forms_) return true;
   try {
     const std::size_t carried = carry_size_;
     carry_size_ = 0;

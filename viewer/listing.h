@@ -99,6 +99,17 @@ class Listing {
     size_ = static_cast<std::size_t>(out - bytes_);
   }
 
+  // Gathers what `write` (char* → char*, the end of what it wrote) writes in
+  // place, at most `most` bytes; false, with nothing gathered, where so many
+  // would take more than half the room of the gathering.
+  template <typename Write>
+  bool put_written(std::size_t most, Write&& write) noexcept {
+    if (most > sizeof bytes_ / 2) return false;
+    if (size_ + most > sizeof bytes_) flush();
+    size_ = static_cast<std::size_t>(write(bytes_ + size_) - bytes_);
+    return true;
+  }
+
   // Drops what is gathered and not yet written.
   void discard() noexcept { size_ = 0; }
 

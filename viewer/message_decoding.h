@@ -59,21 +59,33 @@ class MessageDecoding {
   void end_text(Listing& listing) noexcept;
 
  private:
+  // A decoder, and the forms in which the layout shows the bytes of a
+  // character set of single bytes that it decodes.
+  struct Decoder {
+    std::unique_ptr<CharsetDecoder> decoder;
+    std::unique_ptr<ShownBytes> shown;
+    std::unique_ptr<ByteForms> fields;  // as a header field shows them
+  };
+
   // Opens a decoder from `from`, none where iconv does not know it, or
   // where memory is exhausted, which fails the decoding.
-  std::unique_ptr<CharsetDecoder> open(const char* from) noexcept;
+  Decoder open(const char* from) noexcept;
+  // Makes `decoder` the one of the message in hand.
+  void use(const Decoder& decoder) noexcept;
 
   char target_[CHARSET_NAME_ROOM] = {};
   char fallback_from_[CHARSET_NAME_ROOM] = {};  // empty where there is none
   bool fallback_tried_ = false;
   OutputForm form_;
-  std::unique_ptr<CharsetDecoder> fallback_;
+  Decoder fallback_;
   // The decoder of the last character set that a message named, kept for
   // the messages behind it that name the same; none where iconv does not
   // know that one.
-  std::unique_ptr<CharsetDecoder> named_;
+  Decoder named_;
   char named_from_[CHARSET_NAME_ROOM] = {};
   CharsetDecoder* current_ = nullptr;
+  const ShownBytes* current_shown_ = nullptr;
+  const ByteForms* current_fields_ = nullptr;
   std::string decoded_;  // a text's decoding, its room kept over the run
   ColumnLayout layout_;
   bool failed_ = false;
