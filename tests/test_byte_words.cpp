@@ -184,8 +184,7 @@ TEST(ByteWords, JsonStopFindsEveryByteItStopsAtAndNoOther) {
   for (int value = 0; value < 256; ++value) {
     const auto c = static_cast<char>(value);
     const bool stops = value < 0x20 || value == '"' || value == '\\' || value >= 0x7F;
-    for (const std::size_t count :
-         {std::size_t{1}, std::size_t{15}, std::size_t{16}, std::size_t{17}, std::size_t{40}}) {
+    for (std::size_t count = 1; count <= 40; ++count) {
       for (std::size_t at = 0; at < count; ++at) {
         std::vector<char> bytes = filled(count);
         bytes[at] = c;

@@ -238,44 +238,6 @@ inline std::size_t pkt_line_stop(const char* bytes, std::size_t count) noexcept 
 #endif
 }
 
-// Where a JSON string's run of bytes that it carries as they stand stops:
-// the offset of the first byte among the `count` at `bytes` that is below
-// 0x20, the quotation mark, the backslash, or DEL and above, or `count`
-// where there is none; one byte at a time.
-inline std::size_t pkt_json_stop_bytewise(const char* bytes, std::size_t count) noexcept {
-  for (std::size_t at = 0; at < count; ++at) {
-    const auto byte = static_cast<unsigned char>(bytes[at]);
-    if (byte < 0x20 || byte == '"' || byte == '\\' || byte >= 0x7F) return at;
-  }
-  return count;
-}
-
-// As pkt_json_stop_bytewise, sixteen bytes a step where the processor
-// allows: every text of --json is escaped through it. All `count` bytes
-// must be readable; none behind them is read.
-inline std::size_t pkt_json_stop(const char* bytes, std::size_t count) noexcept {
-#if defined(__SSE2__) && !defined(PACKET_TOOLS_PORTABLE)
-  const __m128i space = _mm_set1_epi8(0x20);
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i backslash = _mm_set1_epi8('\\');
-  const __m128i del = _mm_set1_epi8(0x7F);
-  std::size_t at = 0;
-  for (; at + 16 <= count; at += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-    // Compared as signed bytes, 0x80 and above are below the space too.
-    const __m128i stops =
-        _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(block, space), _mm_cmpeq_epi8(block, del)),
-                     _mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)));
-    const int found = _mm_movemask_epi8(stops);
-    if (found != 0)
-      return at + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(found)));
-  }
-  return at + pkt_json_stop_bytewise(bytes + at, count - at);
-#else
-  return pkt_json_stop_bytewise(bytes, count);
-#endif
-}
-
 // Where a run of bytes that the visible form keeps as they stand stops: the
 // offset of the first byte among the `count` at `bytes` that is a control
 // character (below 0x20, or DEL) or of 0x80 and above, or `count` where
@@ -333,6 +295,71 @@ inline std::size_t pkt_visible_stop(const char* bytes, std::size_t count) noexce
   return pkt_visible_stop_bytewise(bytes, count);
 #else
   return pkt_visible_stop_bytewise(bytes, count);
+#endif
+}
+
+// Where a JSON string's run of bytes that it carries as they stand stops:
+// the offset of the first byte among the `count` at `bytes` that is below
+// 0x20, the quotation mark, the backslash, or DEL and above, or `count`
+// where there is none; one byte at a time.
+inline std::size_t pkt_json_stop_bytewise(const char* bytes, std::size_t count) noexcept {
+  for (std::size_t at = 0; at < count; ++at) {
+    const auto byte = static_cast<unsigned char>(bytes[at]);
+    if (byte < 0x20 || byte == '"' || byte == '\\' || byte >= 0x7F) return at;
+  }
+  return count;
+}
+
+// The high bit of each byte of `word` that pkt_json_stop_bytewise stops
+// at, with no branch for each: those that pkt_visible_stop_bytes marks, and
+// the quotation marks and backslashes, each a byte that is zero once the
+// word is xored with it (zero bytes marked as pkt_blank_bytes marks them).
+inline std::uint64_t pkt_json_stop_bytes(std::uint64_t word) noexcept {
+  constexpr std::uint64_t LOW_BITS = 0x7F7F7F7F7F7F7F7Fu;
+  const auto zeros = [](std::uint64_t bytes) {
+    return ~(((bytes & LOW_BITS) + LOW_BITS) | bytes | LOW_BITS);
+  };
+  return pkt_visible_stop_bytes(word) | zeros(word ^ 0x2222222222222222u) |
+         zeros(word ^ 0x5C5C5C5C5C5C5C5Cu);
+}
+
+// As pkt_json_stop_bytewise, sixteen bytes a step where the processor
+// allows, the last step over the last sixteen bytes, and fewer than sixteen
+// eight at a time in the same way: every text of --json is escaped through
+// it, most of them short. All `count` bytes must be readable; none behind
+// them is read.
+inline std::size_t pkt_json_stop(const char* bytes, std::size_t count) noexcept {
+#if defined(__SSE2__) && !defined(PACKET_TOOLS_PORTABLE)
+  if (count >= 16) {
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i del = _mm_set1_epi8(0x7F);
+    // Compared as signed bytes, 0x80 and above are below the space too.
+    const auto stops_at = [&](std::size_t at) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+      const __m128i stops = _mm_or_si128(
+          _mm_or_si128(_mm_cmplt_epi8(block, space), _mm_cmpeq_epi8(block, del)),
+          _mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)));
+      return static_cast<unsigned>(_mm_movemask_epi8(stops));
+    };
+    std::size_t at = 0;
+    for (; at + 16 <= count; at += 16)
+      if (const unsigned found = stops_at(at); found != 0)
+        return at + static_cast<std::size_t>(std::countr_zero(found));
+    if (at == count) return count;
+    const unsigned found = stops_at(count - 16);
+    return found != 0 ? count - 16 + static_cast<std::size_t>(std::countr_zero(found)) : count;
+  }
+  if (count >= 8) {
+    if (const std::uint64_t found = pkt_json_stop_bytes(pkt_load_le64(bytes)); found != 0)
+      return static_cast<std::size_t>(std::countr_zero(found) / 8);
+    const std::uint64_t found = pkt_json_stop_bytes(pkt_load_le64(bytes + count - 8));
+    return found != 0 ? count - 8 + static_cast<std::size_t>(std::countr_zero(found) / 8) : count;
+  }
+  return pkt_json_stop_bytewise(bytes, count);
+#else
+  return pkt_json_stop_bytewise(bytes, count);
 #endif
 }
 

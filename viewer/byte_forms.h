@@ -33,6 +33,9 @@ struct ByteForms {
   bool shows_undecodable = false;
   // Each of printable ASCII, TAB, LF and CR is its own form.
   bool keeps_ascii = true;
+  // Each byte of printable ASCII but the quotation mark and the backslash
+  // is its own form, as in a JSON string.
+  bool keeps_json_ascii = true;
 
   // Sets the form of `byte`; false where it is longer than ROOM.
   bool set(unsigned char byte, std::string_view form, unsigned shown_undecodable) noexcept {
@@ -46,10 +49,10 @@ struct ByteForms {
       word |= std::uint64_t{static_cast<unsigned char>(form[i])} << (8 * i);
     words[byte] = word;
     if (shown_undecodable > 0) shows_undecodable = true;
-    const bool text_ascii =
-        (byte >= 0x20 && byte < 0x7F) || byte == '\t' || byte == '\n' || byte == '\r';
-    if (text_ascii && (form.size() != 1 || static_cast<unsigned char>(form[0]) != byte))
-      keeps_ascii = false;
+    const bool own = form.size() == 1 && static_cast<unsigned char>(form[0]) == byte;
+    const bool printable = byte >= 0x20 && byte < 0x7F;
+    if (!own && (printable || byte == '\t' || byte == '\n' || byte == '\r')) keeps_ascii = false;
+    if (!own && printable && byte != '"' && byte != '\\') keeps_json_ascii = false;
     return true;
   }
 
@@ -65,15 +68,27 @@ struct ByteForms {
   // word (ROOM bytes are room for one).
   char* write(const char* text, std::size_t count, char* out,
               std::uint64_t& shown_undecodable) const noexcept {
-    if (byte_words::TRICKS && longest <= WORD_FORM_MAX)
-      return shows_undecodable ? write_in<true, true>(text, count, out, shown_undecodable)
-                               : write_in<true, false>(text, count, out, shown_undecodable);
-    return shows_undecodable ? write_in<false, true>(text, count, out, shown_undecodable)
-                             : write_in<false, false>(text, count, out, shown_undecodable);
+    if (keeps_ascii) return write_keeping<Kept::text_ascii>(text, count, out, shown_undecodable);
+    if (keeps_json_ascii)
+      return write_keeping<Kept::json_ascii>(text, count, out, shown_undecodable);
+    return write_keeping<Kept::none>(text, count, out, shown_undecodable);
   }
 
  private:
-  template <bool AsWords, bool Counting>
+  // The bytes whose runs of sixteen are copied whole.
+  enum class Kept { none, text_ascii, json_ascii };
+
+  template <Kept Runs>
+  char* write_keeping(const char* text, std::size_t count, char* out,
+                      std::uint64_t& shown_undecodable) const noexcept {
+    if (byte_words::TRICKS && longest <= WORD_FORM_MAX)
+      return shows_undecodable ? write_in<Runs, true, true>(text, count, out, shown_undecodable)
+                               : write_in<Runs, true, false>(text, count, out, shown_undecodable);
+    return shows_undecodable ? write_in<Runs, false, true>(text, count, out, shown_undecodable)
+                             : write_in<Runs, false, false>(text, count, out, shown_undecodable);
+  }
+
+  template <Kept Runs, bool AsWords, bool Counting>
   char* write_in(const char* text, std::size_t count, char* out,
                  std::uint64_t& shown_undecodable) const noexcept {
     std::uint64_t undecodable_bytes = 0;
@@ -91,7 +106,8 @@ struct ByteForms {
     };
     std::size_t i = 0;
     for (; i + 16 <= count; i += 16) {
-      if (keeps_ascii && pkt_text_ascii_16(text + i)) {
+      if ((Runs == Kept::text_ascii && pkt_text_ascii_16(text + i)) ||
+          (Runs == Kept::json_ascii && pkt_json_stop(text + i, 16) == 16)) {
         std::memcpy(out, text + i, 16);
         out += 16;
         continue;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "json_line.h"
 #include "json_text.h"
 #include "lumeno_writer.h"
 #include "packet_records.h"
@@ -18,11 +19,13 @@ class JsonLines final : public LumenoWriter {
   // The longest text whose bytes are given in base64 beside it where some
   // do not decode: memory stays bounded whatever the text.
   static constexpr std::size_t TEXT_BASE64_MAX = std::size_t{1024} * 1024;
+  // The size of the pieces in which a long line is written.
+  static constexpr std::size_t WRITE_SIZE = std::size_t{64} * 1024;
 
   // `unnamed_charset` as for TextDecoding; `escapes` what of UTF-8 the
   // lines carry as it stands.
   JsonLines(const char* unnamed_charset, JsonEscapes escapes) noexcept
-      : decoding_(unnamed_charset), escapes_(escapes) {}
+      : decoding_(unnamed_charset, escapes), escapes_(escapes) {}
 
   // The object of the packet header.
   void packet_header(const char* packet_name, const PacketHeader& header) noexcept override;
@@ -51,7 +54,7 @@ class JsonLines final : public LumenoWriter {
   TextDecoding decoding_;
   JsonEscapes escapes_;
   std::string decoded_;  // one chunk's UTF-8
-  std::string line_;     // what is written next
+  JsonLine line_;        // what is written next
   bool in_text_ = false;
   bool line_open_ = false;  // a line is written in part
   // The bytes of the object's texts that the escapes showed as \xNN.

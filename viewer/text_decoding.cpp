@@ -4,27 +4,60 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <new>
+#include <string>
 
 #include "json_text.h"
 #include "utf8_sequences.h"
 
+namespace {
+
+// The forms of what the bytes decode into (`decoded`) as the inside of a
+// JSON string; none where one is longer than ByteForms::ROOM. Throws
+// std::bad_alloc when memory is exhausted.
+std::unique_ptr<ByteForms> json_byte_forms(const ByteForms& decoded, JsonEscapes escapes) {
+  auto forms = std::make_unique<ByteForms>();
+  std::string form;
+  for (std::size_t byte = 0; byte < std::size(decoded.bytes); ++byte) {
+    form.clear();
+    const std::size_t unshown =
+        append_json_text(form, decoded.bytes[byte], decoded.size[byte], escapes);
+    if (!forms->set(static_cast<unsigned char>(byte), form,
+                    static_cast<unsigned>(decoded.undecodable[byte] + unshown)))
+      return nullptr;
+  }
+  return forms;
+}
+
+}  // namespace
+
 // A decoder that did not open sets errno as iconv_open does: ENOMEM where
 // memory ran out, which is no unknown character set.
-TextDecoding::TextDecoding(const char* unnamed_charset) noexcept
-    : unnamed_charset_(unnamed_charset), cp437_("CP437", "UTF-8") {
+TextDecoding::TextDecoding(const char* unnamed_charset, JsonEscapes escapes) noexcept
+    : unnamed_charset_(unnamed_charset), escapes_(escapes), cp437_("CP437", "UTF-8") {
   failed_ = !cp437_.is_open() && errno == ENOMEM;
 }
 
 bool TextDecoding::use_named(const char* name) noexcept {
   if (!named_ || std::strcmp(named_name_, name) != 0) {
     named_.reset();
+    named_json_.reset();
     named_name_[0] = '\0';
     named_.emplace(name, "UTF-8");
     if (!named_->is_open() && errno == ENOMEM) failed_ = true;
     if (!named_->is_open()) {
       named_.reset();
       return false;
+    }
+    if (const ByteForms* decoded = named_->byte_forms()) {
+      try {
+        named_json_ = json_byte_forms(*decoded, escapes_);
+      } catch (const std::bad_alloc&) {
+        failed_ = true;
+        named_.reset();
+        return false;
+      }
     }
     std::strncpy(named_name_, name, sizeof named_name_ - 1);
   }
@@ -45,6 +78,13 @@ void TextDecoding::choose(const ExtensionLine* lines) noexcept {
     }
   }
   named_chosen_ = unnamed_charset_ != nullptr && use_named(unnamed_charset_);
+}
+
+char* TextDecoding::write_json(const char* bytes, std::size_t size, char* out) noexcept {
+  std::uint64_t undecodable = 0;
+  char* const end = named_json_->write(bytes, size, out, undecodable);
+  named_->count_undecodable(undecodable);
+  return end;
 }
 
 std::uint64_t TextDecoding::undecodable_bytes() const noexcept {

@@ -7,18 +7,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "byte_forms.h"
 #include "charset_decoder.h"
 #include "charset_names.h"
+#include "json_text.h"
 #include "packet_records.h"
 
 class TextDecoding {
  public:
   // `unnamed_charset` is the iconv name for texts whose header names no
-  // character set that iconv knows; nullptr for none.
-  explicit TextDecoding(const char* unnamed_charset) noexcept;
+  // character set that iconv knows; nullptr for none. `escapes` are those
+  // of the JSON strings into which the texts are escaped.
+  TextDecoding(const char* unnamed_charset, JsonEscapes escapes) noexcept;
 
   // Chooses the character set of the header whose additional lines are
   // `lines`, for the texts decoded until the next choice, and starts the
@@ -52,6 +56,17 @@ class TextDecoding {
     return decode(text.data(), text.size(), out) && finish(out);
   }
 
+  // Where the character set chosen is one of single bytes, the forms of
+  // its bytes as the inside of a JSON string (append_json_text of what they
+  // decode into), through which write_json writes its texts; else nullptr.
+  const ByteForms* json_forms() const noexcept {
+    return named_chosen_ ? named_json_.get() : nullptr;
+  }
+  // Writes the JSON forms of the `size` bytes at `bytes` at `out`, which
+  // has json_forms()->room_for(size) bytes, and counts those shown as \xNN;
+  // yields the end of what it wrote.
+  char* write_json(const char* bytes, std::size_t size, char* out) noexcept;
+
   // The bytes shown as \xNN since the last choice.
   std::uint64_t undecodable_bytes() const noexcept;
 
@@ -69,8 +84,10 @@ class TextDecoding {
                           std::string& out) noexcept;
 
   const char* unnamed_charset_;
+  JsonEscapes escapes_;
   std::optional<CharsetIdentifier> identifier_;
   std::optional<CharsetDecoder> named_;
+  std::unique_ptr<ByteForms> named_json_;
   char named_name_[CHARSET_NAME_ROOM] = {};
   bool named_chosen_ = false;
   std::uint64_t undecodable_before_ = 0;
