@@ -216,6 +216,21 @@ TEST(ByteWords, VisibleStopFindsEveryByteItStopsAtAndNoOther) {
   }
 }
 
+// The blanks of sixteen bytes: every byte value at every offset, beside a
+// blank elsewhere.
+TEST(ByteWords, BlankMaskOfSixteenTellsEveryByte) {
+  for (int value = 0; value < 256; ++value) {
+    for (unsigned at = 0; at < 16; ++at) {
+      std::vector<char> bytes = filled(16);
+      bytes[at] = static_cast<char>(value);
+      bytes[(at + 5) % 16] = ' ';
+      const unsigned expected = (value == ' ' ? 1u << at : 0u) | 1u << ((at + 5) % 16);
+      ASSERT_EQ(pkt_blank_mask_16(bytes.data()), expected) << value << " " << at;
+      ASSERT_EQ(pkt_blank_mask_16_bytewise(bytes.data()), expected) << value << " " << at;
+    }
+  }
+}
+
 // The test of sixteen bytes for printable ASCII, TAB, LF and CR: every
 // byte value at every offset.
 TEST(ByteWords, TextAsciiOfSixteenTellsEveryByte) {

@@ -206,6 +206,26 @@ inline std::uint64_t pkt_blank_bytes(std::uint64_t word) noexcept {
   return ~(((cleared & LOW_BITS) + LOW_BITS) | cleared | LOW_BITS);
 }
 
+// The blanks among the 16 bytes at `bytes` as the bits of a mask, the first
+// byte's the lowest; one byte at a time.
+inline unsigned pkt_blank_mask_16_bytewise(const char* bytes) noexcept {
+  unsigned blanks = 0;
+  for (unsigned i = 0; i < 16; ++i)
+    if (bytes[i] == ' ') blanks |= 1u << i;
+  return blanks;
+}
+
+// As pkt_blank_mask_16_bytewise, all 16 compared at once where the processor
+// allows.
+inline unsigned pkt_blank_mask_16(const char* bytes) noexcept {
+#if defined(__SSE2__) && !defined(PACKET_TOOLS_PORTABLE)
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(' '))));
+#else
+  return pkt_blank_mask_16_bytewise(bytes);
+#endif
+}
+
 // --- scans -------------------------------------------------------------------
 
 // Where a header line stops: the offset of the first CR or NUL among the

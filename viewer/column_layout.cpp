@@ -105,7 +105,12 @@ void ColumnLayout::put_line(Listing& listing, std::size_t start, std::size_t end
     listing.put('\n');
     return;
   }
-  listing.put_line(line, size);
+  // A copy of a fixed size, within the room of the text, for the lines of
+  // one byte a character and most others.
+  if (size <= SHORT_LINE && start + SHORT_LINE <= capacity_)
+    listing.put_line_within<SHORT_LINE>(line, size);
+  else
+    listing.put_line(line, size);
 }
 
 std::size_t ColumnLayout::skip_blanks(std::size_t at, bool text_ends) noexcept {
@@ -190,12 +195,16 @@ bool ColumnLayout::cut_narrow(Listing& listing, std::size_t& start, std::size_t 
   if (form_ == OutputForm::visible_utf8) {
     line_end = pkt_line_end(text, known, WIDTH);
   } else {
+    // Each byte a character: the CR is looked for once per text line, not
+    // once per display line.
+    if (cr_ == UNKNOWN || cr_ < start) {
+      const void* cr = std::memchr(text, '\r', size_ - start);
+      cr_ = cr != nullptr ? start + static_cast<std::size_t>(static_cast<const char*>(cr) - text)
+                          : size_;
+    }
     const std::size_t taken = std::min(known, WIDTH);
-    const void* cr = std::memchr(text, '\r', taken);
     line_end =
-        cr != nullptr
-            ? DisplayLineEnd{static_cast<std::size_t>(static_cast<const char*>(cr) - text), true}
-            : DisplayLineEnd{taken, false};
+        cr_ - start < taken ? DisplayLineEnd{cr_ - start, true} : DisplayLineEnd{taken, false};
   }
   if (line_end.cr) {
     put_line(listing, start, start + line_end.at);
@@ -265,6 +274,9 @@ std::size_t ColumnLayout::cut_lines(Listing& listing, bool text_ends) noexcept {
 void ColumnLayout::consume(std::size_t done) noexcept {
   std::memmove(text_.get(), text_.get() + done, size_ - done);
   size_ -= done;
+  // A CR found stays where it is; none found up to the end is not known of
+  // the text that comes next.
+  cr_ = cr_ != UNKNOWN && cr_ >= done && cr_ < size_ + done ? cr_ - done : UNKNOWN;
   if (mixed_end_ <= done) {
     mixed_begin_ = mixed_end_ = 0;
     return;
@@ -331,6 +343,7 @@ bool ColumnLayout::list_bytes(Listing& listing, const ShownBytes& shown, const c
 void ColumnLayout::finish(Listing& listing) noexcept {
   cut_lines(listing, true);
   size_ = 0;
+  cr_ = UNKNOWN;
   mixed_begin_ = mixed_end_ = 0;
   skipping_blanks_ = false;
 }

@@ -112,6 +112,13 @@ class ColumnLayout {
   // characters that may take other than one column.
   std::size_t mixed_begin_ = 0;
   std::size_t mixed_end_ = 0;
+  // In a text of one byte a character, the first CR at or behind the start
+  // of the line in hand, size_ where there is none; UNKNOWN where not
+  // looked for.
+  static constexpr std::size_t UNKNOWN = static_cast<std::size_t>(-1);
+  std::size_t cr_ = UNKNOWN;
+  // The longest line copied as a piece of a fixed size.
+  static constexpr std::size_t SHORT_LINE = 96;
   bool skipping_blanks_ = false;
 };
 
