@@ -412,6 +412,17 @@ inline bool pkt_text_ascii_16(const char* bytes) noexcept {
 #endif
 }
 
+#if defined(__SSE2__) && !defined(PACKET_TOOLS_PORTABLE)
+namespace detail {
+// The sum of the sixteen bytes of `bytes`, by psadbw.
+inline std::size_t sum_of_bytes(__m128i bytes) noexcept {
+  const __m128i sums = _mm_sad_epu8(bytes, _mm_setzero_si128());
+  return static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+         static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
+}
+}  // namespace detail
+#endif
+
 // Where character number `n` (from 0) of the UTF-8 text of `count` bytes at
 // `bytes` begins, counted by the bytes that begin a character (every byte
 // but the continuation bytes 10xxxxxx): its offset, or `count` where fewer
@@ -436,9 +447,7 @@ inline std::size_t pkt_character_start(const char* bytes, std::size_t count,
   for (std::size_t at = 0; at + 16 <= count; at += 16) {
     const __m128i leads = _mm_cmpgt_epi8(
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at)), last_continuation);
-    const __m128i sums = _mm_sad_epu8(_mm_and_si128(leads, one), _mm_setzero_si128());
-    const auto found =
-        static_cast<std::size_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+    const std::size_t found = detail::sum_of_bytes(_mm_and_si128(leads, one));
     if (found > n) {
       auto mask = static_cast<unsigned>(_mm_movemask_epi8(leads));
       for (; n > 0; --n) mask &= mask - 1;
@@ -507,8 +516,7 @@ inline DisplayLineEnd pkt_line_end(const char* bytes, std::size_t count, std::si
     }
     // The characters of the step, or of its bytes before its first CR.
     const auto characters = [one](__m128i counted) {
-      const __m128i sums = _mm_sad_epu8(_mm_and_si128(counted, one), _mm_setzero_si128());
-      return static_cast<std::size_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+      return detail::sum_of_bytes(_mm_and_si128(counted, one));
     };
     if (crs == 0) {
       const std::size_t found = characters(lead_bytes);

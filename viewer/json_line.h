@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 
 #include "byte_words.h"
@@ -42,6 +43,13 @@ class JsonLine {
   bool empty() const noexcept { return size_ == 0; }
   char back() const noexcept { return data_[size_ - 1]; }
   void clear() noexcept { size_ = 0; }
+  // Keeps the first `size` bytes alone.
+  void truncate(std::size_t size) noexcept { size_ = std::min(size, size_); }
+  // Drops the first `count` bytes.
+  void drop_front(std::size_t count) noexcept {
+    std::memmove(data_.get(), data_.get() + count, size_ - count);
+    size_ -= count;
+  }
 
  private:
   // Makes room for `more` bytes, the room of the line at least doubled.

@@ -276,6 +276,12 @@ class ObjectWriter {
   // True where the bytes were no valid UTF-8.
   bool bytes_string(std::string_view bytes) {
     out_ += '"';
+    // Mostly ASCII that no escape changes, as a domain is.
+    if (pkt_json_stop(bytes.data(), bytes.size()) == bytes.size()) {
+      out_.append(bytes.data(), bytes.size());
+      out_ += '"';
+      return false;
+    }
     const std::size_t unshown = append_json_text(out_, bytes.data(), bytes.size(), escapes_);
     unshown_ += unshown;
     out_ += '"';
@@ -303,17 +309,24 @@ class ObjectWriter {
 
 }  // namespace
 
+void JsonLines::commit() noexcept {
+  committed_ = line_.size();
+  if (committed_ >= WRITE_SIZE) write_out();
+}
+
 void JsonLines::write_out() noexcept {
-  std::fwrite(line_.data(), 1, line_.size(), stdout);
-  line_open_ = line_.empty() ? line_open_ : line_.back() != '\n';
-  line_.clear();
+  if (committed_ == 0) return;
+  std::fwrite(line_.data(), 1, committed_, stdout);
+  line_open_ = line_.data()[committed_ - 1] != '\n';
+  line_.drop_front(committed_);
+  committed_ = 0;
 }
 
 void JsonLines::packet_header(const char* packet_name, const PacketHeader& header) noexcept {
   try {
     decoding_.choose(header.extensions.get());
     if (decoding_.failed()) throw std::bad_alloc();
-    line_.clear();
+    line_.truncate(committed_);
     unshown_ = 0;
     ObjectWriter object(line_, decoding_, decoded_, escapes_, unshown_);
     object.ascii(RECORD, "packet");
@@ -331,7 +344,7 @@ void JsonLines::packet_header(const char* packet_name, const PacketHeader& heade
     object.number(UNDECODABLE_BYTES, decoding_.undecodable_bytes() + unshown_);
     object.end();
     line_ += '\n';
-    write_out();
+    commit();
   } catch (const std::bad_alloc&) {
     fail(PS_NO_MEMORY);
   }
@@ -345,7 +358,7 @@ void JsonLines::message_start(std::int32_t number, const PacketHeader& packet,
     if (decoding_.failed()) throw std::bad_alloc();
     const MessageParties parties = pkt_message_parties(message);
     const MessageDate date = pkt_message_date(message);
-    line_.clear();
+    line_.truncate(committed_);
     unshown_ = 0;
     ObjectWriter object(line_, decoding_, decoded_, escapes_, unshown_);
     object.ascii(RECORD, "message");
@@ -419,9 +432,7 @@ bool JsonLines::put_text(const char* text, std::int16_t length) noexcept {
         unshown_ += append_json_text(line_, decoded_.data(), decoded_.size(), escapes_);
       }
     }
-    // A message's line is written whole at its end, in pieces where its
-    // text makes it long.
-    if (line_.size() >= WRITE_SIZE) write_out();
+    commit();
     return true;
   } catch (const std::bad_alloc&) {
     return false;
@@ -454,7 +465,7 @@ void JsonLines::message_end() noexcept {
       fail(PS_NO_MEMORY);
       return;
     }
-    write_out();
+    commit();
     in_text_ = false;
   } catch (const std::bad_alloc&) {
     fail(PS_NO_MEMORY);
@@ -476,6 +487,7 @@ void JsonLines::keep_raw_text(const char* text, std::size_t size) noexcept {
 }
 
 void JsonLines::run_end(std::int32_t count, PacketStatus status) noexcept {
+  write_out();
   if (line_open_) std::fputc('\n', stdout);
   print_json_end(count, status);
 }
