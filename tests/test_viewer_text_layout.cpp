@@ -247,7 +247,7 @@ TEST(TextLayout, VisibleLinesAreTheFormOfTheLinesOfBytes) {
       "\xe2\x80\xae reordered and \xd0\x9f\xd1\x80\xd0\xb8 kept\r",
   };
   std::string text;
-  for (std::size_t round = 0; text.size() < 3 * TEXT_CHUNK_SIZE; ++round)
+  for (std::size_t round = 0; text.size() < std::size_t{3} * TEXT_CHUNK_SIZE; ++round)
     for (std::size_t i = 0; i < std::size(pieces); ++i)
       text += pieces[(i + round) % std::size(pieces)] + rep('f', round % 7);
   for (const OutputForm form : {OutputForm::visible_utf8, OutputForm::visible_bytes}) {

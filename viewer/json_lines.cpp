@@ -458,8 +458,8 @@ void JsonLines::message_end() noexcept {
       }
     }
     line_.append(",\"undecodable_bytes\":");
-    char digits[DECIMAL_DIGITS_MAX];
-    line_.append(digits, pkt_write_decimal(undecodable, digits));
+    char* const digits = line_.room(DECIMAL_DIGITS_MAX);
+    line_.commit(digits + pkt_write_decimal(undecodable, digits));
     line_.append("}\n");
     if (!finished) {
       fail(PS_NO_MEMORY);
