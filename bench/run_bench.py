@@ -233,7 +233,8 @@ def main():
     for row in rows:
         print(f"{row['label']:<12} " + " ".join(f"{r:.3f}" for r in row["ratios"]))
 
-    # Peak memory of every form on a packet of 1 MiB and one of 1 GiB.
+    # Peak memory of every form on a packet of 1 MiB and one of 1 GiB, the
+    # most of three runs each: one run's peak moves by some 200 KiB.
     forms = [
         ("tarvik", lambda size: [tarvik, paths[size], out, address], "", utf8),
         ("lumeno", lambda size: [lumeno, paths[size]], "", utf8),
@@ -251,7 +252,7 @@ def main():
         peaks = []
         for size in ("1m" + kind, "1g" + kind):
             writes = command(size)[0] == tarvik
-            _, peak = median_run(command(size), null, 1, out if writes else None, env)
+            _, peak = median_run(command(size), null, 3, out if writes else None, env)
             peaks.append(peak)
         verdict = "ok" if peaks[1] - peaks[0] <= 256 else "MISSED"
         print(f"peak RSS of {name}, 1 MiB against 1 GiB packet: {peaks[0]} / {peaks[1]} KiB "

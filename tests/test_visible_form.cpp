@@ -15,9 +15,15 @@ namespace {
 
 using table::PrintTo;
 
+// The form in pieces and written in place, which must agree.
 std::string shown(const std::string& bytes, OutputForm form, VisiblePlace place) {
   std::string out;
   pkt_append_visible(out, bytes, form, place);
+  std::string in_place(VISIBLE_GROWTH_MAX * bytes.size() + VISIBLE_UNIT_ROOM, '#');
+  in_place.resize(static_cast<std::size_t>(
+      pkt_write_visible_into(in_place.data(), bytes.data(), bytes.size(), form, place) -
+      in_place.data()));
+  EXPECT_EQ(in_place, out);
   return out;
 }
 

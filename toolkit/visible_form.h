@@ -83,6 +83,13 @@ VisiblePiece pkt_visible_piece(const char* bytes, std::size_t size, OutputForm f
 // bytes a step, so that a text can be shown in runs.
 std::size_t pkt_visible_ascii_run(const char* bytes, std::size_t size, VisiblePlace place) noexcept;
 
+// Writes the `size` bytes at `bytes` in `form` at `out`, which has room for
+// VISIBLE_GROWTH_MAX * size + VISIBLE_UNIT_ROOM bytes (a unit's form is
+// copied as the whole of its room), unit after unit without a call for
+// each; yields the end of what it wrote.
+char* pkt_write_visible_into(char* out, const char* bytes, std::size_t size, OutputForm form,
+                             VisiblePlace place) noexcept;
+
 // Hands the `size` bytes at `bytes` in `form` to `put` (const char*,
 // std::size_t), in pieces.
 template <typename Put>

@@ -286,15 +286,11 @@ void ColumnLayout::consume(std::size_t done) noexcept {
 }
 
 bool ColumnLayout::list(Listing& listing, std::string_view piece) noexcept {
-  if (!reserve(VISIBLE_GROWTH_MAX * piece.size())) return false;
+  if (!reserve(VISIBLE_GROWTH_MAX * piece.size() + VISIBLE_UNIT_ROOM)) return false;
   const std::size_t begin = size_;
-  char* out = text_.get() + size_;
-  pkt_write_visible(piece.data(), piece.size(), form_, VisiblePlace::text,
-                    [&out](const char* bytes, std::size_t size) {
-                      std::memcpy(out, bytes, size);
-                      out += size;
-                    });
-  size_ = static_cast<std::size_t>(out - text_.get());
+  size_ = static_cast<std::size_t>(pkt_write_visible_into(text_.get() + size_, piece.data(),
+                                                          piece.size(), form_, VisiblePlace::text) -
+                                   text_.get());
   // ASCII takes one column a character; of the rest, the locale tells.
   if (!characters_by_bytes_) {
     mark_mixed(begin, size_);

@@ -90,13 +90,9 @@ class Listing {
           [this](const char* piece, std::size_t piece_size) { put(piece, piece_size); });
       return;
     }
-    if (size_ + VISIBLE_GROWTH_MAX * size > sizeof bytes_) flush();
-    char* out = bytes_ + size_;
-    pkt_write_visible(bytes, size, form, place, [&out](const char* piece, std::size_t piece_size) {
-      std::memcpy(out, piece, piece_size);
-      out += piece_size;
-    });
-    size_ = static_cast<std::size_t>(out - bytes_);
+    if (size_ + VISIBLE_GROWTH_MAX * size + VISIBLE_UNIT_ROOM > sizeof bytes_) flush();
+    size_ = static_cast<std::size_t>(
+        pkt_write_visible_into(bytes_ + size_, bytes, size, form, place) - bytes_);
   }
 
   // Gathers what `write` (char* → char*, the end of what it wrote) writes in
