@@ -415,4 +415,41 @@ INSTANTIATE_TEST_SUITE_P(
         ShownCase{"IntoKoi8r", "KOI8-R", "CP866", "\xC4\x86", "\\x80\xF6", "\xC4\r", "\\x80\n"}),
     table::CaseName());
 
+// Messages that name character sets in turn, more of them than a decoding
+// keeps decoders of, and back: each is listed as a decoding of that message
+// alone lists it, the decoders kept (of single bytes, and a stateful one)
+// the same as new ones.
+TEST(DecodedListingInTurn, EachMessageAsIfAlone) {
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
+  const char* const sets[] = {"CP866",  "KOI8-R", "UTF-7", "CP437",  "ISO-8859-1",
+                              "CP1251", "CP850",  "UTF-8", "CP852",  "KOI8-U",
+                              "CP866",  "UTF-7",  "CP437", "X-NONE", "CP866"};
+  std::string text;
+  for (int byte = 1; byte < 256; ++byte) text += static_cast<char>(byte);
+  text += "+AGE-a+ZeV!b\r";
+  const auto list = [&text](MessageDecoding& decoding, const char* from) {
+    MessageHeader message;
+    message.extensions = lines_of({{"CHRS", std::string(from) + " 2"}});
+    decoding.begin_message(message);
+    const TempDir dir;
+    const std::string path = dir.path() + "/listing";
+    {
+      const StdoutCapture captured(path.c_str());
+      Listing listing;
+      if (decoding.decodes()) {
+        decoding.put_text(listing, text.substr(0, 40));
+        decoding.list_text(listing, text.data(), text.size());
+        decoding.end_text(listing);
+      }
+    }
+    return read_file(path);
+  };
+  MessageDecoding in_turn("UTF-8", nullptr);
+  for (const char* from : sets) {
+    MessageDecoding alone("UTF-8", nullptr);
+    EXPECT_EQ(list(in_turn, from), list(alone, from)) << from;
+  }
+  std::setlocale(LC_CTYPE, "C");
+}
+
 }  // namespace

@@ -157,4 +157,33 @@ TEST(JsonForms, AreTheEscapesOfTheDecodingByIconv) {
   }
 }
 
+// Headers that name character sets in turn, more of them than the
+// decoding keeps decoders of, and back: each text as a decoding of that
+// header alone gives it, with its own count of undecodable bytes.
+TEST(JsonForms, SetsNamedInTurnAsIfAlone) {
+  std::string text;
+  for (int byte = 1; byte < 256; ++byte) text += static_cast<char>(byte);
+  const auto decoded = [&text](TextDecoding& decoding, const char* from) {
+    ExtensionLine chrs;
+    chrs.name = "CHRS";
+    chrs.value = std::string(from) + " 2";
+    decoding.choose(&chrs);
+    std::string out;
+    if (const ByteForms* forms = decoding.json_forms()) {
+      out.resize(forms->room_for(text.size()));
+      out.resize(static_cast<std::size_t>(
+          decoding.write_json(text.data(), text.size(), out.data()) - out.data()));
+    } else {
+      EXPECT_TRUE(decoding.decode_whole(text, out));
+    }
+    return out + "|" + std::to_string(decoding.undecodable_bytes());
+  };
+  TextDecoding in_turn(nullptr, JsonEscapes::utf8);
+  for (const char* from : {"CP866", "KOI8-R", "UTF-7", "CP437", "ISO-8859-1", "CP1251", "CP850",
+                           "ASCII", "CP852", "KOI8-U", "CP866", "UTF-7", "ASCII", "CP866"}) {
+    TextDecoding alone(nullptr, JsonEscapes::utf8);
+    EXPECT_EQ(decoded(in_turn, from), decoded(alone, from)) << from;
+  }
+}
+
 }  // namespace

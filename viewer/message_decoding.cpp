@@ -68,12 +68,22 @@ void MessageDecoding::begin_message(const MessageHeader& message) noexcept {
   const std::optional<CharsetIdentifier> identifier = message_charset(message.extensions.get());
   char from[CHARSET_NAME_ROOM];
   if (identifier && iconv_charset_name(*identifier, from)) {
-    if (std::strcmp(from, named_from_) != 0) {
-      named_ = open(from);
-      copy_name(named_from_, from);
+    Named* found = nullptr;
+    Named* unused = &named_[0];
+    for (Named& named : named_) {
+      if (named.last_used != 0 && std::strcmp(named.from, from) == 0) found = &named;
+      if (named.last_used < unused->last_used) unused = &named;
     }
-    if (named_.decoder) {
-      use(named_);
+    if (found == nullptr) {
+      // The one used least lately makes way.
+      found = unused;
+      found->decoder = Decoder{};
+      found->decoder = open(from);
+      copy_name(found->from, from);
+    }
+    found->last_used = ++uses_;
+    if (found->decoder.decoder) {
+      use(found->decoder);
       return;
     }
   }

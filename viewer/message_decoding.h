@@ -5,7 +5,9 @@
 // decoder makes of a stranger's bytes is as untrusted as they are.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -78,11 +80,18 @@ class MessageDecoding {
   bool fallback_tried_ = false;
   OutputForm form_;
   Decoder fallback_;
-  // The decoder of the last character set that a message named, kept for
-  // the messages behind it that name the same; none where iconv does not
-  // know that one.
-  Decoder named_;
-  char named_from_[CHARSET_NAME_ROOM] = {};
+  // The decoders of the last NAMED_KEPT character sets that messages named,
+  // kept for the messages behind them that name the same (a packet may name
+  // some in turn, and the tables of one cost some 256 conversions to make);
+  // none where iconv does not know that one.
+  struct Named {
+    char from[CHARSET_NAME_ROOM] = {};
+    Decoder decoder;
+    std::uint64_t last_used = 0;
+  };
+  static constexpr std::size_t NAMED_KEPT = 8;
+  std::array<Named, NAMED_KEPT> named_;
+  std::uint64_t uses_ = 0;
   CharsetDecoder* current_ = nullptr;
   const ShownBytes* current_shown_ = nullptr;
   const ByteForms* current_fields_ = nullptr;

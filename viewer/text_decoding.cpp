@@ -40,28 +40,40 @@ TextDecoding::TextDecoding(const char* unnamed_charset, JsonEscapes escapes) noe
 }
 
 bool TextDecoding::use_named(const char* name) noexcept {
-  if (!named_ || std::strcmp(named_name_, name) != 0) {
-    named_.reset();
-    named_json_.reset();
-    named_name_[0] = '\0';
-    named_.emplace(name, "UTF-8");
-    if (!named_->is_open() && errno == ENOMEM) failed_ = true;
-    if (!named_->is_open()) {
-      named_.reset();
+  Named* unused = &kept_[0];
+  for (Named& kept : kept_) {
+    if (kept.decoder && std::strcmp(kept.name, name) == 0) {
+      named_ = &kept;
+      named_->last_used = ++uses_;
+      undecodable_before_ = named_->decoder->undecodable_bytes();
+      return true;
+    }
+    if (kept.last_used < unused->last_used) unused = &kept;
+  }
+  // The one used least lately makes way.
+  named_ = nullptr;
+  unused->decoder.reset();
+  unused->json.reset();
+  unused->last_used = 0;
+  unused->decoder.reset(new (std::nothrow) CharsetDecoder(name, "UTF-8"));
+  if (!unused->decoder || (!unused->decoder->is_open() && errno == ENOMEM)) failed_ = true;
+  if (!unused->decoder || !unused->decoder->is_open()) {
+    unused->decoder.reset();
+    return false;
+  }
+  if (const ByteForms* decoded = unused->decoder->byte_forms()) {
+    try {
+      unused->json = json_byte_forms(*decoded, escapes_);
+    } catch (const std::bad_alloc&) {
+      failed_ = true;
+      unused->decoder.reset();
       return false;
     }
-    if (const ByteForms* decoded = named_->byte_forms()) {
-      try {
-        named_json_ = json_byte_forms(*decoded, escapes_);
-      } catch (const std::bad_alloc&) {
-        failed_ = true;
-        named_.reset();
-        return false;
-      }
-    }
-    std::strncpy(named_name_, name, sizeof named_name_ - 1);
   }
-  undecodable_before_ = named_->undecodable_bytes();
+  std::strncpy(unused->name, name, sizeof unused->name - 1);
+  named_ = unused;
+  named_->last_used = ++uses_;
+  undecodable_before_ = named_->decoder->undecodable_bytes();
   return true;
 }
 
@@ -82,17 +94,17 @@ void TextDecoding::choose(const ExtensionLine* lines) noexcept {
 
 char* TextDecoding::write_json(const char* bytes, std::size_t size, char* out) noexcept {
   std::uint64_t undecodable = 0;
-  char* const end = named_json_->write(bytes, size, out, undecodable);
-  named_->count_undecodable(undecodable);
+  char* const end = named_->json->write(bytes, size, out, undecodable);
+  named_->decoder->count_undecodable(undecodable);
   return end;
 }
 
 std::uint64_t TextDecoding::undecodable_bytes() const noexcept {
-  return named_chosen_ ? named_->undecodable_bytes() - undecodable_before_ : unread_;
+  return named_chosen_ ? named_->decoder->undecodable_bytes() - undecodable_before_ : unread_;
 }
 
 bool TextDecoding::decode(const char* bytes, std::size_t size, std::string& out) noexcept {
-  if (named_chosen_) return named_->decode(bytes, size, out);
+  if (named_chosen_) return named_->decoder->decode(bytes, size, out);
   if (carry_size_ == 0) return read_utf8_or_cp437(bytes, size, false, out);
   // A sequence that the last bytes cut: its rest is at most 3 bytes on.
   char joined[8];
@@ -122,7 +134,7 @@ bool TextDecoding::decode(const char* bytes, std::size_t size, std::string& out)
 }
 
 bool TextDecoding::finish(std::string& out) noexcept {
-  if (named_chosen_) return named_->finish(out);
+  if (named_chosen_) return named_->decoder->finish(out);
   const std::size_t held = carry_size_;
   carry_size_ = 0;
   return read_utf8_or_cp437(carry_, held, true, out);

@@ -5,6 +5,7 @@
 // that are valid UTF-8 stay so and every other byte is read as CP437.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -35,7 +36,7 @@ class TextDecoding {
 
   // The iconv name of the character set chosen; nullptr for the reading as
   // UTF-8 and CP437.
-  const char* charset() const noexcept { return named_chosen_ ? named_name_ : nullptr; }
+  const char* charset() const noexcept { return named_chosen_ ? named_->name : nullptr; }
 
   // True where a text may hold bytes that do not decode: a character set
   // is chosen (the reading as UTF-8 and CP437 decodes every byte, but where
@@ -60,7 +61,7 @@ class TextDecoding {
   // its bytes as the inside of a JSON string (append_json_text of what they
   // decode into), through which write_json writes its texts; else nullptr.
   const ByteForms* json_forms() const noexcept {
-    return named_chosen_ ? named_json_.get() : nullptr;
+    return named_chosen_ ? named_->json.get() : nullptr;
   }
   // Writes the JSON forms of the `size` bytes at `bytes` at `out`, which
   // has json_forms()->room_for(size) bytes, and counts those shown as \xNN;
@@ -86,9 +87,20 @@ class TextDecoding {
   const char* unnamed_charset_;
   JsonEscapes escapes_;
   std::optional<CharsetIdentifier> identifier_;
-  std::optional<CharsetDecoder> named_;
-  std::unique_ptr<ByteForms> named_json_;
-  char named_name_[CHARSET_NAME_ROOM] = {};
+  // The decoder of a character set that a header named, and the JSON forms
+  // of its bytes, kept for the headers behind it that name the same: the
+  // last NAMED_KEPT sets used, as a packet may name some in turn, and a
+  // table costs some 256 conversions to make.
+  struct Named {
+    char name[CHARSET_NAME_ROOM] = {};
+    std::unique_ptr<CharsetDecoder> decoder;
+    std::unique_ptr<ByteForms> json;
+    std::uint64_t last_used = 0;
+  };
+  static constexpr std::size_t NAMED_KEPT = 8;
+  std::array<Named, NAMED_KEPT> kept_;
+  std::uint64_t uses_ = 0;
+  Named* named_ = nullptr;  // the one in use
   bool named_chosen_ = false;
   std::uint64_t undecodable_before_ = 0;
   // The bytes shown as \xNN by the reading as UTF-8 and CP437 where iconv
