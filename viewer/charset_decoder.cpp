@@ -80,7 +80,9 @@ CharsetDecoder::CharsetDecoder(const char* from, const char* to, Conversion conv
 }
 
 bool CharsetDecoder::decode_alone(unsigned char byte, std::string& out) {
-  iconv(*to_utf8_, nullptr, nullptr, nullptr, nullptr);
+  // The state is the initial one: that of a new decoder, or of one that has
+  // written the end of the byte before it (a byte that does not decode
+  // leaves the state as it was).
   char input = static_cast<char>(byte);
   char* in = &input;
   std::size_t left = 1;

@@ -97,9 +97,9 @@ class CharsetDecoder {
   // Fills byte_forms_ where the character set is one of single bytes.
   // Throws std::bad_alloc when memory is exhausted.
   void read_single_bytes();
-  // What iconv makes of `byte` alone, with the state reset before it, into
-  // `out`; false where it holds something back or has something to write
-  // at the end, or the byte begins a longer sequence.
+  // What iconv makes of `byte` alone, from the initial state, into `out`;
+  // false where it holds something back or has something to write at the
+  // end, or the byte begins a longer sequence.
   bool decode_alone(unsigned char byte, std::string& out);
 
   std::optional<iconv_t> to_utf8_;    // from the message's character set into UTF-8
