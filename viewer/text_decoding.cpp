@@ -35,7 +35,9 @@ std::unique_ptr<ByteForms> json_byte_forms(const ByteForms& decoded, JsonEscapes
 // A decoder that did not open sets errno as iconv_open does: ENOMEM where
 // memory ran out, which is no unknown character set.
 TextDecoding::TextDecoding(const char* unnamed_charset, JsonEscapes escapes) noexcept
-    : unnamed_charset_(unnamed_charset), escapes_(escapes), cp437_("CP437", "UTF-8") {
+    : unnamed_charset_(unnamed_charset),
+      escapes_(escapes),
+      cp437_("CP437", "UTF-8", CharsetDecoder::Conversion::by_iconv_alone) {
   failed_ = !cp437_.is_open() && errno == ENOMEM;
 }
 
@@ -163,7 +165,13 @@ bool TextDecoding::read_utf8_or_cp437(const char* bytes, std::size_t size, bool 
         return true;
       }
       if (cp437_.is_open()) {
-        if (!cp437_.decode(bytes + i, 1, out)) return false;
+        if (!cp437_table_) {
+          // iconv opened CP437 already: only memory can fail it.
+          auto table = std::make_unique<CharsetDecoder>("CP437", "UTF-8");
+          if (!table->is_open()) throw std::bad_alloc();
+          cp437_table_ = std::move(table);
+        }
+        if (!cp437_table_->decode(bytes + i, 1, out)) return false;
       } else {
         static constexpr char HEX[] = "0123456789ABCDEF";
         const char shown[] = {'\\', 'x', HEX[at[i] >> 4], HEX[at[i] & 0xF]};

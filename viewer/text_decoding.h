@@ -108,6 +108,9 @@ class TextDecoding {
   std::uint64_t unread_ = 0;
   // CP437 decodes every byte, so this decoder never shows one as \xNN.
   CharsetDecoder cp437_;
+  // The decoder of CP437 through its table, made for the first byte that
+  // needs it: a run whose texts are all UTF-8 does not make it.
+  std::unique_ptr<CharsetDecoder> cp437_table_;
   bool failed_ = false;
   // The start of a UTF-8 sequence that the last bytes ended inside.
   char carry_[4] = {};
