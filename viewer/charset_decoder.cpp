@@ -8,6 +8,7 @@
 #include <iterator>
 #include <new>
 
+#include "json_text.h"
 #include "utf8_sequences.h"
 
 namespace {
@@ -35,6 +36,10 @@ void put_hex(unsigned char byte, std::string& out) {
   const char shown[] = {'\\', 'x', HEX[byte >> 4], HEX[byte & 0xF]};
   out.append(shown, sizeof shown);
 }
+
+// The most bytes of UTF-8 converted into a target other than UTF-8 in one
+// call of iconv.
+constexpr std::size_t TARGET_SLICE = 16;
 
 // The length of the UTF-8 sequence that `lead` begins, which iconv wrote.
 std::size_t sequence_length(unsigned char lead) noexcept {
@@ -246,9 +251,25 @@ void CharsetDecoder::put_target(const char* bytes, std::size_t size, std::string
     out.append(bytes, size);
     return;
   }
+  // ASCII is the target's own (as in every locale's character set), and
+  // the rest goes to iconv at most TARGET_SLICE bytes a conversion, cut
+  // where a character begins: iconv goes over all that it was handed again
+  // for each character that the target cannot hold, which would make a
+  // chunk of such characters cost the square of its length.
   char* in = const_cast<char*>(bytes);
-  std::size_t left = size;
-  while (left > 0) {
+  const char* const end = bytes + size;
+  std::size_t left = 0;
+  while (in + left < end || left > 0) {
+    if (left == 0) {
+      if (static_cast<unsigned char>(*in) < 0x80) {
+        const std::size_t ascii = ascii_run(in, static_cast<std::size_t>(end - in));
+        out.append(in, ascii);
+        in += ascii;
+        continue;
+      }
+      left = std::min(TARGET_SLICE, static_cast<std::size_t>(end - in));
+      while (in + left < end && (static_cast<unsigned char>(in[left]) & 0xC0) == 0x80) ++left;
+    }
     char buffer[1024];
     char* at = buffer;
     std::size_t room = sizeof buffer;
