@@ -231,6 +231,21 @@ TEST(ByteWords, BlankMaskOfSixteenTellsEveryByte) {
   }
 }
 
+// The run of bytes below 0x80: a byte of 0x80 or above at every offset of
+// texts of every length around the steps of eight.
+TEST(ByteWords, AsciiRunEndsAtTheFirstByteOfNoAscii) {
+  for (const int value : {0x80, 0x9B, 0xC3, 0xFF}) {
+    for (std::size_t count = 1; count <= 40; ++count) {
+      for (std::size_t at = 0; at <= count; ++at) {
+        std::vector<char> bytes = filled(count, '\x7f');
+        if (at < count) bytes[at] = static_cast<char>(value);
+        ASSERT_EQ(pkt_ascii_run(bytes.data(), count), at) << value << " " << at;
+        ASSERT_EQ(pkt_ascii_run_bytewise(bytes.data(), count), at) << value << " " << at;
+      }
+    }
+  }
+}
+
 // The test of sixteen bytes for printable ASCII, TAB, LF and CR: every
 // byte value at every offset.
 TEST(ByteWords, TextAsciiOfSixteenTellsEveryByte) {

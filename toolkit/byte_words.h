@@ -541,6 +541,22 @@ inline DisplayLineEnd pkt_line_end(const char* bytes, std::size_t count, std::si
 #endif
 }
 
+// The count of the bytes at the start of the `count` at `bytes` that are
+// below 0x80; one byte at a time.
+inline std::size_t pkt_ascii_run_bytewise(const char* bytes, std::size_t count) noexcept {
+  std::size_t at = 0;
+  while (at < count && static_cast<unsigned char>(bytes[at]) < 0x80) ++at;
+  return at;
+}
+
+// As pkt_ascii_run_bytewise, eight bytes a step by their high bits.
+inline std::size_t pkt_ascii_run(const char* bytes, std::size_t count) noexcept {
+  std::size_t at = 0;
+  while (byte_words::TRICKS && at + 8 <= count && (pkt_load_le64(bytes + at) & BYTE_HIGH_BITS) == 0)
+    at += 8;
+  return at + pkt_ascii_run_bytewise(bytes + at, count - at);
+}
+
 // The offset of the first `c` among the 16 bytes at `bytes`, or 16 where
 // there is none; one byte at a time.
 inline std::size_t pkt_find_in_16_bytewise(const char* bytes, char c) noexcept {

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <new>
 
-#include "json_text.h"
+#include "byte_words.h"
 #include "utf8_sequences.h"
 
 namespace {
@@ -262,7 +262,7 @@ void CharsetDecoder::put_target(const char* bytes, std::size_t size, std::string
   while (in + left < end || left > 0) {
     if (left == 0) {
       if (static_cast<unsigned char>(*in) < 0x80) {
-        const std::size_t ascii = ascii_run(in, static_cast<std::size_t>(end - in));
+        const std::size_t ascii = pkt_ascii_run(in, static_cast<std::size_t>(end - in));
         out.append(in, ascii);
         in += ascii;
         continue;

@@ -10,7 +10,6 @@
 
 #include "byte_words.h"
 #include "display_line.h"
-#include "json_text.h"
 
 namespace {
 
@@ -298,7 +297,7 @@ bool ColumnLayout::list(Listing& listing, std::string_view piece) noexcept {
     const char* const text = text_.get();
     std::size_t first = begin;
     while (first < size_ && static_cast<unsigned char>(text[first]) < 0x80)
-      first += ascii_run(text + first, size_ - first);
+      first += pkt_ascii_run(text + first, size_ - first);
     if (first < size_) {
       std::size_t last = size_;
       while (static_cast<unsigned char>(text[last - 1]) < 0x80) --last;

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr std::uint64_t HIGHS = 0x8080808080808080u;
-
 constexpr char HEX_DIGITS[] = "0123456789abcdef";
 
 template <typename Out>
@@ -86,13 +84,6 @@ std::size_t append_high(Out& out, const unsigned char* at, std::size_t left, Jso
 }
 
 }  // namespace
-
-std::size_t ascii_run(const char* bytes, std::size_t size) noexcept {
-  std::size_t i = 0;
-  while (i + 8 <= size && (pkt_load_le64(bytes + i) & HIGHS) == 0) i += 8;
-  while (i < size && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
-  return i;
-}
 
 namespace {
 

@@ -31,9 +31,6 @@ std::size_t append_json_text(Out& out, const char* text, std::size_t size,
 template <typename Out>
 std::size_t append_json_ascii(Out& out, const char* text, std::size_t size);
 
-// The count of bytes at the start of `bytes` (of `size`) below 0x80.
-std::size_t ascii_run(const char* bytes, std::size_t size) noexcept;
-
 // Appends the base64 form (RFC 4648, with padding) of the `size` bytes at
 // `bytes` to `out`.
 template <typename Out>

@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "byte_words.h"
 #include "json_text.h"
 #include "utf8_sequences.h"
 
@@ -150,7 +151,7 @@ bool TextDecoding::read_utf8_or_cp437(const char* bytes, std::size_t size, bool 
     std::size_t i = 0;
     while (i < size) {
       if (at[i] < 0x80) {
-        i += ascii_run(bytes + i, size - i);
+        i += pkt_ascii_run(bytes + i, size - i);
         continue;
       }
       const int length = pkt_utf8_sequence_length(at + i, size - i);
