@@ -72,8 +72,12 @@ bool pkt_is_hidden_character(char32_t code_point) noexcept {
 }
 
 OutputForm pkt_locale_visible_form() noexcept {
-  // A locale of its own, so that the program's stays as it is.
-  const locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+  // A locale of its own, so that the program's stays as it is. One that
+  // could not be loaded is tried once more: memory may have run out for it
+  // for a moment, and its form is no choice of the user's.
+  locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+  if (locale == static_cast<locale_t>(nullptr))
+    locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
   if (locale == static_cast<locale_t>(nullptr)) return OutputForm::visible_bytes;
   const bool utf8 = std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
   freelocale(locale);

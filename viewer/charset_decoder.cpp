@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "memory_probe.h"
 #include "utf8_sequences.h"
 
 namespace {
@@ -43,11 +44,17 @@ std::size_t sequence_length(unsigned char lead) noexcept {
 }
 
 // The conversion that iconv_open gives, none where it fails (it then gives
-// the handle whose bits are those of -1).
+// the handle whose bits are those of -1), with errno ENOMEM where memory
+// ran out, whatever iconv_open called it. A conversion that did not open
+// is tried once more, since the memory that its module needed may be back.
 std::optional<iconv_t> open_conversion(const char* to, const char* from) noexcept {
-  const iconv_t handle = iconv_open(to, from);
-  if (reinterpret_cast<std::intptr_t>(handle) == -1) return std::nullopt;
-  return handle;
+  iconv_t handle = iconv_open(to, from);
+  if (reinterpret_cast<std::intptr_t>(handle) == -1 && errno != ENOMEM)
+    handle = iconv_open(to, from);
+  if (reinterpret_cast<std::intptr_t>(handle) != -1) return handle;
+  const int error = errno;
+  errno = error == ENOMEM || pkt_memory_ran_out() ? ENOMEM : error;
+  return std::nullopt;
 }
 
 }  // namespace

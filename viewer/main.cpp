@@ -10,6 +10,7 @@
 #include "charset_names.h"
 #include "command_line.h"
 #include "lumeno_run.h"
+#include "memory_probe.h"
 #include "option_parser.h"
 #include "packet_diagnostics.h"
 #include "process_start.h"
@@ -71,9 +72,14 @@ int main(int argc, char** argv) {
   bool locale_failed = false;
   if (visible || decoded) {
     // A locale that is not installed leaves the C locale, as everywhere;
-    // one that memory ran out for is no such choice.
+    // one that memory ran out for is no such choice. A locale that did not
+    // load is tried once more, since the memory may be back, and where it
+    // fails again memory itself is asked: the C library does not always
+    // say ENOMEM where that was the cause.
     errno = 0;
-    locale_failed = std::setlocale(LC_CTYPE, "") == nullptr && errno == ENOMEM;
+    bool loaded = std::setlocale(LC_CTYPE, "") != nullptr;
+    if (!loaded) loaded = std::setlocale(LC_CTYPE, "") != nullptr;
+    locale_failed = !loaded && (errno == ENOMEM || pkt_memory_ran_out());
   }
   if (decoded) form.decoded_into = nl_langinfo(CODESET);
   errno = error_before;
