@@ -38,9 +38,7 @@ inline constexpr std::size_t PACKED_FIXED_SIZE = type2_layout::PackedMessage::FI
 // The most bytes of a record, its fixed bytes and its three texts each
 // within its field: what a reader shows check_packed_message, where the
 // file has them.
-inline constexpr std::size_t PACKED_RECORD_MAX =
-    PACKED_FIXED_SIZE + type2_layout::PackedMessage::TO_USER_WIDTH +
-    type2_layout::PackedMessage::FROM_USER_WIDTH + type2_layout::PackedMessage::SUBJECT_WIDTH;
+inline constexpr std::size_t PACKED_RECORD_MAX = type2_layout::PackedMessage::RECORD_MAX;
 
 // A packed message numbered `message` whose record begins at `offset`:
 // `record`, the bytes from there as far as the file has them (at least

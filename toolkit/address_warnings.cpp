@@ -1,4 +1,4 @@
-// Warnings about the numbers, domains and missing parts of addresses.
+// The warnings about the numbers, domains and missing parts of addresses.
 #include "address_warnings.h"
 
 #include <cstddef>
@@ -38,8 +38,14 @@ const char* address_name(AddressSource source) noexcept {
   return "";
 }
 
-bool domain_is_cut(const ConversionContext* context, std::size_t length) noexcept {
-  return context->header_layout == PacketHeaderLayout::TYPE_2_2 && length > DOMAIN_MAX;
+bool domain_is_cut(bool domains_written, std::size_t length) noexcept {
+  return domains_written && length > DOMAIN_MAX;
+}
+
+// The field of a text of `source`, as a note names it.
+const char* field_of(AddressSource source) noexcept {
+  return source == AddressSource::PACKET_FROM || source == AddressSource::MESSAGE_FROM ? "From"
+                                                                                       : "To";
 }
 
 // A packet's text quoted for a person: the bytes of printable ASCII as they
@@ -72,8 +78,8 @@ void format_address(const NodeAddress& address, char (&out)[32]) noexcept {
 }
 
 // A From or To text that names no user, or no address in either form.
-void warn_defaults(const ConversionContext* context, AddressSource source, std::string_view text,
-                   bool named, bool parsed, const NodeAddress& instead) noexcept {
+void warn_defaults(PacketDiagnostics& diagnostics, AddressSource source, std::string_view text,
+                   bool named, bool parsed, const NodeAddress* instead) noexcept {
   const bool from = source == AddressSource::MESSAGE_FROM;
   const char* field = from ? "From" : "To";
   const char* name = from ? "Sysop" : "All";
@@ -81,69 +87,86 @@ void warn_defaults(const ConversionContext* context, AddressSource source, std::
   // A header line holds at most 255 characters.
   char quoted[4 * 255 + 1];
   quote(text.substr(0, 255), quoted);
-  char address[32];
-  format_address(instead, address);
-  PacketDiagnostics& diagnostics = context->diagnostics;
+  char address[48] = ", the command line's address,";
+  if (instead != nullptr) {
+    char numbers[32];
+    format_address(*instead, numbers);
+    std::snprintf(address, sizeof address, " %s", numbers);
+  }
+  const PacketNote note{PacketNoteKind::party_default, field};
   if (!named && !parsed)
     diagnostics.message_warning(
-        "its %s text \"%s\" names no user and is not an address: %s and %s %s are written "
+        note,
+        "its %s text \"%s\" names no user and is not an address: %s and %s%s are written "
         "instead",
         field, quoted, name, whose, address);
   else if (!named)
-    diagnostics.message_warning("its %s text \"%s\" names no user: %s is written instead", field,
-                                quoted, name);
+    diagnostics.message_warning(note, "its %s text \"%s\" names no user: %s is written instead",
+                                field, quoted, name);
   else
-    diagnostics.message_warning("its %s text \"%s\" is not an address: %s %s is written instead",
+    diagnostics.message_warning(note,
+                                "its %s text \"%s\" is not an address: %s%s is written instead",
                                 field, quoted, whose, address);
 }
 
 }  // namespace
 
-void warn_address(const ConversionContext* context, AddressSource source,
-                  const AddressFindings& findings) noexcept {
-  PacketDiagnostics& diagnostics = context->diagnostics;
+bool pkt_parse_header_address(const Text& text, NodeAddress* address,
+                              AddressFindings* findings) noexcept {
+  return text && pkt_parse_either_address(text->c_str(), address, findings) == 0;
+}
+
+void pkt_refuse_header_address(PacketDiagnostics& diagnostics, AddressSource source) noexcept {
+  diagnostics.failure_at({PacketNoteKind::header_address, field_of(source)}, 0, 0,
+                         "bad packet header: its %s line is not an address", field_of(source));
+}
+
+void pkt_warn_address(PacketDiagnostics& diagnostics, AddressSource source,
+                      const AddressFindings& findings, bool domains_written) noexcept {
   const bool of_message =
       source == AddressSource::MESSAGE_FROM || source == AddressSource::MESSAGE_TO;
+  const PacketNote note{PacketNoteKind::address_number, field_of(source)};
   for (int i = 0; i < findings.wrapped_count; ++i) {
     const AddressNumber& number = findings.wrapped[static_cast<std::size_t>(i)];
     const auto length = static_cast<int>(number.written.size());
     const unsigned stored = number.stored;
     if (of_message)
-      diagnostics.message_warning("the %s number %.*s of %s is stored as %u",
+      diagnostics.message_warning(note, "the %s number %.*s of %s is stored as %u",
                                   part_name(number.part), length, number.written.data(),
                                   address_name(source), stored);
     else
-      diagnostics.warning("the %s number %.*s of %s is stored as %u", part_name(number.part),
-                          length, number.written.data(), address_name(source), stored);
+      diagnostics.warning_at(note, 0, 0, "the %s number %.*s of %s is stored as %u",
+                             part_name(number.part), length, number.written.data(),
+                             address_name(source), stored);
   }
   // A message's domain is written nowhere.
-  if (!of_message && domain_is_cut(context, findings.domain_length))
-    diagnostics.warning("the domain of %s is cut to %zu characters", address_name(source),
-                        DOMAIN_MAX);
+  if (!of_message && domain_is_cut(domains_written, findings.domain_length))
+    diagnostics.warning_at({PacketNoteKind::domain_cut, field_of(source)}, 0, 0,
+                           "the domain of %s is cut to %zu characters", address_name(source),
+                           DOMAIN_MAX);
 }
 
-void warn_command_line_address(const ConversionContext* context, const char* text,
-                               const AddressFindings& findings) noexcept {
-  PacketDiagnostics& diagnostics = context->diagnostics;
+void pkt_warn_command_line_address(PacketDiagnostics& diagnostics, const char* text,
+                                   const AddressFindings& findings, bool domains_written) noexcept {
   for (int i = 0; i < findings.wrapped_count; ++i) {
     const AddressNumber& number = findings.wrapped[static_cast<std::size_t>(i)];
     diagnostics.file_warning(text, "the %s number %.*s is stored as %u", part_name(number.part),
                              static_cast<int>(number.written.size()), number.written.data(),
                              unsigned{number.stored});
   }
-  if (domain_is_cut(context, findings.domain_length))
+  if (domain_is_cut(domains_written, findings.domain_length))
     diagnostics.file_warning(text, "its domain is cut to %zu characters", DOMAIN_MAX);
 }
 
-void warn_message_address(const ConversionContext* context, AddressSource source,
-                          std::string_view text, const AddressedText& split, bool parsed,
-                          const NodeAddress& instead) noexcept {
+void pkt_warn_message_address(PacketDiagnostics& diagnostics, AddressSource source,
+                              std::string_view text, const AddressedText& split, bool parsed,
+                              const NodeAddress* instead) noexcept {
   if (parsed) {
     NodeAddress address{};
     AddressFindings findings{};
     pkt_parse_either_address_part(split.address.data(), split.address.size(), &address, &findings);
-    warn_address(context, source, findings);
+    pkt_warn_address(diagnostics, source, findings, false);
   }
   if (split.name.empty() || !parsed)
-    warn_defaults(context, source, text, !split.name.empty(), parsed, instead);
+    warn_defaults(diagnostics, source, text, !split.name.empty(), parsed, instead);
 }
