@@ -60,6 +60,15 @@ bool deliver_message(const PacketHooks& hooks, void* context, FileHandle handle,
 // its text into `text` as pkt_read_text does, with that chunk's length and
 // status. A text that the end of the file cuts short is reported where
 // `cut_texts` asks for it.
+// Tells the observer, where the run has one, where the first chunk that
+// was just read, `length` bytes, begins.
+void show_text_start(FileHandle handle, PacketDiagnostics& report, const MessageHeaderPtr& message,
+                     std::int16_t length, PacketStatus status) noexcept {
+  PacketObserver* observer = report.observer();
+  if (observer == nullptr || !message || status != PS_OK || length <= 0) return;
+  observer->text_begins(host_tell(handle) - length);
+}
+
 template <typename ReadMessageStart>
 void process_messages(const PacketHooks& hooks, void* context, FileHandle handle,
                       const PacketHeader* packet, char* text, PacketStatus* status,
@@ -69,6 +78,7 @@ void process_messages(const PacketHooks& hooks, void* context, FileHandle handle
   for (;;) {
     std::int16_t length = 0;
     message = read_message_start(handle, std::move(message), &length, status);
+    show_text_start(handle, report, message, length, *status);
     if (*status != PS_OK || !message) return;
     if (hooks.filter_message(context, message.get(), status) != 0) {
       *status = PS_OK;

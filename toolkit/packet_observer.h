@@ -73,6 +73,11 @@ class PacketObserver {
   // them go to the hooks.
   virtual void text_bytes(std::string_view bytes) noexcept = 0;
 
+  // The first chunk of the text of the message in hand, which the hooks
+  // get, begins at `offset`: of a type 3 message the text's first byte, of
+  // a type 2 message the first byte behind its leading lines.
+  virtual void text_begins(std::int64_t offset) noexcept = 0;
+
   // The file ends inside the text of the message in hand, at `file_size`.
   virtual void text_cut(std::int64_t file_size) noexcept = 0;
 

@@ -15,13 +15,7 @@
 #include "type2_header.h"
 #include "type2_layout.h"
 
-// The layout in which a header is read (pkt_type2_layout) and why, as the
-// end of a sentence: "the word at byte 16 is 2, the sub-version of FSC-0045".
-struct Type2HeaderForm {
-  Type2Layout layout;
-  std::string_view reason;
-};
-
+// The layout in which a header is read (pkt_type2_layout) and why.
 Type2HeaderForm type2_header_form(
     std::span<const unsigned char, TYPE2_HEADER_SIZE> header) noexcept;
 
