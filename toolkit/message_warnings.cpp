@@ -3,7 +3,6 @@
 
 #include "address_forms.h"
 #include "address_warnings.h"
-#include "conference_mail.h"
 
 namespace {
 
@@ -30,11 +29,7 @@ AddressLookup pkt_look_up_address(std::string_view part, NodeAddress* address) n
   return AddressLookup{valid, valid && findings.wrapped_count != 0};
 }
 
-bool pkt_refuse_message(PacketDiagnostics& diagnostics, const PacketHeader& packet,
-                        const MessageHeader& message) noexcept {
-  if (message.from && message.date && message.id &&
-      (message.to || pkt_is_conference_mail(&packet, &message)))
-    return false;
+bool pkt_report_refused_message(PacketDiagnostics& diagnostics) noexcept {
   const PacketProgress& progress = diagnostics.progress();
   diagnostics.failure_at({PacketNoteKind::no_addressee, "To"}, progress.message_offset,
                          progress.message_number,

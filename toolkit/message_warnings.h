@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "addressed_text.h"
+#include "conference_mail.h"
 #include "cut_field_warnings.h"
 #include "message_addresses.h"
 #include "node_address.h"
@@ -28,12 +29,22 @@ inline bool pkt_is_plain_party(const AddressedText& text, AddressLookup lookup) 
   return lookup.valid && !lookup.wraps && !text.name.empty();
 }
 
+// Reports the refusal of the message in hand, which names no addressee;
+// yields true.
+[[gnu::cold, gnu::noinline]] bool pkt_report_refused_message(
+    PacketDiagnostics& diagnostics) noexcept;
+
 // Refuses a message that a type 2 record cannot address: one without
 // From, Date or ID, or without To where neither it nor the packet has an
 // area. Reports the refusal and yields true; false for every other
-// message.
-bool pkt_refuse_message(PacketDiagnostics& diagnostics, const PacketHeader& packet,
-                        const MessageHeader& message) noexcept;
+// message, nearly every one, told without a call.
+inline bool pkt_refuse_message(PacketDiagnostics& diagnostics, const PacketHeader& packet,
+                               const MessageHeader& message) noexcept {
+  if (message.from && message.date && message.id &&
+      (message.to || pkt_is_conference_mail(&packet, &message)))
+    return false;
+  return pkt_report_refused_message(diagnostics);
+}
 
 // The From and To texts of a message where one is not plain: each read as
 // an address alone in the usual form where it is one ("@Domain" and all,

@@ -57,6 +57,12 @@ class PacketObserver {
   virtual void noted(const PacketNote& note, std::int64_t byte, std::optional<std::int64_t> message,
                      std::string_view text) noexcept = 0;
 
+  // Whether the hooks need the parties of a type 2 message: its From and
+  // To texts, its subject and date, and the addresses and date of its
+  // `type2` fields. A check that reads the bytes itself needs none of
+  // them, and the reader then leaves them out (type2_reader.h).
+  virtual bool wants_parties() const noexcept = 0;
+
   // The 58 bytes of a type 2 packet header, before they are decoded.
   virtual void type2_header(std::span<const unsigned char, TYPE2_HEADER_SIZE> bytes) noexcept = 0;
 

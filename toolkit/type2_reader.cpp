@@ -560,6 +560,20 @@ MessageHeaderPtr pkt_read_type2_msg_header(FileHandle handle, Type2Packet* packe
   if (leading == Outcome::read_failed) return fail(status, PS_READ_ERROR);
   if (leading == Outcome::no_memory) return out_of_memory(report, status);
 
+  header->attribute = word_at(fixed, M::attribute);
+  header->from_type2 = true;
+  // An observer that checks the bytes itself reads no parties: they are
+  // left out, and so is the look-ahead for the author's Origin line.
+  if (const PacketObserver* observer = report.observer();
+      observer != nullptr && !observer->wants_parties()) {
+    header->from.reset();
+    header->to.reset();
+    header->subject.reset();
+    header->date.reset();
+    header->type2 = Type2MessageFields{};
+    *status = PS_OK;
+    return header;
+  }
   const Type2Header& packet_header = packet->header;
   Type2MessageFields& known = header->type2;
   known.record_origin =
@@ -578,8 +592,6 @@ MessageHeaderPtr pkt_read_type2_msg_header(FileHandle handle, Type2Packet* packe
   if (author == Lookup::read_failed) return fail(status, PS_READ_ERROR);
   known.to_address.reset();
   if (!conference) known.to_address = known.record_destination;
-  header->attribute = word_at(fixed, M::attribute);
-  header->from_type2 = true;
   if (!store_user(header->from, from_user, &known.from_address, &known.from_name_length) ||
       !store_user(header->to, to_user, conference ? nullptr : &*known.to_address,
                   &known.to_name_length) ||

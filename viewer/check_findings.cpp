@@ -235,14 +235,24 @@ const CheckRule& note_rule(PacketNoteKind kind) noexcept {
   return *find_check_rule(id);
 }
 
+CheckFinding& CheckFindings::room() {
+  if (size_ == items_.size()) items_.emplace_back();
+  return items_[size_];
+}
+
 void add_finding(CheckFindings& out, std::uint64_t byte, std::optional<std::uint32_t> message,
                  std::string_view field, const CheckRule& rule, std::string_view detail) {
-  CheckFinding finding{byte, message, field, &rule, {}};
+  CheckFinding& finding = out.room();
+  finding.byte = byte;
+  finding.message = message;
+  finding.field = field;
+  finding.rule = &rule;
+  finding.text.clear();
   finding.text.reserve(detail.size() + 2 + rule.asks.size());
   finding.text += detail;
-  finding.text += "; ";
+  finding.text += std::string_view("; ");
   finding.text += rule.asks;
-  out.push_back(std::move(finding));
+  out.commit();
 }
 
 void append_quoted_bytes(std::string& out, std::string_view bytes, std::size_t limit) {
@@ -263,21 +273,22 @@ void append_quoted_bytes(std::string& out, std::string_view bytes, std::size_t l
 }
 
 void append_finding_line(std::string& out, std::string_view file, const CheckFinding& finding) {
+  using namespace std::string_view_literals;
   out += file;
   out += ':';
   append_number(out, finding.byte);
-  out += ": ";
+  out += ": "sv;
   if (finding.message) {
-    out += "message ";
+    out += "message "sv;
     append_number(out, *finding.message);
-    out += ": ";
+    out += ": "sv;
   }
   out += finding.field;
-  out += ": ";
+  out += ": "sv;
   out += finding.text;
-  out += " (";
+  out += " ("sv;
   out += check_standard_name(finding.rule->standard);
-  out += ")\n";
+  out += ")\n"sv;
 }
 
 void append_finding_json(std::string& out, std::string_view file, const CheckFinding& finding,

@@ -66,7 +66,33 @@ struct CheckFinding {
   std::string text;
 };
 
-using CheckFindings = std::vector<CheckFinding>;
+// A list of findings. clear() keeps the room of the findings it forgets,
+// their texts' too, for those added next: a check that writes its findings
+// as it goes allocates for them once.
+class CheckFindings {
+ public:
+  // The room for the next finding at the end, the room of one forgotten
+  // where there is one; it counts once commit() is called.
+  CheckFinding& room();
+  void commit() noexcept { ++size_; }
+
+  void push_back(const CheckFinding& finding) {
+    room() = finding;
+    commit();
+  }
+  void clear() noexcept { size_ = 0; }
+
+  std::size_t size() const noexcept { return size_; }
+  bool empty() const noexcept { return size_ == 0; }
+  const CheckFinding& operator[](std::size_t index) const noexcept { return items_[index]; }
+  const CheckFinding& front() const noexcept { return items_.front(); }
+  const CheckFinding* begin() const noexcept { return items_.data(); }
+  const CheckFinding* end() const noexcept { return items_.data() + size_; }
+
+ private:
+  std::vector<CheckFinding> items_;  // the findings, then the room of those forgotten
+  std::size_t size_ = 0;
+};
 
 // Adds a finding of `rule` to `out`: `detail` (what is wrong), "; " and
 // what the rule asks. Throws std::bad_alloc when memory is exhausted, as

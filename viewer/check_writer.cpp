@@ -61,17 +61,19 @@ void CheckWriter::guarded(Step&& step) noexcept {
 }
 
 void CheckWriter::write_found() {
+  if (found_.empty()) return;
+  // The lines of a step, which a chunk of text bounds, are written at once.
+  line_.clear();
   for (const CheckFinding& finding : found_) {
     if (output_.kept != nullptr) output_.kept->push_back(finding);
     ++count_;
     if (output_.silent) continue;
-    line_.clear();
     if (output_.json)
       append_finding_json(line_, file_, finding, output_.escapes);
     else
       append_finding_line(line_, file_, finding);
-    std::fwrite(line_.data(), 1, line_.size(), stdout);
   }
+  std::fwrite(line_.data(), 1, line_.size(), stdout);
   found_.clear();
 }
 

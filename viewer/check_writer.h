@@ -52,7 +52,9 @@ class CheckWriter final : public LumenoWriter, public PacketObserver {
   // The summary line, or object, of the packet.
   void run_end(std::int32_t count, PacketStatus status) noexcept override;
 
-  // The reader's calls.
+  // The reader's calls. A type 2 message's parties are not checked: its
+  // record's bytes are.
+  bool wants_parties() const noexcept override { return false; }
   void noted(const PacketNote& note, std::int64_t byte, std::optional<std::int64_t> message,
              std::string_view text) noexcept override;
   void type2_header(std::span<const unsigned char, TYPE2_HEADER_SIZE> bytes) noexcept override;
