@@ -459,8 +459,11 @@ void show_record(FileHandle handle, PacketDiagnostics& report, std::int64_t star
   std::memcpy(record, fixed, read);
   const char* bytes = nullptr;
   const std::int64_t count = host_peek(handle, sizeof record - read, &bytes);
-  const std::size_t more = count > 0 ? static_cast<std::size_t>(count) : 0;
-  std::memcpy(record + read, bytes, more);
+  // A record that cannot be read is the read error's, not a record cut
+  // short: none is shown.
+  if (count < 0) return;
+  const auto more = static_cast<std::size_t>(count);
+  if (more > 0) std::memcpy(record + read, bytes, more);
   observer->type2_record(report.progress().message_number, start,
                          std::string_view(record, read + more));
 }
