@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "node_address.h"
+#include "visible_form.h"
 
 namespace {
 
@@ -48,22 +49,10 @@ const char* field_of(AddressSource source) noexcept {
                                                                                        : "To";
 }
 
-// A packet's text quoted for a person: the bytes of printable ASCII as they
-// are, a quote and a backslash behind a backslash, every other byte as
-// \xNN, so that no byte of it reaches a terminal as a command. Into `out`,
-// which has room for four bytes per byte of `text` and a NUL.
+// A packet's text quoted for a person (pkt_quote_byte), into `out`, which
+// has room for QUOTED_BYTE_ROOM bytes per byte of `text` and a NUL.
 void quote(std::string_view text, char* out) noexcept {
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == '"' || byte == '\\') {
-      *out++ = '\\';
-      *out++ = c;
-    } else if (byte >= 0x20 && byte < 0x7F) {
-      *out++ = c;
-    } else {
-      out += std::snprintf(out, 5, "\\x%02X", unsigned{byte});
-    }
-  }
+  for (const char c : text) out += pkt_quote_byte(static_cast<unsigned char>(c), out);
   *out = '\0';
 }
 
@@ -85,7 +74,7 @@ void warn_defaults(PacketDiagnostics& diagnostics, AddressSource source, std::st
   const char* name = from ? "Sysop" : "All";
   const char* whose = from ? "the packet's origin" : "the packet's destination";
   // A header line holds at most 255 characters.
-  char quoted[4 * 255 + 1];
+  char quoted[QUOTED_BYTE_ROOM * 255 + 1];
   quote(text.substr(0, 255), quoted);
   char address[48] = ", the command line's address,";
   if (instead != nullptr) {

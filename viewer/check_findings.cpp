@@ -9,6 +9,7 @@
 #include "json_text.h"
 #include "packet_status.h"
 #include "utf8_sequences.h"
+#include "visible_form.h"
 
 namespace {
 
@@ -105,13 +106,6 @@ constexpr std::array RULES = {
 void append_number(std::string& out, std::uint64_t number) {
   char digits[DECIMAL_DIGITS_MAX];
   out.append(digits, pkt_write_decimal(number, digits));
-}
-
-void append_hex_byte(std::string& out, unsigned char byte) {
-  static constexpr char HEX[] = "0123456789ABCDEF";
-  out += "\\x";
-  out += HEX[byte >> 4];
-  out += HEX[byte & 0xFu];
 }
 
 // A member whose value is a string of valid UTF-8.
@@ -258,15 +252,8 @@ void add_finding(CheckFindings& out, std::uint64_t byte, std::optional<std::uint
 void append_quoted_bytes(std::string& out, std::string_view bytes, std::size_t limit) {
   out += '"';
   for (const char c : bytes.substr(0, limit)) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == '"' || byte == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte >= 0x20 && byte < 0x7F) {
-      out += c;
-    } else {
-      append_hex_byte(out, byte);
-    }
+    char quoted[QUOTED_BYTE_ROOM];
+    out.append(quoted, pkt_quote_byte(static_cast<unsigned char>(c), quoted));
   }
   out += '"';
   if (bytes.size() > limit) out += "...";
