@@ -9,7 +9,8 @@ reference, N pairs. It reports the ratio of every pair and their median,
 the medians of the times (and of each program's user and system times),
 lumeno's listing of tarvik's type 2 packet of the big input against its
 listing of the type 3 input, lumeno --json and --summary of the big input
-against its listing,
+against its listing, lumeno --check of the big, tiny and long inputs and of
+tarvik's type 2 packet against their listings,
 the peak resident memory of each run (and of tarvik and lumeno on a 1 MiB
 and a 256 MiB packet), tarvik's instructions
 per message on the tiny packet where valgrind is installed, and the system
@@ -51,7 +52,9 @@ def run_timed(command, stdout_path, written=None):
         elapsed = time.perf_counter() - start
         child.returncode = os.waitstatus_to_exitcode(status)
         peak = int(rss.read().split()[-1])
-    if child.returncode not in (0, 9):
+    # 9 ends a complete run; 10 a check that has findings (the packets that
+    # make_packet writes have conference mail without Origin lines).
+    if child.returncode not in (0, 9) and not (child.returncode == 10 and "--check" in command):
         sys.exit(f"{command[0]} exited with {child.returncode}")
     return elapsed, peak, usage.ru_utime, usage.ru_stime
 
@@ -183,6 +186,11 @@ def main():
     compare("lumeno json", [lumeno, "--json", paths["big"]], [lumeno, paths["big"]], "list", 2.0)
     compare("lumeno sum", [lumeno, "--summary", paths["big"]], [lumeno, paths["big"]], "list",
             2.0)
+    # --check against the listing of the same packet, at most its time: the
+    # type 3 packets and tarvik's type 2 one.
+    for key in ("big", "tiny", "long", "big2"):
+        compare("check " + key, [lumeno, "--check", paths[key]], [lumeno, paths[key]], "list",
+                1.0)
 
     print(f"packets in {work}; {args.runs} pairs of runs, each program alternating with its "
           f"reference\n")

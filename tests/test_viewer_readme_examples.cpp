@@ -1,7 +1,8 @@
-// The README's examples of lumeno --json and --summary, against the
-// program run on the sample packet they show.
+// The README's examples of lumeno --json, --summary and --check, against
+// the program run on the sample packet they show.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -61,6 +62,26 @@ TEST(ReadmeExamples, JsonLineIsTheProgramsButForItsText) {
   listed.erase("text");
   example.erase("text");
   EXPECT_EQ(listed, example);
+}
+
+// The example runs where the README's commands run, in the source tree's
+// top directory, whose examples/ holds the sample: here a copy of both.
+TEST(ReadmeExamples, CheckIsTheProgramsOutput) {
+  const std::string example = readme_example("lumeno --check SAMPLE.PKT examples/SAMPLE.3KT");
+  ASSERT_FALSE(example.empty());
+  ASSERT_FALSE(readme_example("tarvik examples/SAMPLE.3KT SAMPLE.PKT 'testnet#2:250/20' >/dev/null")
+                   .empty());
+  TempDir dir;
+  std::filesystem::create_directory(dir.path() + "/examples");
+  dir.write("examples/SAMPLE.3KT", read_file(SAMPLE_PATH));
+  const ProgramRun converted =
+      run_program(TARVIK_PATH, {"examples/SAMPLE.3KT", "SAMPLE.PKT", "testnet#2:250/20"},
+                  {.directory = dir.path()});
+  ASSERT_EQ(converted.exit_status, 9);
+  const ProgramRun run = run_program(LUMENO_PATH, {"--check", "SAMPLE.PKT", "examples/SAMPLE.3KT"},
+                                     {.directory = dir.path()});
+  EXPECT_EQ(run.exit_status, 10);
+  EXPECT_EQ(run.output, example);
 }
 
 }  // namespace

@@ -164,3 +164,21 @@ void pkt_print_visible(std::FILE* stream, std::string_view text, OutputForm form
       text.data(), text.size(), form, VisiblePlace::field,
       [stream](const char* piece, std::size_t size) { std::fwrite(piece, 1, size, stream); });
 }
+
+std::size_t pkt_quote_byte(unsigned char byte, char* out) noexcept {
+  static constexpr char HEX[] = "0123456789ABCDEF";
+  if (byte == '"' || byte == '\\') {
+    out[0] = '\\';
+    out[1] = static_cast<char>(byte);
+    return 2;
+  }
+  if (byte >= 0x20 && byte < 0x7F) {
+    out[0] = static_cast<char>(byte);
+    return 1;
+  }
+  out[0] = '\\';
+  out[1] = 'x';
+  out[2] = HEX[byte >> 4];
+  out[3] = HEX[byte & 0xFU];
+  return QUOTED_BYTE_ROOM;
+}

@@ -93,3 +93,13 @@ void pkt_append_visible(std::string& out, std::string_view bytes, OutputForm for
 
 // Writes `text` in `form` to `stream`, as a field.
 void pkt_print_visible(std::FILE* stream, std::string_view text, OutputForm form) noexcept;
+
+// The most bytes that pkt_quote_byte writes.
+inline constexpr std::size_t QUOTED_BYTE_ROOM = 4;
+
+// A byte of a packet's text as a diagnostic or a finding quotes it for a
+// person, so that none reaches a terminal as a command: a printable ASCII
+// character as it is, a quotation mark and a backslash behind a backslash,
+// every other byte as \xNN (two upper-case hexadecimal digits). Writes it
+// at `out` (room for QUOTED_BYTE_ROOM bytes) and yields its length.
+std::size_t pkt_quote_byte(unsigned char byte, char* out) noexcept;

@@ -81,7 +81,15 @@ CharsetDecoder::~CharsetDecoder() {
   if (from_utf8_) iconv_close(*from_utf8_);
 }
 
+void CharsetDecoder::begin_text() noexcept {
+  if (!text_ended_) return;
+  text_ended_ = false;
+  text_offset_ = 0;
+  first_undecodable_.reset();
+}
+
 bool CharsetDecoder::decode(const char* bytes, std::size_t size, std::string& out) noexcept {
+  begin_text();
   try {
     if (carry_size_ == 0) {
       convert(bytes, size, false, out);
@@ -89,6 +97,7 @@ bool CharsetDecoder::decode(const char* bytes, std::size_t size, std::string& ou
       joined_.clear();
       joined_.append(carry_, carry_size_);
       joined_.append(bytes, size);
+      text_offset_ -= carry_size_;
       carry_size_ = 0;
       convert(joined_.data(), joined_.size(), false, out);
     }
@@ -99,9 +108,11 @@ bool CharsetDecoder::decode(const char* bytes, std::size_t size, std::string& ou
 }
 
 bool CharsetDecoder::finish(std::string& out) noexcept {
+  begin_text();
   try {
     const std::size_t carried = carry_size_;
     carry_size_ = 0;
+    text_offset_ -= carried;
     convert(carry_, carried, true, out);
     // Back to the initial shift state, writing what a stateful character
     // set asks for to return there.
@@ -109,8 +120,9 @@ bool CharsetDecoder::finish(std::string& out) noexcept {
     char* at = buffer;
     std::size_t room = sizeof buffer;
     if (iconv(*to_utf8_, nullptr, nullptr, &at, &room) != static_cast<std::size_t>(-1))
-      put_utf8(buffer, static_cast<std::size_t>(at - buffer), out);
+      put_utf8(buffer, static_cast<std::size_t>(at - buffer), text_offset_, out);
     iconv(*to_utf8_, nullptr, nullptr, nullptr, nullptr);
+    text_ended_ = true;
     return true;
   } catch (const std::bad_alloc&) {
     return false;
@@ -122,29 +134,37 @@ void CharsetDecoder::convert(const char* input, std::size_t size, bool last, std
   // not write through.
   char* in = const_cast<char*>(input);
   std::size_t left = size;
+  // Where the input lies in the text in hand.
+  const auto offset_of = [this, input](const char* at) {
+    return text_offset_ + static_cast<std::uint64_t>(at - input);
+  };
   while (left > 0) {
     char buffer[1024];
     char* at = buffer;
     std::size_t room = sizeof buffer;
+    const std::uint64_t converted_from = offset_of(in);
     const std::size_t result = iconv(*to_utf8_, &in, &left, &at, &room);
     const int error = errno;
-    put_utf8(buffer, static_cast<std::size_t>(at - buffer), out);
+    put_utf8(buffer, static_cast<std::size_t>(at - buffer), converted_from, out);
     if (result != static_cast<std::size_t>(-1) || error == E2BIG) continue;
     if (error == EINVAL && !last && left < sizeof carry_) {
       std::memcpy(carry_, in, left);
       carry_size_ = left;
+      text_offset_ = offset_of(in + left);
       return;
     }
     // A byte that begins no character, or the start of one that the text
     // ends inside: it is shown, and decoding goes on behind it.
-    put_undecodable(static_cast<unsigned char>(*in), out);
+    put_undecodable(static_cast<unsigned char>(*in), offset_of(in), out);
     if (resets_after_error_) iconv(*to_utf8_, nullptr, nullptr, nullptr, nullptr);
     ++in;
     --left;
   }
+  text_offset_ = offset_of(in);
 }
 
-void CharsetDecoder::put_utf8(const char* bytes, std::size_t size, std::string& out) {
+void CharsetDecoder::put_utf8(const char* bytes, std::size_t size, std::uint64_t at_input,
+                              std::string& out) {
   const auto* at = reinterpret_cast<const unsigned char*>(bytes);
   std::size_t run = 0;  // the bytes before `i` that are valid UTF-8
   std::size_t i = 0;
@@ -156,15 +176,16 @@ void CharsetDecoder::put_utf8(const char* bytes, std::size_t size, std::string& 
       continue;
     }
     put_target(bytes + run, i - run, out);
-    put_undecodable(at[i], out);
+    put_undecodable(at[i], at_input, out);
     run = ++i;
   }
   put_target(bytes + run, size - run, out);
 }
 
-void CharsetDecoder::put_undecodable(unsigned char byte, std::string& out) {
+void CharsetDecoder::put_undecodable(unsigned char byte, std::uint64_t at, std::string& out) {
   put_hex(byte, out);
   ++undecodable_;
+  if (!first_undecodable_) first_undecodable_ = at;
 }
 
 void CharsetDecoder::put_target(const char* bytes, std::size_t size, std::string& out) {
