@@ -113,7 +113,8 @@ TEST_P(LibraryExhaustion, EndsAsWithoutTheFailureOrAsOutOfMemory) {
   const auto& [c, mode] = GetParam();
   dir_.write("p", c.packet);
   const Outcome whole = run(c, mode, {});
-  ASSERT_EQ(whole.status, 9) << whole.error;
+  // 9, or 10 where the check finds departures.
+  ASSERT_TRUE(whole.status == 9 || whole.status == 10) << whole.error;
   ASSERT_GT(whole.allocations, 0) << "the shim was not loaded";
   const std::string variable = mode == FailureMode::one_call ? "FAIL_AT" : "FAIL_AFTER";
   // The first allocation, before main, is the C++ runtime's room for
@@ -121,7 +122,7 @@ TEST_P(LibraryExhaustion, EndsAsWithoutTheFailureOrAsOutOfMemory) {
   for (long n = 1; n < whole.allocations; ++n) {
     SCOPED_TRACE(variable + "=" + std::to_string(n));
     const Outcome failed = run(c, mode, {{variable, std::to_string(n)}});
-    if (failed.status == 9) {
+    if (failed.status == whole.status) {
       EXPECT_EQ(failed.output, whole.output);
       EXPECT_EQ(failed.error, whole.error);
     } else {
@@ -144,6 +145,8 @@ std::vector<Case> cases() {
       {"SummaryDecoded", LUMENO, {"-s", "--decode", "--charset=CP437"}, type2},
       {"Json", LUMENO, {"--json"}, type3},
       {"JsonWithFallback", LUMENO, {"--json", "--charset=CP866"}, type2},
+      {"Check", LUMENO, {"--check"}, type3},
+      {"CheckJson", LUMENO, {"--check", "--json"}, type2},
       {"Conversion", TARVIK, {}, type3},
   };
 }
