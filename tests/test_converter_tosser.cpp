@@ -544,7 +544,7 @@ TEST_F(Tosser, TheReadmesRecipeTossesAnEmptyInboundAndSetsARefusedPacketAside) {
   EXPECT_EQ(names_in(inbound), std::vector<std::string>{"0000abcd.pkt.bad"});
 }
 
-// What the README says of the 2.2 header with crashmail configured as its
+// What tarvik(1) says of the 2.2 header with crashmail configured as its
 // users configure it, at the packet's real addresses, with a password that
 // is not the packet's: the conference mail goes to BAD and the password is
 // not checked, while the same packet with the type 2+ header is refused
@@ -755,7 +755,7 @@ TEST_F(Gateway, TheReadmesRecipeGatesAnEmptyInboundAndSetsARefusedPacketAside) {
   EXPECT_EQ(names_in(inbound + "/refused"), std::vector<std::string>{"0000abcd.pkt"});
 }
 
-// What the README says of the 2.2 header with iftoss configured as its
+// What tarvik(1) says of the 2.2 header with iftoss configured as its
 // users configure it: the packet is refused whole.
 TEST_F(Gateway, RefusesA22Packet) {
   const std::string input = dir_.write("in.3kt", PACKET + type3::message(MESSAGES[1]));
