@@ -2,7 +2,8 @@
 // warnings about what was skipped, refused or read in an odd way. Each is
 // one line "program: file: reason" on the sink's stream (standard error),
 // the form err(3) writes; standard output is left to the listings and
-// reports that callers parse.
+// reports that callers parse. Also the description of a file that is no
+// type 3 packet, from its first bytes.
 #pragma once
 
 #include <cstdarg>

@@ -2,6 +2,9 @@
 // what a decoder made of them, file names) that a terminal would take as
 // commands, or that would hide or reorder what it shows, are shown as text
 // instead. Both programs show everything bound for a terminal through it.
+// The place of the bytes decides which of TAB, LF and CR stay, the form
+// (raw, or visible as the locale's character set asks) how the rest
+// shows; a descriptor's form is raw unless it is a terminal.
 #pragma once
 
 #include <cstddef>

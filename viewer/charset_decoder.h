@@ -1,5 +1,8 @@
 // Texts decoded from the character set that a message names into the one
-// of the locale (or into UTF-8), with iconv.
+// of the locale (or into UTF-8), with iconv behind an object: chunk by
+// chunk, bytes that do not decode and what iconv writes that is no UTF-8
+// shown as \xNN, a UTF-7 decoder back in its initial state behind a bad
+// byte.
 #pragma once
 
 #include <iconv.h>

@@ -1,5 +1,6 @@
 // lumeno's command line: the options, anywhere before "--", and the
-// packet's name.
+// packet's name (SAMPLE.3KT where none is given); the help and version
+// texts.
 #pragma once
 
 #include <span>

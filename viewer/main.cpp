@@ -1,4 +1,6 @@
 // lumeno: lists a type 3 ASCII or a type 2 packet readably on standard output.
+// The entry point: the command line, the form of the output, the locale,
+// the run, and a listing that could not be written.
 #include <langinfo.h>
 #include <unistd.h>
 

@@ -13,11 +13,15 @@
 #include <cstddef>
 #include <cstdlib>
 
+// glibc's own allocators, under the names that it gives them, which the
+// replacements below hand the calls that do not fail to.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 extern "C" {
 void* __libc_malloc(std::size_t size);
 void* __libc_calloc(std::size_t count, std::size_t size);
 void* __libc_realloc(void* block, std::size_t size);
 }
+// NOLINTEND(bugprone-reserved-identifier)
 
 namespace {
 
