@@ -117,9 +117,7 @@ TEST_P(LibraryExhaustion, EndsAsWithoutTheFailureOrAsOutOfMemory) {
   ASSERT_TRUE(whole.status == 9 || whole.status == 10) << whole.error;
   ASSERT_GT(whole.allocations, 0) << "the shim was not loaded";
   const std::string variable = mode == FailureMode::one_call ? "FAIL_AT" : "FAIL_AFTER";
-  // The first allocation, before main, is the C++ runtime's room for
-  // throwing exceptions: without it nothing can be reported.
-  for (long n = 1; n < whole.allocations; ++n) {
+  for (long n = 0; n < whole.allocations; ++n) {
     SCOPED_TRACE(variable + "=" + std::to_string(n));
     const Outcome failed = run(c, mode, {{variable, std::to_string(n)}});
     if (failed.status == whole.status) {

@@ -4,8 +4,13 @@
 // that one and every one behind it. Unlike the fault seam of the tests'
 // own builds, which replaces operator new, it reaches what the C library
 // allocates for itself: iconv's conversions and their modules, locales,
-// standard I/O. With ALLOCATIONS_COUNTED_IN=FILE, the count of calls is
-// written into FILE at the exit, so that a test knows how far to go.
+// standard I/O. Only the calls made from the start of main on are counted:
+// those before it are the C++ runtime's own start, among them the room it
+// keeps for throwing an exception where memory has run out, without which
+// no failure could be reported at all. With ALLOCATIONS_COUNTED_IN=FILE,
+// the count of calls is written into FILE at the exit, so that a test
+// knows how far to go.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -30,10 +35,20 @@ constexpr long NEVER = -1;
 
 long failing_call = NOT_READ;
 bool only_that_one = false;
+bool in_main = false;
 long calls = 0;
+
+using MainFunction = int (*)(int, char**, char**);
+MainFunction program_main = nullptr;
+
+int counted_main(int argc, char** argv, char** environment) {
+  in_main = true;
+  return program_main(argc, argv, environment);
+}
 
 // getenv allocates nothing, so that it may be asked from inside malloc.
 bool this_call_fails() noexcept {
+  if (!in_main) return false;
   if (failing_call == NOT_READ) {
     const char* at = std::getenv("FAIL_AT");
     only_that_one = at != nullptr;
@@ -64,6 +79,19 @@ __attribute__((destructor)) static void write_count() {
   [[maybe_unused]] const ssize_t written = write(file, text, size);
   close(file);
 }
+
+// The C library's start of the program, which calls main once the
+// program's static objects are made: main is handed on counted.
+// NOLINTBEGIN(bugprone-reserved-identifier)
+extern "C" int __libc_start_main(MainFunction main, int argc, char** argv, void (*init)(),
+                                 void (*fini)(), void (*rtld_fini)(), void* stack_end) {
+  using StartFunction =
+      int (*)(MainFunction, int, char**, void (*)(), void (*)(), void (*)(), void*);
+  const auto start = reinterpret_cast<StartFunction>(dlsym(RTLD_NEXT, "__libc_start_main"));
+  program_main = main;
+  return start(counted_main, argc, argv, init, fini, rtld_fini, stack_end);
+}
+// NOLINTEND(bugprone-reserved-identifier)
 
 extern "C" void* malloc(std::size_t size) {
   return this_call_fails() ? nullptr : __libc_malloc(size);
