@@ -11,7 +11,8 @@ tarvik against cat and against the copy floor, lumeno against fold,
 lumeno's listing of tarvik's type 2 packet of the big input against its
 listing of the type 3 input, and each other form of lumeno (-v, decoding
 through CP437 and from a CP866 packet, decoding in the C locale, --json,
---summary) against its plain listing or its decoding in C.UTF-8; the peak
+--summary, --check of the big, tiny and long inputs and of tarvik's type 2
+packet) against its plain listing or its decoding in C.UTF-8; the peak
 resident memory of each run, and of every form on a 1 MiB and a 1 GiB
 packet; tarvik's instructions per message on the tiny packet where
 valgrind is installed, and the system calls per message (strace -c -f) on a
@@ -53,7 +54,9 @@ def run_timed(command, stdout_path, written=None, env=None):
         elapsed = time.perf_counter() - start
         child.returncode = os.waitstatus_to_exitcode(status)
         peak = int(rss.read().split()[-1])
-    if child.returncode not in (0, 9):
+    # 9 ends a complete run; 10 a check that has findings (the packets that
+    # make_packet writes have conference mail without Origin lines).
+    if child.returncode not in (0, 9) and not (child.returncode == 10 and "--check" in command):
         sys.exit(f"{command[0]} exited with {child.returncode}")
     return elapsed, peak, usage.ru_utime, usage.ru_stime
 
@@ -215,6 +218,11 @@ def main():
     compare("json tiny", [lumeno, "--json", paths["tiny"]], [lumeno, paths["tiny"]], "list", 2.0)
     compare("json 866", [lumeno, "--json", paths["cp866"]], [lumeno, paths["cp866"]], "list", 3.0)
     compare("sum big", [lumeno, "--summary", paths["big"]], [lumeno, paths["big"]], "list", 2.0)
+    # --check against the listing of the same packet, at most its time: the
+    # type 3 packets and tarvik's type 2 one.
+    for key in ("big", "tiny", "long", "big2"):
+        compare("check " + key, [lumeno, "--check", paths[key]], [lumeno, paths[key]], "list",
+                1.0)
 
     print(f"packets in {work}; {args.runs} pairs of runs, each program alternating with its "
           f"reference\n")

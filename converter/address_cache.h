@@ -8,23 +8,15 @@
 #include <cstdint>
 #include <string_view>
 
-#include "address_forms.h"
 #include "byte_words.h"
+#include "message_warnings.h"
 #include "node_address.h"
-
-// What a look-up tells of a text.
-struct AddressLookup {
-  bool valid;  // it is an address
-  bool wraps;  // and has a number outside 0 to 65535, which its record holds otherwise
-};
 
 class AddressCache {
  public:
-  // valid as pkt_parse_either_address_part(text.data(), text.size(),
-  // address, &findings) == 0, for an address part that a NUL follows, and
-  // wraps where the findings hold a number as well. The result and *address
-  // are the parse's own, taken from an earlier parse of the same bytes where
-  // one is kept.
+  // pkt_look_up_address(text, address), for an address part that a NUL
+  // follows. The result and *address are the parse's own, taken from an
+  // earlier parse of the same bytes where one is kept.
   AddressLookup parse(std::string_view text, NodeAddress* address) noexcept {
     const std::size_t length = text.size();
     if (length < WORD_SIZE || length > KEY_MAX) return parse_anew(text, address);
@@ -66,10 +58,7 @@ class AddressCache {
   // stays small enough to be inlined where it is made.
   [[gnu::noinline]] static AddressLookup parse_anew(std::string_view text,
                                                     NodeAddress* address) noexcept {
-    AddressFindings findings{};
-    const bool valid =
-        pkt_parse_either_address_part(text.data(), text.size(), address, &findings) == 0;
-    return AddressLookup{valid, valid && findings.wrapped_count != 0};
+    return pkt_look_up_address(text, address);
   }
 
   static std::uint64_t load_word(const char* p) noexcept { return pkt_load_word(p); }

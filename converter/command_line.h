@@ -1,5 +1,6 @@
 // tarvik's command line: the options, anywhere before "--", and the input
-// packet, the output packet and the destination address.
+// packet, the output packet and the destination address; the usage, help
+// and version texts.
 #pragma once
 
 #include <span>

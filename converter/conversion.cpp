@@ -1,5 +1,6 @@
 // The conversion that tarvik's command line asks for: arguments, banner,
-// the processing loop, the count line and the error report.
+// the processing loop, the output closed, the count line, the error report
+// and the end by a signal that interrupted it.
 #include "conversion.h"
 
 #include <unistd.h>

@@ -1,4 +1,6 @@
-// The converter's state for one run, handed to every converter hook.
+// The converter's state for one run, handed to every converter hook: the
+// output packet, the three addresses, what the whole conversion shares,
+// and the addresses of the message in hand.
 #pragma once
 
 #include <ctime>

@@ -1,4 +1,6 @@
-// tarvik: converts a type 3 ASCII packet into a type 2 packet.
+// tarvik: converts a type 3 ASCII packet into a type 2 packet. The entry
+// point: the process's start, the signal handlers, a buffered standard
+// output, then the conversion.
 #include <cstdio>
 
 #include "conversion.h"

@@ -8,11 +8,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "address_forms.h"
-#include "address_warnings.h"
 #include "addressed_text.h"
 #include "byte_words.h"
-#include "conference_mail.h"
 #include "conversion_context.h"
 #include "cut_field_warnings.h"
 #include "date_warnings.h"
@@ -20,6 +17,7 @@
 #include "interruption.h"
 #include "letter_case.h"
 #include "message_addresses.h"
+#include "message_warnings.h"
 #include "netmail_lines.h"
 #include "packet_dates.h"
 #include "type2_bytes.h"
@@ -119,8 +117,9 @@ class MessageStart {
                      : std::string_view("")),
         text_(chunk_text(text, length)) {
     namespace M = PackedMessage;
-    const NodeAddress& origin = record_origin(context->message, context->orig_addr);
-    const NodeAddress& destination = record_destination(context->message, context->pkt_dest_addr);
+    const NodeAddress& origin = pkt_record_origin(context->message, context->orig_addr);
+    const NodeAddress& destination =
+        pkt_record_destination(context->message, context->pkt_dest_addr);
     // A PRIV line makes the message private.
     bool is_private = false;
     for (const ExtensionLine* line = message->extensions.get(); line; line = line->next.get())
@@ -136,8 +135,8 @@ class MessageStart {
     // The date's characters, always as many; the zero field supplies the NUL.
     static_assert(M::DATE_WIDTH == DATE2_LENGTH + 1);
     char* const date2 = reinterpret_cast<char*>(fixed + M::date_time);
-    warn_odd_date(
-        context,
+    pkt_warn_odd_date(
+        context->diagnostics,
         pkt_date3_to_date2_checked_at(message->date->data(), message->date->size(), 1, date2),
         date2);
     // An ID with a leading blank names no origin: the From text's address
@@ -223,49 +222,6 @@ class MessageStart {
   return streamed.written();
 }
 
-// Whether a From or To text is what nearly every one is: an address, with
-// every number in range, behind a user name.
-bool is_plain(const AddressedText& text, AddressLookup lookup) noexcept {
-  return lookup.valid && !lookup.wraps && !text.name.empty();
-}
-
-// A From or To text whose part behind its first "@" is no address may be
-// an address alone in the usual form, "@Domain" and all, as
-// pkt_parse_either_address reads it: then it names no user, and all of it
-// is the address.
-void read_address_alone(const std::string& text, AddressedText& split, AddressLookup& lookup,
-                        NodeAddress* address, bool* parsed) noexcept {
-  if (lookup.valid || split.address.size() == text.size()) return;
-  AddressFindings findings{};
-  if (pkt_parse_usual_address(text.data(), text.size(), address, &findings) != 0) return;
-  split = AddressedText{std::string_view(), std::string_view(text)};
-  lookup = AddressLookup{true, findings.wrapped_count != 0};
-  *parsed = true;
-}
-
-// The From and To texts of a message, where one is not plain: each read
-// as an address alone where it is one, then, after the warnings of cut
-// names, the warnings of each text that its record holds otherwise than it
-// says.
-[[gnu::noinline]] void read_unusual_texts(const ConversionContext* context,
-                                          const MessageHeader* message, AddressedText& from,
-                                          AddressedText& to, AddressLookup from_lookup,
-                                          AddressLookup to_lookup,
-                                          MessageAddresses& addresses) noexcept {
-  read_address_alone(*message->from, from, from_lookup, &addresses.origin,
-                     &addresses.origin_parsed);
-  if (message->to)
-    read_address_alone(*message->to, to, to_lookup, &addresses.destination,
-                       &addresses.destination_parsed);
-  warn_cut_message_fields(context, message, from, to);
-  if (!is_plain(from, from_lookup))
-    warn_message_address(context, AddressSource::MESSAGE_FROM, *message->from, from,
-                         from_lookup.valid, context->orig_addr);
-  if (message->to && !is_plain(to, to_lookup))
-    warn_message_address(context, AddressSource::MESSAGE_TO, *message->to, to, to_lookup.valid,
-                         context->pkt_dest_addr);
-}
-
 std::int16_t stop_with_output_failure(const ConversionContext* context,
                                       PacketStatus* status) noexcept {
   *status = context->output.failure();
@@ -287,11 +243,7 @@ std::int16_t begin_message(ConversionContext* context, const PacketHeader* packe
     *status = PS_OK;
     return STOP_FOR_SIGNAL;
   }
-  if (!message->from || !message->date || !message->id ||
-      (!message->to && !is_conference_mail(packet, message))) {
-    context->diagnostics.failure("message %lld at byte %lld has neither a To line nor an area",
-                                 static_cast<long long>(context->progress.message_number),
-                                 static_cast<long long>(context->progress.message_offset));
+  if (pkt_refuse_message(context->diagnostics, *packet, *message)) {
     // The report's errno: no system call failed.
     errno = 0;
     *status = PS_BAD_PKT_HEADER;
@@ -301,8 +253,8 @@ std::int16_t begin_message(ConversionContext* context, const PacketHeader* packe
 
   // The From and To texts are split once, for the names, the addresses and
   // the origin of an ID that names none.
-  AddressedText from = split_at_at(*message->from);
-  AddressedText to = message->to ? split_at_at(*message->to) : AddressedText{};
+  AddressedText from = pkt_split_at_at(*message->from);
+  AddressedText to = message->to ? pkt_split_at_at(*message->to) : AddressedText{};
   MessageAddresses& addresses = context->message;
   const AddressLookup from_lookup = context->address_cache.parse(from.address, &addresses.origin);
   addresses.origin_parsed = from_lookup.valid;
@@ -314,10 +266,8 @@ std::int16_t begin_message(ConversionContext* context, const PacketHeader* packe
     addresses.destination = NodeAddress{};
     addresses.destination_parsed = false;
   }
-  if (is_plain(from, from_lookup) && (!message->to || is_plain(to, to_lookup)))
-    warn_cut_message_fields(context, message, from, to);
-  else
-    read_unusual_texts(context, message, from, to, from_lookup, to_lookup, addresses);
+  pkt_warn_message_texts(context->diagnostics, *message, from, to, from_lookup, to_lookup,
+                         addresses, context->orig_addr, &context->pkt_dest_addr);
   StartBytes bytes;
   const MessageStart start(context, packet, message, from, to, text, length, bytes);
   context->output.begin_message();

@@ -1,5 +1,5 @@
 // The messages of a conversion: each one's packed record, leading lines and
-// text, chunk by chunk.
+// text, chunk by chunk, and its progress count queued.
 #pragma once
 
 #include <cstdint>

@@ -10,6 +10,7 @@
 #include "address_warnings.h"
 #include "conversion_context.h"
 #include "cut_field_warnings.h"
+#include "packet_diagnostics.h"
 #include "type2_bytes.h"
 #include "type2_layout.h"
 #include "type2plus_header.h"
@@ -55,17 +56,10 @@ std::int16_t fail_to_open(const ConversionContext* context, PacketStatus* status
   return fail(status, code);
 }
 
-// A header's From or To text in either form. False where neither form
-// reads it, an absent text too.
-bool parse_header_address(const Text& text, NodeAddress* address,
-                          AddressFindings* findings) noexcept {
-  return text && pkt_parse_either_address(text->c_str(), address, findings) == 0;
-}
-
 // The bad header's report: no system call failed.
 std::int16_t refuse_header(const ConversionContext* context, PacketStatus* status,
-                           const char* reason) noexcept {
-  context->diagnostics.failure("bad packet header: %s", reason);
+                           AddressSource source) noexcept {
+  pkt_refuse_header_address(context->diagnostics, source);
   errno = 0;
   return fail(status, PS_BAD_PKT_HEADER);
 }
@@ -80,15 +74,15 @@ std::int16_t write_packet_header(ConversionContext* context, const PacketHeader*
   // is touched: a header refused leaves it as it was.
   NodeAddress origin{};
   AddressFindings origin_findings{};
-  if (!parse_header_address(header->from, &origin, &origin_findings))
-    return refuse_header(context, status, "its From line is not an address");
+  if (!pkt_parse_header_address(header->from, &origin, &origin_findings))
+    return refuse_header(context, status, AddressSource::PACKET_FROM);
   context->orig_addr = origin;
 
   NodeAddress destination = context->dest_addr;
   AddressFindings destination_findings{};
-  if (header->to && !parse_header_address(header->to, &destination, &destination_findings)) {
+  if (header->to && !pkt_parse_header_address(header->to, &destination, &destination_findings)) {
     std::fputs("\nTo: field grunged; bad packet\n", stdout);
-    return refuse_header(context, status, "its To line is not an address");
+    return refuse_header(context, status, AddressSource::PACKET_TO);
   }
   context->pkt_dest_addr = destination;
 
@@ -98,16 +92,20 @@ std::int16_t write_packet_header(ConversionContext* context, const PacketHeader*
   const PacketStatus prepared = context->output.prepare(context->diagnostics);
   if (prepared != PS_OK) return fail_to_open(context, status, prepared);
 
-  warn_address(context, AddressSource::PACKET_FROM, origin_findings);
+  const bool domains_written = context->header_layout == PacketHeaderLayout::TYPE_2_2;
+  pkt_warn_address(context->diagnostics, AddressSource::PACKET_FROM, origin_findings,
+                   domains_written);
   // The command line's address is written only where the header names no
   // destination.
   if (header->to) {
-    warn_address(context, AddressSource::PACKET_TO, destination_findings);
+    pkt_warn_address(context->diagnostics, AddressSource::PACKET_TO, destination_findings,
+                     domains_written);
   } else {
     NodeAddress parsed_again{};
     AddressFindings findings{};
     pkt_parse_either_address(context->dest_text, &parsed_again, &findings);
-    warn_command_line_address(context, context->dest_text, findings);
+    pkt_warn_command_line_address(context->diagnostics, context->dest_text, findings,
+                                  domains_written);
   }
 
   HeaderBytes bytes{};
@@ -122,7 +120,7 @@ std::int16_t write_packet_header(ConversionContext* context, const PacketHeader*
     put_origin(bytes, origin);
     put_destination(bytes, destination);
   }
-  warn_cut_password(context, header);
+  pkt_warn_cut_password(context->diagnostics, *header);
 
   const PacketStatus created = context->output.create(bytes, context->diagnostics);
   if (created != PS_OK) return fail_to_open(context, status, created);

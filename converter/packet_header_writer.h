@@ -1,5 +1,5 @@
-// The packet header of a conversion: the output created with its type 2
-// packet header.
+// The packet header of a conversion: its addresses read, and the output
+// created with its type 2 packet header.
 #pragma once
 
 #include <cstdint>

@@ -105,7 +105,7 @@ void end_message(ConversionContext* context, const PacketHeader* packet,
   // the converter's hands or the toolkit's.
   OutputPacket& output = context->output;
   if (interruption_signal() != 0 || output.failed()) return;
-  if (is_conference_mail(packet, message)) {
+  if (pkt_is_conference_mail(packet, message)) {
     // Straight into the buffer where its room holds the longest line.
     if (unsigned char* room = output.room(SEEN_BY_MAX)) {
       output.commit(write_line(reinterpret_cast<char*>(room), context));

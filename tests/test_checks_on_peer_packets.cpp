@@ -1,24 +1,23 @@
-// The checks of a type 2 packet over the packets that real writers write:
-// tarvik's own with the type 2.2 header and with the type 2+ header of
-// --2plus, crashmail's when it forwards conference mail to a downlink and
-// when it routes netmail, and ifgate's when ifmail gates mail and ifnews
-// gates news. Each packet is walked here as a reader walks it, each part
-// handed to its check; what is found in each is what the packet breaks,
-// and nothing else. A writer that is not installed (or ifgate's setuid
-// ifmail where the test may not run it) skips its test.
+// lumeno --check over the packets that real writers write: tarvik's own
+// with the type 2.2 header and with the type 2+ header of --2plus,
+// crashmail's when it forwards conference mail to a downlink and when it
+// routes netmail, and ifgate's when ifmail gates mail and ifnews gates
+// news. What is found in each is what the packet breaks, and nothing else.
+// A writer that is not installed (or ifgate's setuid ifmail where the test
+// may not run it) skips its test.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "check_findings.h"
-#include "check_walk.h"
 #include "packet_files.h"
 #include "run_program.h"
 #include "type3_bytes.h"
@@ -26,6 +25,7 @@
 namespace {
 
 const std::string TARVIK = TARVIK_PATH;
+const std::string LUMENO = LUMENO_PATH;
 
 // A finding as the tests expect it: "byte message field rule".
 std::string found(std::uint64_t byte, std::optional<std::uint32_t> message, std::string_view field,
@@ -34,18 +34,32 @@ std::string found(std::uint64_t byte, std::optional<std::uint32_t> message, std:
          std::string(field) + " " + std::string(rule);
 }
 
-std::vector<std::string> found(const CheckFindings& findings) {
-  std::vector<std::string> list;
-  for (const CheckFinding& f : findings)
-    list.push_back(found(f.byte, f.message, f.field, f.rule->id));
-  return list;
-}
+// What lumeno --check finds in a packet: each finding as found() gives it,
+// and the compiler form of them all, for a failure's report.
+struct Checked {
+  std::vector<std::string> found;
+  std::string listed;
+};
 
-// The whole compiler form of the findings, for a failure's report.
-std::string listed(const CheckFindings& findings) {
-  std::string text;
-  for (const CheckFinding& finding : findings) append_finding_line(text, "pkt", finding);
-  return text;
+Checked check(const std::string& packet) {
+  TempDir dir;
+  const std::string path = dir.write("packet.pkt", packet);
+  Checked checked;
+  const ProgramRun json = run_program(LUMENO, {"--check", "--json", path});
+  EXPECT_EQ(json.errors, "");
+  std::istringstream lines(json.output);
+  for (std::string line; std::getline(lines, line);) {
+    const nlohmann::json object = nlohmann::json::parse(line);
+    if (object.at("record") != "finding") continue;
+    const nlohmann::json& message = object.at("message");
+    checked.found.push_back(found(
+        object.at("byte"), message.is_null() ? std::nullopt : std::optional<std::uint32_t>(message),
+        object.at("field").get<std::string>(), object.at("rule").get<std::string>()));
+  }
+  checked.listed = run_program(LUMENO, {"--check", path}).output;
+  // The status tells of findings.
+  EXPECT_EQ(json.exit_status, checked.found.empty() ? 9 : 10) << checked.listed;
+  return checked;
 }
 
 // Where `part` begins in `bytes`, which must hold it.
@@ -133,12 +147,12 @@ TEST(TarvikPackets, BreakWhatTheirType3PacketsGiveThem) {
     SCOPED_TRACE(options.empty() ? "2.2" : "2+");
     TempDir dir;
     const std::string packet = converted(dir, options);
-    const CheckFindings findings = check_whole_packet(packet);
-    EXPECT_EQ(found(findings),
+    const Checked checked = check(packet);
+    EXPECT_EQ(checked.found,
               (std::vector<std::string>{
                   found(offset_of(packet, DAVES_MSGID), 3, "MSGID", "msgid-form"),
                   found(text_end_of(packet, DAVES_MSGID), 3, "Origin", "origin-missing")}))
-        << listed(findings);
+        << checked.listed;
   }
 }
 
@@ -152,11 +166,12 @@ TEST(TarvikPackets, OfAPointBreakFsc0048sPointRuleInTheType2PlusHeader) {
   const std::vector<std::string> carried = {
       found(offset_of(two_two, DAVES_MSGID), 3, "MSGID", "msgid-form"),
       found(text_end_of(two_two, DAVES_MSGID), 3, "Origin", "origin-missing")};
-  EXPECT_EQ(found(check_whole_packet(two_two)), carried) << listed(check_whole_packet(two_two));
+  const Checked checked_two_two = check(two_two);
+  EXPECT_EQ(checked_two_two.found, carried) << checked_two_two.listed;
   std::vector<std::string> with_point = {found(20, 0, "origNet", "aux-net")};
   with_point.insert(with_point.end(), carried.begin(), carried.end());
-  EXPECT_EQ(found(check_whole_packet(two_plus)), with_point)
-      << listed(check_whole_packet(two_plus));
+  const Checked checked_two_plus = check(two_plus);
+  EXPECT_EQ(checked_two_plus.found, with_point) << checked_two_plus.listed;
 }
 
 // --- crashmail's packets -----------------------------------------------------
@@ -230,13 +245,14 @@ TEST(CrashmailPackets, BreakOnlyWhatTheMailTheyForwardBreaks) {
   const std::string& netmail = packets[1];
   ASSERT_NE(conference.find("AREA:TESTAREA"), std::string::npos);
   ASSERT_NE(netmail.find("\x01INTL"), std::string::npos);
-  EXPECT_EQ(found(check_whole_packet(conference)),
+  const Checked checked_conference = check(conference);
+  EXPECT_EQ(checked_conference.found,
             (std::vector<std::string>{
                 found(offset_of(conference, DAVES_MSGID), 2, "MSGID", "msgid-form"),
                 found(text_end_of(conference, DAVES_MSGID), 2, "Origin", "origin-missing")}))
-      << listed(check_whole_packet(conference));
-  EXPECT_EQ(found(check_whole_packet(netmail)), std::vector<std::string>{})
-      << listed(check_whole_packet(netmail));
+      << checked_conference.listed;
+  const Checked checked_netmail = check(netmail);
+  EXPECT_EQ(checked_netmail.found, std::vector<std::string>{}) << checked_netmail.listed;
 }
 
 // --- ifgate's packets ---------------------------------------------------------
@@ -300,15 +316,15 @@ TEST(IfgatePackets, BreakFts0009sSerialNumberAndFts5003sLevel) {
   const std::string mail_msgid = "\x01MSGID: example.org ffffffff";
   const std::size_t news_msgid = packet.find(mail_msgid, offset_of(packet, mail_msgid) + 1);
   ASSERT_NE(news_msgid, std::string::npos);
-  EXPECT_EQ(
-      found(check_whole_packet(packet)),
-      (std::vector<std::string>{found(offset_of(packet, mail_msgid), 1, "MSGID", "msgid-form"),
-                                found(news_msgid, 2, "MSGID", "msgid-form"),
-                                found(offset_of(packet,
-                                                "\x01"
-                                                "CHRS: CP866\r"),
-                                      2, "CHRS", "chrs-form")}))
-      << listed(check_whole_packet(packet));
+  const Checked checked = check(packet);
+  EXPECT_EQ(checked.found, (std::vector<std::string>{
+                               found(offset_of(packet, mail_msgid), 1, "MSGID", "msgid-form"),
+                               found(news_msgid, 2, "MSGID", "msgid-form"),
+                               found(offset_of(packet,
+                                               "\x01"
+                                               "CHRS: CP866\r"),
+                                     2, "CHRS", "chrs-form")}))
+      << checked.listed;
 }
 
 }  // namespace

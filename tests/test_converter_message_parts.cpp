@@ -38,7 +38,7 @@ const SplitCase SPLIT_CASES[] = {
 TEST(SplitAtAt, GivesTheNameAndTheAddress) {
   for (const SplitCase& c : SPLIT_CASES) {
     SCOPED_TRACE("text \"" + c.text + "\"");
-    const AddressedText split = split_at_at(c.text);
+    const AddressedText split = pkt_split_at_at(c.text);
     EXPECT_EQ(split.name, c.name);
     EXPECT_EQ(split.address, c.address);
     // The address ends where the text does, at its NUL.

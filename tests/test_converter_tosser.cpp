@@ -5,8 +5,9 @@
 // the header's addresses, the type 2+ header of --2plus with crashmail set
 // up as its users set it up, at the packet's real addresses. iftoss gates
 // the type 2+ packet into mail and news. What the 2.2 header gives with
-// both configured at the real addresses is checked too. Each test is
-// skipped where its reader is not installed.
+// both configured at the real addresses is checked too, and the README's
+// recipes for both run as they stand. Each test is skipped where its
+// reader is not installed.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "documented_examples.h"
 #include "packet_files.h"
 #include "run_program.h"
 #include "tarvik_output.h"
@@ -38,6 +40,29 @@ std::string find_crashmail() {
     if (!directory.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
   }
   return "";
+}
+
+// The names in a directory, sorted.
+std::vector<std::string> names_in(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A recipe of the README, and its tossing alone: the lines behind its
+// first, which converts.
+struct Recipe {
+  std::string whole, tossing;
+};
+
+Recipe readme_recipe(const std::string& marker) {
+  Recipe recipe;
+  recipe.whole = marked_script(read_file(README_PATH), marker);
+  EXPECT_TRUE(recipe.whole.starts_with("tarvik ")) << "the recipe converts first: " << recipe.whole;
+  recipe.tossing = recipe.whole.substr(recipe.whole.find('\n') + 1);
+  return recipe;
 }
 
 // --- the type 3 packet -----------------------------------------------------
@@ -206,16 +231,18 @@ class Tosser : public ::testing::Test {
   // crashmail's configuration: `link` is the packet's origin, which sends
   // with the packet's password; `akas` are our own addresses, the first
   // our main one. The downlink 250/30 makes crashmail forward the conference
-  // mail and merge its SEEN-BY lines with the packet's.
+  // mail and merge its SEEN-BY lines with the packet's. `inbound` is the
+  // inbound directory's name in the test's directory.
   void write_configuration(const std::string& link, const std::vector<std::string>& akas,
-                           const std::string& downlink, const std::string& password = "SECRET") {
+                           const std::string& downlink, const std::string& password = "SECRET",
+                           const std::string& inbound = "in") {
     const std::string& us = akas.front();
     const std::string& d = dir_.path();
     std::ofstream prefs(d + "/crashmail.prefs");
     prefs << "SYSOP \"Test Sysop\"\n"
           << "LOGFILE \"" << d << "/crashmail.log\"\nLOGLEVEL 6\n"
           << "DUPEFILE \"" << d << "/dupes\" 200\nDUPEMODE BAD\nDEFAULTZONE 2\n"
-          << "INBOUND \"" << d << "/in\"\nOUTBOUND \"" << d << "/out\"\n"
+          << "INBOUND \"" << d << "/" << inbound << "\"\nOUTBOUND \"" << d << "/out\"\n"
           << "TEMPDIR \"" << d << "/tmp\"\nCREATEPKTDIR \"" << d << "/cpkt\"\n"
           << "PACKETDIR \"" << d << "/pkts\"\nSTATSFILE \"" << d << "/stats\"\n"
           << "IMPORTSEENBY\nIMPORTEMPTYNETMAIL\n";
@@ -477,7 +504,47 @@ TEST_F(Tosser, TossesTheInboundThatTarvikChoseTheNameIn) {
   EXPECT_FALSE(std::filesystem::exists(inbound + "/" + name)) << "crashmail left the packet";
 }
 
-// What the README says of the 2.2 header with crashmail configured as its
+// The README's recipe for crashmail as it stands, in a directory whose
+// crashmail.prefs names INBOUND as the inbound: its tossing finds nothing
+// and fails nothing on an empty inbound; with a packet of a wrong password
+// there beside the one that the recipe converts, crashmail takes the one
+// and sets the other aside as .bad, which the next tossing leaves alone.
+TEST_F(Tosser, TheReadmesRecipeTossesAnEmptyInboundAndSetsARefusedPacketAside) {
+  const Recipe recipe = readme_recipe("tossing with crashmail");
+  const std::string inbound = dir_.path() + "/INBOUND";
+  std::filesystem::create_directory(inbound);
+  write_configuration("2:250/10", {"2:250/20"}, "2:250/30", "SECRET", "INBOUND");
+  const auto toss = [&](const std::string& script) {
+    std::filesystem::remove(dir_.path() + "/crashmail.log");
+    const ProgramRun run = run_script(script, dir_.path(), {TARVIK, crashmail_});
+    EXPECT_EQ(run.exit_status, 0) << run.output;
+    EXPECT_EQ(run.errors, "");
+    return read_file(dir_.path() + "/crashmail.log");
+  };
+  std::string log = toss(recipe.tossing);
+  EXPECT_NE(log.find("Read messages:      0"), std::string::npos) << log;
+  EXPECT_TRUE(std::filesystem::is_empty(inbound));
+
+  std::string packet = PACKET;
+  for (const type3::Message& m : MESSAGES) packet += type3::message(m);
+  dir_.write("in.3kt", packet);
+  const std::string wrong = dir_.write(
+      "wrong.3kt", type3::header({.from = "Sysop@testnet#2:250/10", .password = "WRONG"}) +
+                       type3::message(MESSAGES[1]));
+  ASSERT_EQ(run_program(TARVIK, {"--2plus", wrong, inbound + "/0000abcd.pkt", "testnet#2:250/20"})
+                .exit_status,
+            9);
+  log = toss(recipe.whole);
+  EXPECT_NE(log.find("Wrong password"), std::string::npos) << log;
+  EXPECT_NE(log.find("Imported messages:      5"), std::string::npos) << log;
+  EXPECT_EQ(names_in(inbound), std::vector<std::string>{"0000abcd.pkt.bad"});
+
+  log = toss(recipe.tossing);
+  EXPECT_NE(log.find("Read messages:      0"), std::string::npos) << log;
+  EXPECT_EQ(names_in(inbound), std::vector<std::string>{"0000abcd.pkt.bad"});
+}
+
+// What tarvik(1) says of the 2.2 header with crashmail configured as its
 // users configure it, at the packet's real addresses, with a password that
 // is not the packet's: the conference mail goes to BAD and the password is
 // not checked, while the same packet with the type 2+ header is refused
@@ -570,7 +637,7 @@ class Gateway : public ::testing::Test {
     dir_.write("save-news", "#!/bin/sh\ncat >> \"" + d + "/news\"\n");
     std::filesystem::permissions(d + "/save-mail", std::filesystem::perms::owner_all);
     std::filesystem::permissions(d + "/save-news", std::filesystem::perms::owner_all);
-    std::ofstream config(d + "/config");
+    std::ofstream config(d + "/ifmail.config");
     config << "logfile " << d << "/iflog\nerrfile " << d << "/iferr\ndebugfile " << d
            << "/ifdebug\nverbose 0\n"
            << "address 2:250/20@testnet\n"
@@ -618,7 +685,7 @@ TEST_F(Gateway, GatesEveryMessageOfAType2PlusPacket) {
       "for packet in \"$2\"/*.pkt; do \"$0\" -I \"$1\" < \"$packet\" && rm \"$packet\" || exit; "
       "done";
   const ProgramRun run =
-      run_program("/bin/sh", {"-c", gate_each, iftoss_, dir_.path() + "/config", inbound});
+      run_program("/bin/sh", {"-c", gate_each, iftoss_, dir_.path() + "/ifmail.config", inbound});
   EXPECT_EQ(run.exit_status, 0) << run.output << run.errors;
   EXPECT_TRUE(std::filesystem::is_empty(inbound)) << "the gated packet is left";
   EXPECT_EQ(read_file(dir_.path() + "/iferr"), "");
@@ -646,7 +713,49 @@ TEST_F(Gateway, GatesEveryMessageOfAType2PlusPacket) {
   EXPECT_EQ(articles, 3u) << news;
 }
 
-// What the README says of the 2.2 header with iftoss configured as its
+// The README's recipe for iftoss as it stands, in a directory that holds
+// its ifmail.config: its tossing runs no iftoss and fails nothing on an
+// empty inbound; with a packet of the 2.2 header there, which iftoss
+// refuses, beside the one that the recipe converts, the one is gated and
+// removed and the other set aside in INBOUND/refused, with a line on
+// standard error, and the next tossing does not feed it again.
+TEST_F(Gateway, TheReadmesRecipeGatesAnEmptyInboundAndSetsARefusedPacketAside) {
+  const Recipe recipe = readme_recipe("tossing with iftoss");
+  if (recipe.whole.find(" " + iftoss_ + " ") == std::string::npos)
+    GTEST_SKIP() << "the README's recipe runs iftoss elsewhere than " << iftoss_;
+  const std::string inbound = dir_.path() + "/INBOUND";
+  std::filesystem::create_directory(inbound);
+  write_configuration();
+  const auto gate = [&](const std::string& script, const std::string& errors) {
+    const ProgramRun run = run_script(script, dir_.path(), {TARVIK});
+    EXPECT_EQ(run.exit_status, 0) << run.output;
+    EXPECT_EQ(run.errors, errors);
+  };
+  gate(recipe.tossing, "");
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() + "/iflog")) << "iftoss ran";
+  EXPECT_EQ(names_in(inbound), std::vector<std::string>{"refused"});
+
+  std::string packet = PACKET;
+  for (const Netmail& n : NETMAIL) packet += type3::message(n.message);
+  for (std::size_t i = 1; i <= 3; ++i) packet += type3::message(MESSAGES[i]);
+  dir_.write("in.3kt", packet);
+  const std::string refused = dir_.write("refused.3kt", PACKET + type3::message(MESSAGES[1]));
+  ASSERT_EQ(
+      run_program(TARVIK, {refused, inbound + "/0000abcd.pkt", "testnet#2:250/40"}).exit_status, 9);
+  gate(recipe.whole, "INBOUND/0000abcd.pkt: refused by iftoss; set aside in INBOUND/refused\n");
+  EXPECT_EQ(names_in(inbound), std::vector<std::string>{"refused"});
+  EXPECT_EQ(names_in(inbound + "/refused"), std::vector<std::string>{"0000abcd.pkt"});
+  EXPECT_EQ(read_mail(dir_.path() + "/mail").size(), NETMAIL.size());
+  EXPECT_NE(read_file(dir_.path() + "/iferr").find("packet not to this node, aborting"),
+            std::string::npos);
+
+  const std::string log = read_file(dir_.path() + "/iflog");
+  gate(recipe.tossing, "");
+  EXPECT_EQ(read_file(dir_.path() + "/iflog"), log) << "iftoss ran again";
+  EXPECT_EQ(names_in(inbound + "/refused"), std::vector<std::string>{"0000abcd.pkt"});
+}
+
+// What tarvik(1) says of the 2.2 header with iftoss configured as its
 // users configure it: the packet is refused whole.
 TEST_F(Gateway, RefusesA22Packet) {
   const std::string input = dir_.write("in.3kt", PACKET + type3::message(MESSAGES[1]));
@@ -654,7 +763,7 @@ TEST_F(Gateway, RefusesA22Packet) {
   ASSERT_EQ(run_program(TARVIK, {input, output, "testnet#2:250/40"}).exit_status, 9);
   write_configuration();
   const ProgramRun run = run_program("/bin/sh", {"-c", "exec \"$0\" -I \"$1\" < \"$2\"", iftoss_,
-                                                 dir_.path() + "/config", output});
+                                                 dir_.path() + "/ifmail.config", output});
   EXPECT_EQ(run.exit_status, 3);
   EXPECT_NE(read_file(dir_.path() + "/iferr").find("packet not to this node, aborting"),
             std::string::npos)

@@ -1,7 +1,12 @@
-// The checks of a type 2 packet, one table: each case the smallest input
+// The checks of lumeno --check, one table: each case the smallest input
 // that shows one departure from the standards (or none: a clean input gives
 // no finding), with the findings it must give, each by its rule, its byte,
-// its field and what it says is wrong. Every rule has a case.
+// its field and what it says is wrong. Every rule has a case. The parts of
+// a type 2 packet are handed to their checks alone; whole packets, of
+// either format, are checked as the program checks them, by its reader and
+// its writer, for what only the reading shows (the record that ends it, the
+// text from its first byte, the end of the file) and for the checks of type
+// 3 packets.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,10 +19,15 @@
 #include <vector>
 
 #include "check_findings.h"
+#include "lumeno_run.h"
 #include "message_text_checks.h"
 #include "packet_checks.h"
+#include "packet_diagnostics.h"
+#include "packet_files.h"
+#include "status_names.h"
 #include "test_cases.h"
 #include "type2_bytes.h"
+#include "type3_bytes.h"
 
 namespace {
 
@@ -29,27 +39,35 @@ enum class Input {
   record,    // a packed message's record at byte 58: its fixed bytes and texts
   text,      // the text of message 1 at byte 1000, then its end
   cut_text,  // the text of message 1 at byte 1000, inside which the file ends
-  end        // the bytes where the packet's end marker stands, at byte 500
+  end,       // the bytes where the packet's end marker stands, at byte 500
+  packet     // a whole file, checked as lumeno --check checks it
 };
 
 constexpr std::uint64_t RECORD_OFFSET = 58;
 constexpr std::uint64_t TEXT_OFFSET = 1000;
 constexpr std::uint64_t END_OFFSET = 500;
 
+// The message of a finding where the input does not tell it: none, or
+// that of the input (0 for a header, none for an end, 1 else).
+constexpr std::int64_t NO_MESSAGE = -1;
+constexpr std::int64_t THE_INPUTS = -2;
+
 struct Expected {
   std::string rule;
   std::uint64_t byte;
   std::string field;
   std::string detail;  // the text before "; "
+  std::int64_t message = THE_INPUTS;
 };
 
 struct CheckCase {
   std::string name;
   Input input;
   std::string bytes;
-  std::vector<Expected> expected;  // none for a clean input
-  MessageFacts facts{};            // of a text; a netmail's of NETMAIL below where left 0
-  BytesBehind behind{};            // of an end
+  std::vector<Expected> expected;       // none for a clean input
+  MessageFacts facts{};                 // of a text; a netmail's of NETMAIL below where left 0
+  BytesBehind behind{};                 // of an end
+  PacketStatus status = PS_END_OF_PKT;  // of a packet, how its reading ends
 };
 
 const type2::End ORIGIN{2, 250, 10, 0, "testnet"};
@@ -412,6 +430,245 @@ std::vector<CheckCase> cases() {
   };
 }
 
+// --- whole packets ---------------------------------------------------------
+
+// A clean netmail of zone 2, whose record begins at byte 58 and whose text
+// "Hello.\r" at byte 105.
+const std::string NETMAIL_RECORD = record("14 Mar 26  21:05:09");
+constexpr std::uint64_t NETMAIL_TEXT = 58 + 34 + 4 + 6 + 3;
+std::string netmail(const std::string& text = MSGID + "Hello.\r") {
+  return NETMAIL_RECORD + text + type2::zeros(1);
+}
+
+// A type 3 packet of `header` and `messages`; where each message begins.
+struct Type3Packet {
+  std::string bytes;
+  std::vector<std::uint64_t> at;    // of each message's header
+  std::vector<std::uint64_t> text;  // of each message's text
+};
+
+Type3Packet type3_packet(const type3::Header& header, const std::vector<type3::Message>& messages,
+                         const std::string& behind = "") {
+  Type3Packet packet{type3::header(header), {}, {}};
+  for (const type3::Message& m : messages) {
+    packet.at.push_back(packet.bytes.size());
+    const std::string bytes = type3::message(m);
+    packet.text.push_back(packet.bytes.size() + bytes.size() - m.text.size() - (m.nul ? 1 : 0));
+    packet.bytes += bytes;
+  }
+  packet.bytes += behind;
+  return packet;
+}
+
+// A case of one type 3 message: `expected` of message 1, at its header
+// unless it names a byte of its own.
+CheckCase type3_case(const std::string& name, const type3::Header& header,
+                     const type3::Message& message, std::vector<Expected> expected) {
+  const Type3Packet packet = type3_packet(header, {message});
+  for (Expected& e : expected) {
+    if (e.message == THE_INPUTS) e.message = 1;
+    if (e.byte == 0 && e.message == 1) e.byte = packet.at[0];
+  }
+  return {name, Input::packet, packet.bytes, std::move(expected)};
+}
+
+std::vector<CheckCase> packet_cases() {
+  const std::string end = type2::END_MARKER;
+  const std::string leading = "\001MSGID: 2:250/10 1\rHello.\r";
+  const std::string cut = TWO_TWO + NETMAIL_RECORD + "Hi.";
+  const std::string half_marker = TWO_TWO + netmail() + type2::zeros(1);
+  const std::string no_marker = TWO_TWO + netmail();
+  const std::string behind = TWO_TWO + netmail() + end + std::string("\0\0x\0", 4);
+  const std::string utf8_text = "\001CHRS: UTF-8 4\rHi \xFF\xFE.\r";
+  const std::string ascii_text = "\001CHRS: ASCII 1\rCaf\xE9\r";
+  const type3::Header no_to{.to = "", .area = "TESTAREA"};
+  const type3::Message plain{};
+  const Type3Packet damaged = type3_packet({}, {{.date = ""}, plain});
+  const Type3Packet early = type3_packet({}, {plain}, "\rmore");
+  const Type3Packet crlf = type3_packet({}, {{.extensions = {"\nFLAGS DIR"}}});
+  const Type3Packet cut3 = type3_packet({}, {{.nul = false}});
+  const Type3Packet undecodable =
+      type3_packet({}, {{.extensions = {"CHRS ASCII 1"}, .text = "Caf\xE9\r"}});
+  const std::uint64_t first = type3::header({}).size();
+  return {
+      // --- type 2: what the reading shows ---
+      {"ACleanPacketWithA22Header", Input::packet, TWO_TWO + netmail() + end, {}},
+      {"ACleanPacketWithA2PlusHeader", Input::packet, TWO_PLUS + netmail() + end, {}},
+      {"ACleanPacketWithAPlainHeader", Input::packet, PLAIN + netmail() + end, {}},
+      {"ZeroBytesBehindTheEndMarker",
+       Input::packet,
+       TWO_TWO + netmail() + end + type2::zeros(3),
+       {}},
+      {"ARecordThatEndsTheReading",
+       Input::packet,
+       TWO_TWO + with_word(NETMAIL_RECORD, 0, 3) + "Hi.\r" + type2::zeros(3),
+       {{"message-type", 58, "message type", "the type word is 3", 1}},
+       {},
+       {},
+       PS_BAD_MSG_HEADER},
+      {"ASubjectOverItsFieldThatEndsTheReading",
+       Input::packet,
+       TWO_TWO + record("14 Mar 26  21:05:09", "Bob", "Alice", std::string(80, 's')) + "Hi.\r" +
+           type2::zeros(3),
+       {{"subject-length", 102, "subject",
+         "\"" + std::string(64, 's') + "\"... takes 81 bytes with its NUL", 1}},
+       {},
+       {},
+       PS_BAD_MSG_HEADER},
+      {"AControlLineAmongTheLeadingLines",
+       Input::packet,
+       TWO_TWO + netmail(leading) + end,
+       {{"msgid-form", NETMAIL_TEXT, "MSGID",
+         "\"\\x01MSGID: 2:250/10 1\" has the serial number \"1\", not 8 hexadecimal digits", 1}}},
+      {"ATextThatTheFileEndsInside",
+       Input::packet,
+       cut,
+       {{"text-end", NETMAIL_TEXT, "text",
+         "the file ends at byte " + std::to_string(cut.size()) + " inside the text", 1}}},
+      {"NoEndMarkerBehindTheLastMessage",
+       Input::packet,
+       no_marker,
+       {{"end-marker", no_marker.size(), "packet end",
+         "the file ends at byte " + std::to_string(no_marker.size()), NO_MESSAGE}}},
+      {"HalfAnEndMarkerAtTheEndOfTheFile",
+       Input::packet,
+       half_marker,
+       {{"end-marker", half_marker.size() - 1, "packet end",
+         "the file ends at byte " + std::to_string(half_marker.size()) + ", inside the end marker",
+         NO_MESSAGE}}},
+      {"BytesThatAreNotZeroBehindTheEndMarker",
+       Input::packet,
+       behind,
+       {{"behind-end", behind.size() - 2, "packet end",
+         "4 bytes follow the end marker at byte " + std::to_string(behind.size() - 6) +
+             ", not all zero",
+         NO_MESSAGE}}},
+      {"Type2TextBytesThatDoNotDecodeInUtf8",
+       Input::packet,
+       TWO_TWO + netmail(utf8_text) + end,
+       {{"charset-decode", NETMAIL_TEXT + utf8_text.find('\xFF'), "text",
+         "2 bytes of the text do not decode as \"UTF-8\", which its CHRS line names", 1}}},
+      {"Type2TextBytesThatDoNotDecodeInAscii",
+       Input::packet,
+       TWO_TWO + netmail(ascii_text) + end,
+       {{"charset-decode", NETMAIL_TEXT + ascii_text.find('\xE9'), "text",
+         "1 byte of the text does not decode as \"ASCII\", which its CHRS line names", 1}}},
+      // --- type 3: what the reader and tarvik say of it ---
+      {"ACleanType3Packet", Input::packet, type3_packet({}, {plain}).bytes, {}},
+      // The line that ends with the CR LF is the message's Ref line, empty,
+      // in front of the additional line that the LF begins.
+      {"AHeaderLineThatEndsWithCrLf",
+       Input::packet,
+       crlf.bytes,
+       {{"header-crlf", crlf.bytes.find('\n') - 1, "header lines",
+         "header lines end with CR LF, the first at byte " +
+             std::to_string(crlf.bytes.find('\n') - 1) +
+             ": each LF is read as the first character of the line behind it",
+         1}}},
+      {"ADamagedMessageHeader",
+       Input::packet,
+       damaged.bytes,
+       {{"damaged-header", damaged.at[0], "message header",
+         "damaged header skipped: its Date line is empty", 1}}},
+      {"AType3TextThatTheFileEndsInside",
+       Input::packet,
+       cut3.bytes,
+       {{"text-nul", cut3.at[0], "text",
+         "the file ends inside its text; the packet may be cut short", 1}}},
+      {"AnEmptyLineThatEndsThePacketEarly",
+       Input::packet,
+       early.bytes,
+       {{"early-end", early.bytes.size() - 5, "packet end",
+         "the packet ends at byte " + std::to_string(early.bytes.size() - 5) +
+             ", where an empty line stands in the place of a message's From line; the 4 bytes "
+             "behind it are not read",
+         NO_MESSAGE}}},
+      type3_case(
+          "AHeaderFromThatIsNoAddress", {.from = "Sysop"}, plain,
+          {{"header-address", 0, "From", "bad packet header: its From line is not an address", 0}}),
+      type3_case(
+          "AHeaderToThatIsNoAddress", {.to = "nowhere"}, plain,
+          {{"header-address", 0, "To", "bad packet header: its To line is not an address", 0}}),
+      type3_case(
+          "AMessageWithoutToAndArea", {}, {.to = ""},
+          {{"no-addressee", 0, "To",
+            "message 1 at byte " + std::to_string(first) + " has neither a To line nor an area"}}),
+      type3_case("AHeaderAddressNumberOutOfRange", {.from = "Sysop@testnet#2:250/99999"}, plain,
+                 {{"address-number", 0, "From",
+                   "the node number 99999 of the packet's From address is stored as 34463", 0}}),
+      type3_case("AMessageAddressNumberOutOfRange", {}, {.to = "Bob@testnet#2:70000/20"},
+                 {{"address-number", 0, "To",
+                   "the net number 70000 of its To address is stored as 4464"}}),
+      type3_case("ADomainOverItsField", {.to = "testnetwork#2:250/20"}, plain,
+                 {{"domain-length", 0, "To",
+                   "the domain of the packet's To address is cut to 8 characters", 0}}),
+      type3_case(
+          "APasswordOverItsField", {.password = "LONGPASSWORD"}, plain,
+          {{"password-length", 0, "Password", "the packet's password is cut to 8 characters", 0}}),
+      type3_case("AToNameOverItsField", {}, {.to = std::string(36, 'b') + "@testnet#2:250/20"},
+                 {{"name-length", 0, "To", "its To name is cut to 35 characters"}}),
+      type3_case("AFromNameOverItsField", {}, {.from = std::string(36, 'a') + "@testnet#2:250/10"},
+                 {{"name-length", 0, "From", "its From name is cut to 35 characters"}}),
+      type3_case("ASubjectOverItsField", {}, {.subject = std::string(72, 's')},
+                 {{"subject-length", 0, "Subject", "its Subject is cut to 71 characters"}}),
+      type3_case("AToTextThatIsNoAddress", {}, {.to = "Bob@nowhere"},
+                 {{"party-form", 0, "To",
+                   "its To text \"Bob@nowhere\" is not an address: the packet's destination "
+                   "2:250/20 is written instead"}}),
+      type3_case("AFromTextThatNamesNoUser", {}, {.from = "testnet#2:250/10"},
+                 {{"party-form", 0, "From",
+                   "its From text \"testnet#2:250/10\" names no user: Sysop is written instead"}}),
+      type3_case("AToTextOfNeitherInAPacketWithoutTo", no_to, {.to = "Hans"},
+                 {{"party-form", 0, "To",
+                   "its To text \"Hans\" names no user and is not an address: All and the packet's "
+                   "destination, the command line's address, are written instead"}}),
+      type3_case("ADateWithoutDigits", {}, {.date = "yesterday"},
+                 {{"date-text", 0, "Date", "its date has no digits: it is written as 19 blanks"}}),
+      type3_case("ADateThatCarries", {}, {.date = "19901301000000"},
+                 {{"date-text", 0, "Date",
+                   "its date has a field outside its range, carried into the next: it is written "
+                   "as \"Tue  1 Jan 91 00:00\""}}),
+      type3_case("ADateBeyondTheYear9999", {}, {.date = "99991231240000"},
+                 {{"date-text", 0, "Date",
+                   "its date lies outside the years 1 to 9999: it is written as 19 blanks"}}),
+      type3_case("AYearThatReadersTakeDifferently", {}, {.date = "20380101000000"},
+                 {{"date-year", 0, "Date",
+                   "its date's year 2038 is written as 38, which readers of the two-digit year "
+                   "take differently outside 1980 to 2037"}}),
+      type3_case("AYearOfNoTwoDigits", {}, {.date = "20690101000000"},
+                 {{"date-year", 0, "Date",
+                   "its date's year 2069 cannot be written in two digits: it is written as 69, "
+                   "which reads as 1969"}}),
+      {"Type3TextBytesThatDoNotDecode",
+       Input::packet,
+       undecodable.bytes,
+       {{"charset-decode", undecodable.text[0] + 3, "text",
+         "1 byte of the text does not decode as \"ASCII\", which its CHRS line names", 1}}},
+  };
+}
+
+// The findings of `bytes` as lumeno --check finds them, and the status of
+// its reading in *status (OUT).
+CheckFindings check_file(const std::string& bytes, PacketStatus* status) {
+  TempDir dir;
+  const std::string path = dir.write("packet", bytes);
+  LumenoForm form;
+  form.check = true;
+  form.silent = true;
+  PacketDiagnostics diagnostics;
+  CheckFindings kept;
+  std::uint64_t count = 0;
+  *status = check_packet(form, path.c_str(), diagnostics, &count, &kept);
+  EXPECT_EQ(count, kept.size());
+  return kept;
+}
+
+std::vector<CheckCase> every_case() {
+  std::vector<CheckCase> all = cases();
+  for (CheckCase& c : packet_cases()) all.push_back(std::move(c));
+  return all;
+}
+
 CheckFindings run(const CheckCase& c) {
   CheckFindings findings;
   const auto* bytes = reinterpret_cast<const unsigned char*>(c.bytes.data());
@@ -435,13 +692,20 @@ CheckFindings run(const CheckCase& c) {
     case Input::end:
       check_packet_end(END_OFFSET, c.bytes, c.behind, findings);
       break;
+    case Input::packet: {
+      PacketStatus status = PS_OK;
+      findings = check_file(c.bytes, &status);
+      EXPECT_STATUS(status, c.status);
+      break;
+    }
   }
   return findings;
 }
 
-std::optional<std::uint32_t> message_of(Input input) {
-  if (input == Input::end) return std::nullopt;
-  return input == Input::header ? 0 : 1;
+std::optional<std::uint32_t> message_of(Input input, std::int64_t message) {
+  if (message == NO_MESSAGE || (message == THE_INPUTS && input == Input::end)) return std::nullopt;
+  if (message == THE_INPUTS) return input == Input::header ? 0 : 1;
+  return static_cast<std::uint32_t>(message);
 }
 
 class PacketChecks : public ::testing::TestWithParam<CheckCase> {};
@@ -449,24 +713,27 @@ class PacketChecks : public ::testing::TestWithParam<CheckCase> {};
 TEST_P(PacketChecks, FindWhatTheInputBreaks) {
   const CheckCase& c = GetParam();
   const CheckFindings findings = run(c);
-  ASSERT_EQ(findings.size(), c.expected.size());
+  std::string listed;
+  for (const CheckFinding& f : findings) append_finding_line(listed, "packet", f);
+  ASSERT_EQ(findings.size(), c.expected.size()) << listed;
   for (std::size_t i = 0; i < findings.size(); ++i) {
     SCOPED_TRACE(c.expected[i].rule);
     const CheckFinding& found = findings[i];
     ASSERT_NE(found.rule, nullptr);
     EXPECT_EQ(found.rule->id, c.expected[i].rule);
     EXPECT_EQ(found.byte, c.expected[i].byte);
-    EXPECT_EQ(found.message, message_of(c.input));
+    EXPECT_EQ(found.message, message_of(c.input, c.expected[i].message));
     EXPECT_EQ(found.field, c.expected[i].field);
     EXPECT_EQ(found.text, c.expected[i].detail + "; " + std::string(found.rule->asks));
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryRule, PacketChecks, ::testing::ValuesIn(cases()), table::CaseName());
+INSTANTIATE_TEST_SUITE_P(EveryRule, PacketChecks, ::testing::ValuesIn(every_case()),
+                         table::CaseName());
 
 TEST(PacketChecksTable, HasACaseForEveryRule) {
   std::set<std::string> shown;
-  for (const CheckCase& c : cases())
+  for (const CheckCase& c : every_case())
     for (const Expected& e : c.expected) shown.insert(e.rule);
   for (const CheckRule& rule : check_rules())
     EXPECT_TRUE(shown.count(std::string(rule.id)) == 1) << rule.id;

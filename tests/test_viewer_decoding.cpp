@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "help_texts.h"
 #include "packet_files.h"
 #include "run_on_terminal.h"
 #include "run_program.h"
@@ -329,8 +330,7 @@ TEST(DecodedListing, UnknownCharsetIsAUsageFailure) {
   const ProgramRun run = run_program(LUMENO, {"--charset=X-UNKNOWN", "p"});
   EXPECT_EQ(run.exit_status, 255);
   EXPECT_EQ(run.output, "");
-  EXPECT_EQ(run.errors,
-            "lumeno: X-UNKNOWN: unknown character set\nUsage:  lumeno [options] [packet]\n");
+  EXPECT_EQ(run.errors, "lumeno: X-UNKNOWN: unknown character set\n" + LUMENO_USAGE);
 }
 
 }  // namespace

@@ -55,12 +55,14 @@ const std::vector<FaultPacket>& type2_packets() {
 // A form that the viewer writes, as the command line asks for it: the
 // decoded forms decode every message (from CP437 where it names no
 // character set), and the visible one is a terminal's, whose decoded texts
-// are written as they come.
+// are written as they come; the checks of --check, in the compiler form
+// and as JSON.
 struct ViewerForm {
   const char* name;
   LumenoMode mode;
   bool decoded;
   OutputForm shown = OutputForm::raw;
+  bool check = false;
 };
 
 constexpr ViewerForm FORMS[] = {
@@ -69,7 +71,9 @@ constexpr ViewerForm FORMS[] = {
     {"VisibleDecodedListing", LumenoMode::listing, true, OutputForm::visible_utf8},
     {"Summary", LumenoMode::summary, false},
     {"DecodedSummary", LumenoMode::summary, true},
-    {"Json", LumenoMode::json, false}};
+    {"Json", LumenoMode::json, false},
+    {"Check", LumenoMode::listing, false, OutputForm::raw, true},
+    {"CheckJson", LumenoMode::json, false, OutputForm::raw, true}};
 
 // A packet of one format in one form, and what the viewer may end with
 // when one of its file operations fails.
@@ -114,6 +118,7 @@ LumenoForm lumeno_form(const ViewerForm& form) {
   LumenoForm how;
   how.mode = form.mode;
   how.shown = form.shown;
+  how.check = form.check;
   if (form.decoded) {
     how.decoded_into = "UTF-8";
     how.fallback = "CP437";
@@ -122,10 +127,12 @@ LumenoForm lumeno_form(const ViewerForm& form) {
 }
 
 // The output without its end, which says how the run ended: the count line
-// and error report, or the JSON lines' last object. A JSON line that a
-// failure cut short ends with a newline of its own before it.
-std::string body_of(const std::string& output, LumenoMode mode) {
-  if (mode == LumenoMode::json) {
+// and error report, or the JSON lines' last object, or a check's summary
+// line. A JSON line that a failure cut short ends with a newline of its own
+// before it.
+std::string body_of(const std::string& output, const ViewerForm& form) {
+  const LumenoMode mode = form.mode;
+  if (mode == LumenoMode::json || form.check) {
     const std::size_t last = output.rfind('\n', output.size() >= 2 ? output.size() - 2 : 0);
     return last == std::string::npos ? std::string() : output.substr(0, last + 1);
   }
@@ -133,13 +140,20 @@ std::string body_of(const std::string& output, LumenoMode mode) {
   return end == std::string::npos ? output : output.substr(0, end);
 }
 
-// The count of messages that the output's end gives.
-long count_of(const std::string& output, LumenoMode mode) {
+// The count of messages that the output's end gives; of a check, the
+// count of findings (0 for a packet not checked).
+long count_of(const std::string& output, const ViewerForm& form) {
   static const std::regex JSON_COUNT("\"messages\":([0-9]+)");
   static const std::regex COUNT_LINE("\"Processed\" ([0-9]+) msgs");
+  static const std::regex FINDINGS("\"findings\":([0-9]+)|: ([0-9]+) findings? in |not checked");
   std::smatch match;
-  const std::string end = output.substr(body_of(output, mode).size());
-  return std::regex_search(end, match, mode == LumenoMode::json ? JSON_COUNT : COUNT_LINE)
+  const std::string end = output.substr(body_of(output, form).size());
+  if (form.check) {
+    if (!std::regex_search(end, match, FINDINGS)) return -1;
+    if (match[1].matched) return std::stol(match[1]);
+    return match[2].matched ? std::stol(match[2]) : 0;
+  }
+  return std::regex_search(end, match, form.mode == LumenoMode::json ? JSON_COUNT : COUNT_LINE)
              ? std::stol(match[1])
              : -1;
 }
@@ -163,7 +177,10 @@ class ViewerFaults : public ::testing::TestWithParam<ViewerFaultCase> {
     std::setvbuf(errors_, nullptr, _IONBF, 0);
     reference_ = run({});
     ASSERT_STATUS(reference_.status, PS_END_OF_PKT);
-    ASSERT_NE(body_of(reference_.output, GetParam().form.mode), "");
+    // A check of a packet that breaks nothing writes its summary alone.
+    if (!GetParam().form.check) {
+      ASSERT_NE(body_of(reference_.output, GetParam().form), "");
+    }
   }
   void TearDown() override {
     if (errors_ != nullptr) std::fclose(errors_);
@@ -185,7 +202,10 @@ class ViewerFaults : public ::testing::TestWithParam<ViewerFaultCase> {
         const DiagnosticSink sink{"lumeno", errors_, false};
         PacketProgress progress;
         PacketDiagnostics diagnostics(sink, GetParam().file_name, progress);
-        outcome.status = run_lumeno(lumeno_form(GetParam().form), path_.c_str(), diagnostics);
+        const LumenoForm form = lumeno_form(GetParam().form);
+        std::uint64_t findings = 0;
+        outcome.status = form.check ? check_packet(form, path_.c_str(), diagnostics, &findings)
+                                    : run_lumeno(form, path_.c_str(), diagnostics);
       }
       outcome.fault = armed.disarm();
     }
@@ -220,8 +240,9 @@ class ViewerFaults : public ::testing::TestWithParam<ViewerFaultCase> {
 };
 
 TEST_P(ViewerFaults, EveryAllocationFailure) {
-  const LumenoMode mode = GetParam().form.mode;
-  const std::string whole = body_of(reference_.output, mode);
+  const ViewerForm& form = GetParam().form;
+  const bool json = form.mode == LumenoMode::json;
+  const std::string whole = body_of(reference_.output, form);
   const long failures = fail_each_in_turn(
       FaultKind::allocation, [&](const Fault& fault) { return run(fault); },
       [&](const Outcome& outcome) {
@@ -231,9 +252,9 @@ TEST_P(ViewerFaults, EveryAllocationFailure) {
         // and says so: no message is written with a field lost, and what was
         // written before the failure stays as it was.
         EXPECT_STATUS(outcome.status, PS_NO_MEMORY);
-        EXPECT_LE(count_of(outcome.output, mode), count_of(reference_.output, mode));
-        std::string body = body_of(outcome.output, mode);
-        if (mode == LumenoMode::json && !body.empty() && !whole.starts_with(body))
+        EXPECT_LE(count_of(outcome.output, form), count_of(reference_.output, form));
+        std::string body = body_of(outcome.output, form);
+        if (json && !form.check && !body.empty() && !whole.starts_with(body))
           body.pop_back();  // the newline that ends a cut line
         EXPECT_TRUE(whole.starts_with(body)) << body;
         static const std::regex COUNT_LINE(
@@ -241,8 +262,17 @@ TEST_P(ViewerFaults, EveryAllocationFailure) {
             "[0-9]+\\)\n");
         static const std::regex JSON_END(
             "\\{\"record\":\"end\",\"messages\":[0-9]+,\"status\":1\\}\n");
-        EXPECT_TRUE(std::regex_match(outcome.output.substr(body_of(outcome.output, mode).size()),
-                                     mode == LumenoMode::json ? JSON_END : COUNT_LINE))
+        // A check that ran out of memory ends with the packet's summary,
+        // which says so; where memory ran out for the writer itself, there
+        // is none.
+        static const std::regex CHECK_END(
+            "(.*packet\\.(3kt|pkt): (.*; reading stopped|not checked): Out of memory \\(status "
+            "1\\)\n)?");
+        static const std::regex CHECK_JSON_END("(\\{\"record\":\"checked\",.*\"status\":1\\}\n)?");
+        const std::regex& end =
+            form.check ? (json ? CHECK_JSON_END : CHECK_END) : (json ? JSON_END : COUNT_LINE);
+        EXPECT_TRUE(
+            std::regex_match(outcome.output.substr(body_of(outcome.output, form).size()), end))
             << outcome.output;
         const std::string reported = errors();
         EXPECT_NE(reported.find(std::string("lumeno: ") + GetParam().file_name + ": out of memory"),
@@ -260,9 +290,13 @@ TEST_P(ViewerFaults, EveryFileOperationFailure) {
         [&](const Outcome& outcome) {
           expect_clean_end(outcome);
           if (!outcome.fault.hit) return;
-          const long count = count_of(outcome.output, GetParam().form.mode);
+          const long count = count_of(outcome.output, GetParam().form);
           EXPECT_GE(count, 0) << outcome.output;
-          EXPECT_LE(count, count_of(reference_.output, GetParam().form.mode));
+          // A failed read leaves the reader inside a text, whose lines a
+          // check may find to be a damaged header: a finding more.
+          if (!GetParam().form.check) {
+            EXPECT_LE(count, count_of(reference_.output, GetParam().form));
+          }
           switch (outcome.fault.operation) {
             case HostOperation::open:
               EXPECT_STATUS(outcome.status, PS_OPEN_ERROR);

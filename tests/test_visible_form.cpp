@@ -191,4 +191,24 @@ TEST(VisibleForm, LocaleFormLeavesTheProgramsLocale) {
     unsetenv("LC_ALL");
 }
 
+// Every byte quoted for a diagnostic or a finding is printable ASCII: a
+// printable character as it is, a quotation mark and a backslash behind a
+// backslash, every other byte as \xNN.
+TEST(QuotedByte, IsPrintableAsciiForEveryByte) {
+  for (unsigned value = 0; value < 256; ++value) {
+    const auto byte = static_cast<unsigned char>(value);
+    char out[QUOTED_BYTE_ROOM];
+    const std::string quoted(out, pkt_quote_byte(byte, out));
+    std::string expected;
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    if (byte == '"' || byte == '\\')
+      expected = std::string("\\") + static_cast<char>(byte);
+    else if (byte >= 0x20 && byte < 0x7F)
+      expected = std::string(1, static_cast<char>(byte));
+    else
+      expected = std::string("\\x") + HEX[byte >> 4] + HEX[byte & 0xF];
+    EXPECT_EQ(quoted, expected) << value;
+  }
+}
+
 }  // namespace

@@ -3,7 +3,9 @@
 // with and without a To or a Ref line, and with more or fewer additional
 // lines than the one before: a text that becomes absent, or a list element
 // left over, hands its room here instead of back to the allocator, and the
-// next header that needs such room takes it from here.
+// next header that needs such room takes it from here. Declared here too:
+// the reading of a message header with the first chunk of its text, which
+// the loop calls with that room.
 #pragma once
 
 #include <array>

@@ -428,6 +428,23 @@ FileHandle create_hidden(const char* directory, bool packet, std::uint32_t* numb
   return handle;
 }
 
+// Moves the hidden name `from` to `to` in one step, so that no moment, a
+// kill's included, leaves the file under both names; where the file system
+// cannot rename without replacing, a link and then an unlink. Fails with
+// EEXIST on anything at `to`, a link included.
+int move_name(int from_directory, const char* from, int to_directory, const char* to) noexcept {
+  if (::renameat2(from_directory, from, to_directory, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  if (::linkat(from_directory, from, to_directory, to, 0) != 0) return -1;
+  if (failed(HostOperation::unlink) || ::unlinkat(from_directory, from, 0) != 0) {
+    const int error = errno;
+    ::unlinkat(to_directory, to, 0);
+    errno = error;
+    return -1;
+  }
+  return 0;
+}
+
 // Drops the hidden name of `file` and the directory it stands in.
 void drop_hidden_name(HostFile& file) noexcept {
   if (file.directory_fd < 0) return;
@@ -717,15 +734,7 @@ int host_publish(FileHandle handle, const char* name) noexcept {
   HostFile* file = file_of(handle);
   if (file == nullptr || failed(HostOperation::create)) return -1;
   if (file->hidden_name[0] != '\0') {
-    // linkat fails with EEXIST on anything at the name, a link included.
-    if (::linkat(file->directory_fd, file->hidden_name, AT_FDCWD, name, 0) != 0) return -1;
-    if (failed(HostOperation::unlink) ||
-        ::unlinkat(file->directory_fd, file->hidden_name, 0) != 0) {
-      const int error = errno;
-      ::unlink(name);
-      errno = error;
-      return -1;
-    }
+    if (move_name(file->directory_fd, file->hidden_name, AT_FDCWD, name) != 0) return -1;
     file->hidden_name[0] = '\0';
     return 0;
   }
@@ -774,7 +783,7 @@ int host_name_packet(FileHandle handle, std::uint32_t* number) noexcept {
   for (;;) {
     packet_name_of(*number, packet);
     if (failed(HostOperation::create)) return -1;
-    if (::linkat(file->directory_fd, file->hidden_name, file->directory_fd, packet, 0) == 0) break;
+    if (move_name(file->directory_fd, file->hidden_name, file->directory_fd, packet) == 0) break;
     if (errno != EEXIST) return -1;
     // Something that keeps no reservation took the name: the packet takes
     // the next free number's hidden name as a second one, and then its
@@ -787,8 +796,6 @@ int host_name_packet(FileHandle handle, std::uint32_t* number) noexcept {
     ::unlinkat(file->directory_fd, file->hidden_name, 0);
     std::memcpy(file->hidden_name, next, sizeof next);
   }
-  if (failed(HostOperation::unlink) || ::unlinkat(file->directory_fd, file->hidden_name, 0) != 0)
-    return unname(*file, packet);
   file->hidden_name[0] = '\0';
   // The name itself is on disk only once its directory is.
   if (!synced(file->directory_fd)) return unname(*file, packet);

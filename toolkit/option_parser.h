@@ -1,6 +1,9 @@
 // The options of both programs' command lines, read by the C library's
 // getopt_long: -q and --quiet, -h and --help, --version, "--" that ends
-// them, and a program's own options, anywhere among the arguments.
+// them, and a program's own options, anywhere among the arguments. Also
+// the CommandLineAction that both programs' command lines yield, the
+// report of a usage failure, and the warning for each argument that a
+// program does not read.
 #pragma once
 
 #include <array>

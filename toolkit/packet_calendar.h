@@ -1,4 +1,5 @@
-// A calendar date and time of day, as a message's date text stands for it.
+// A calendar date and time of day, as a message's date text stands for it,
+// and its text (1990/01/05 08:30:00, or ISO 8601).
 #pragma once
 
 #include <cstddef>

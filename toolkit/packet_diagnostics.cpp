@@ -65,10 +65,42 @@ void PacketDiagnostics::report(const char* file_name, bool is_warning, const cha
   errno = saved_errno;
 }
 
+bool PacketDiagnostics::observe(const PacketNote& note, std::int64_t byte,
+                                std::optional<std::int64_t> message, const char* format,
+                                std::va_list arguments) noexcept {
+  if (observer_ == nullptr) return false;
+  const int saved_errno = errno;
+  char text[LINE_ROOM];
+  const int used = std::vsnprintf(text, sizeof text, format, arguments);
+  const std::size_t size = used < 0 ? 0 : std::min(static_cast<std::size_t>(used), sizeof text - 1);
+  observer_->noted(note, byte, message, std::string_view(text, size));
+  errno = saved_errno;
+  return true;
+}
+
+void PacketDiagnostics::message_prefix(char (&prefix)[80]) const noexcept {
+  std::snprintf(prefix, sizeof prefix,
+                "message %lld at byte %lld: ", static_cast<long long>(progress_->message_number),
+                static_cast<long long>(progress_->message_offset));
+}
+
 void PacketDiagnostics::failure(const char* format, ...) noexcept {
   std::va_list arguments;
   va_start(arguments, format);
   report(file_name_, false, "", format, arguments);
+  va_end(arguments);
+}
+
+void PacketDiagnostics::failure_at(const PacketNote& note, std::int64_t byte,
+                                   std::optional<std::int64_t> message, const char* format,
+                                   ...) noexcept {
+  std::va_list arguments;
+  va_start(arguments, format);
+  if (!observe(note, byte, message, format, arguments)) {
+    va_end(arguments);
+    va_start(arguments, format);
+    report(file_name_, false, "", format, arguments);
+  }
   va_end(arguments);
 }
 
@@ -79,14 +111,38 @@ void PacketDiagnostics::warning(const char* format, ...) noexcept {
   va_end(arguments);
 }
 
+void PacketDiagnostics::warning_at(const PacketNote& note, std::int64_t byte,
+                                   std::optional<std::int64_t> message, const char* format,
+                                   ...) noexcept {
+  std::va_list arguments;
+  va_start(arguments, format);
+  if (!observe(note, byte, message, format, arguments)) {
+    va_end(arguments);
+    va_start(arguments, format);
+    report(file_name_, true, "", format, arguments);
+  }
+  va_end(arguments);
+}
+
 void PacketDiagnostics::message_warning(const char* format, ...) noexcept {
   char prefix[80];
-  std::snprintf(prefix, sizeof prefix,
-                "message %lld at byte %lld: ", static_cast<long long>(progress_->message_number),
-                static_cast<long long>(progress_->message_offset));
+  message_prefix(prefix);
   std::va_list arguments;
   va_start(arguments, format);
   report(file_name_, true, prefix, format, arguments);
+  va_end(arguments);
+}
+
+void PacketDiagnostics::message_warning(const PacketNote& note, const char* format, ...) noexcept {
+  std::va_list arguments;
+  va_start(arguments, format);
+  if (!observe(note, progress_->message_offset, progress_->message_number, format, arguments)) {
+    va_end(arguments);
+    va_start(arguments, format);
+    char prefix[80];
+    message_prefix(prefix);
+    report(file_name_, true, prefix, format, arguments);
+  }
   va_end(arguments);
 }
 
@@ -107,10 +163,10 @@ void PacketDiagnostics::file_failure(const char* file_name, const char* format, 
 void PacketDiagnostics::crlf_line_end(std::int64_t offset) noexcept {
   if (crlf_reported_) return;
   crlf_reported_ = true;
-  warning(
-      "header lines end with CR LF, the first at byte %lld: each LF is read as the first "
-      "character of the line behind it",
-      static_cast<long long>(offset));
+  warning_at({PacketNoteKind::crlf_header_lines, "header lines"}, offset, progress_->message_number,
+             "header lines end with CR LF, the first at byte %lld: each LF is read as the first "
+             "character of the line behind it",
+             static_cast<long long>(offset));
 }
 
 void pkt_describe_not_type3(std::string_view first_bytes, char* text, std::size_t size) noexcept {

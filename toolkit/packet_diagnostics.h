@@ -2,15 +2,18 @@
 // warnings about what was skipped, refused or read in an odd way. Each is
 // one line "program: file: reason" on the sink's stream (standard error),
 // the form err(3) writes; standard output is left to the listings and
-// reports that callers parse.
+// reports that callers parse. Also the description of a file that is no
+// type 3 packet, from its first bytes.
 #pragma once
 
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
+#include "packet_observer.h"
 #include "packet_progress.h"
 #include "visible_form.h"
 
@@ -27,7 +30,8 @@ struct DiagnosticSink {
 // The diagnostics of one run. Every diagnostic about a message names it by
 // its number and offset, which it reads from the run's progress. One made
 // without a sink reports nothing; one made without a progress keeps its
-// own.
+// own. Where an observer is given, each warning and refusal of a note goes
+// to it instead of the sink, quiet or not; the others go to the sink.
 class PacketDiagnostics {
  public:
   PacketDiagnostics() noexcept = default;
@@ -40,11 +44,23 @@ class PacketDiagnostics {
 
   // A failure that ends the run, or of the run's files: always reported.
   void failure(const char* format, ...) noexcept __attribute__((format(printf, 2, 3)));
+  // A refusal of `note` that ends the run, at `byte` of the packet, of the
+  // message header numbered `message` (0 for the packet header): reported
+  // as failure() reports.
+  void failure_at(const PacketNote& note, std::int64_t byte, std::optional<std::int64_t> message,
+                  const char* format, ...) noexcept __attribute__((format(printf, 5, 6)));
   // Something skipped, refused, cut or read oddly; left out when quiet.
   void warning(const char* format, ...) noexcept __attribute__((format(printf, 2, 3)));
+  // A warning of `note` at `byte`, as failure_at's place; reported as
+  // warning() reports.
+  void warning_at(const PacketNote& note, std::int64_t byte, std::optional<std::int64_t> message,
+                  const char* format, ...) noexcept __attribute__((format(printf, 5, 6)));
   // A warning about the message whose header was read last, named by its
   // number and offset.
   void message_warning(const char* format, ...) noexcept __attribute__((format(printf, 2, 3)));
+  // The same, of `note`.
+  void message_warning(const PacketNote& note, const char* format, ...) noexcept
+      __attribute__((format(printf, 3, 4)));
   // The same about another file of the run (the converter's output), or
   // another text of its command line.
   void file_warning(const char* file_name, const char* format, ...) noexcept
@@ -56,6 +72,10 @@ class PacketDiagnostics {
   // The run's progress, which the loop and the readers keep.
   PacketProgress& progress() noexcept { return *progress_; }
 
+  // The run's observer, nullptr where it has none.
+  PacketObserver* observer() const noexcept { return observer_; }
+  void set_observer(PacketObserver* observer) noexcept { observer_ = observer; }
+
   // Warns once per packet that its header lines end with CR LF: the line
   // at `offset` is the first seen to.
   void crlf_line_end(std::int64_t offset) noexcept;
@@ -63,11 +83,17 @@ class PacketDiagnostics {
  private:
   void report(const char* file_name, bool is_warning, const char* prefix, const char* format,
               std::va_list arguments) noexcept;
+  // Hands a note's text to the observer; false where there is none.
+  bool observe(const PacketNote& note, std::int64_t byte, std::optional<std::int64_t> message,
+               const char* format, std::va_list arguments) noexcept;
+  // The prefix "message N at byte B: " of the message in hand.
+  void message_prefix(char (&prefix)[80]) const noexcept;
 
   const DiagnosticSink* sink_ = nullptr;
   const char* file_name_ = nullptr;
   PacketProgress own_progress_;
   PacketProgress* progress_ = &own_progress_;
+  PacketObserver* observer_ = nullptr;
   bool crlf_reported_ = false;
 };
 

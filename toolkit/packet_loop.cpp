@@ -21,15 +21,19 @@ bool ends_message(const char* text, std::int16_t length) noexcept {
 // 3 text ends with a NUL, a type 2 text may run to the end of the file.
 enum class CutTexts { warned, silent };
 
-// Warns, where `cut_texts` asks for it, that the message whose text ended
-// with a chunk of `length` bytes and no NUL met the end of the file: a read
-// gives fewer bytes than asked only there. Not so where a read failed or
-// was stopped, or a full chunk ended a text that a hook ended early.
-void report_cut_text(PacketDiagnostics& report, CutTexts cut_texts, std::int16_t length,
-                     PacketStatus status) noexcept {
-  if (cut_texts == CutTexts::warned && length < TEXT_CHUNK_SIZE && status == PS_OK &&
-      !pkt_stop_requested())
-    report.message_warning("the file ends inside its text; the packet may be cut short");
+// Tells, of the message whose text ended with a chunk of `length` bytes
+// and no NUL, that it met the end of the file: a read gives fewer bytes
+// than asked only there. Not so where a read failed or was stopped, or a
+// full chunk ended a text that a hook ended early. A warning where
+// `cut_texts` asks for one; the observer, where the run has one, is told
+// where the file ends.
+void report_cut_text(PacketDiagnostics& report, CutTexts cut_texts, FileHandle handle,
+                     std::int16_t length, PacketStatus status) noexcept {
+  if (length >= TEXT_CHUNK_SIZE || status != PS_OK || pkt_stop_requested()) return;
+  if (PacketObserver* observer = report.observer()) observer->text_cut(host_tell(handle));
+  if (cut_texts == CutTexts::warned)
+    report.message_warning({PacketNoteKind::text_without_nul, "text"},
+                           "the file ends inside its text; the packet may be cut short");
 }
 
 // Hands one message, whose first chunk is in `text`, to the hooks. False
@@ -44,7 +48,7 @@ bool deliver_message(const PacketHooks& hooks, void* context, FileHandle handle,
     if (*status != PS_OK || length == 0) break;
     if (hooks.on_message_text(context, packet, message, text, length, status) != 0) break;
   }
-  if (!ends_message(text, length)) report_cut_text(report, cut_texts, length, *status);
+  if (!ends_message(text, length)) report_cut_text(report, cut_texts, handle, length, *status);
   if (hooks.on_message_end != nullptr) hooks.on_message_end(context, packet, message);
   return true;
 }
@@ -56,6 +60,15 @@ bool deliver_message(const PacketHooks& hooks, void* context, FileHandle handle,
 // its text into `text` as pkt_read_text does, with that chunk's length and
 // status. A text that the end of the file cuts short is reported where
 // `cut_texts` asks for it.
+// Tells the observer, where the run has one, where the first chunk that
+// was just read, `length` bytes, begins.
+void show_text_start(FileHandle handle, PacketDiagnostics& report, const MessageHeaderPtr& message,
+                     std::int16_t length, PacketStatus status) noexcept {
+  PacketObserver* observer = report.observer();
+  if (observer == nullptr || !message || status != PS_OK || length <= 0) return;
+  observer->text_begins(host_tell(handle) - length);
+}
+
 template <typename ReadMessageStart>
 void process_messages(const PacketHooks& hooks, void* context, FileHandle handle,
                       const PacketHeader* packet, char* text, PacketStatus* status,
@@ -65,6 +78,7 @@ void process_messages(const PacketHooks& hooks, void* context, FileHandle handle
   for (;;) {
     std::int16_t length = 0;
     message = read_message_start(handle, std::move(message), &length, status);
+    show_text_start(handle, report, message, length, *status);
     if (*status != PS_OK || !message) return;
     if (hooks.filter_message(context, message.get(), status) != 0) {
       *status = PS_OK;
@@ -72,7 +86,7 @@ void process_messages(const PacketHooks& hooks, void* context, FileHandle handle
       continue;
     }
     if (length == 0) {  // nothing was left in the file
-      report_cut_text(report, cut_texts, length, *status);
+      report_cut_text(report, cut_texts, handle, length, *status);
       continue;
     }
     report.progress().deliver_message();

@@ -1,4 +1,6 @@
-// The processing loop that reads a whole packet and hands it to the hooks.
+// The processing loop that reads a whole packet, type 3 or type 2, from
+// open to close and hands it to the hooks: pkt_process_with takes them in
+// a PacketHooks record, pkt_process by their names.
 #pragma once
 
 #include <cstdint>

@@ -26,6 +26,8 @@ static_assert(HEADER_WINDOW <= TEXT_CHUNK_SIZE,
 // packet header's version lies within them.
 constexpr std::size_t SIGNATURE_PEEK = 32;
 
+constexpr PacketNote DAMAGED_HEADER{PacketNoteKind::damaged_header, "message header"};
+
 // How a header line ended. The two that cut a line short come last, so
 // that one comparison tells them from the others.
 enum class LineEnd { cr, file, nul, length };
@@ -628,10 +630,10 @@ void pkt_report_early_end(FileHandle handle, std::int64_t offset,
   if (position < 0 || left_in_file < 0 || offset < 0) return;
   const std::int64_t left = left_in_file + position - (offset + 1);
   if (left > 0)
-    diagnostics->warning(
-        "the packet ends at byte %lld, where an empty line stands in the place "
-        "of a message's From line; the %lld bytes behind it are not read",
-        static_cast<long long>(offset), static_cast<long long>(left));
+    diagnostics->warning_at({PacketNoteKind::early_end, "packet end"}, offset, std::nullopt,
+                            "the packet ends at byte %lld, where an empty line stands in the place "
+                            "of a message's From line; the %lld bytes behind it are not read",
+                            static_cast<long long>(offset), static_cast<long long>(left));
 }
 
 MessageHeaderPtr pkt_read_msg_start_in(FileHandle handle, MessageHeaderPtr previous,
@@ -704,10 +706,10 @@ MessageHeaderPtr pkt_read_msg_start_in(FileHandle handle, MessageHeaderPtr previ
     }
     if (skipped == -1) {
       if (*status == PS_END_OF_PKT)
-        report.message_warning("damaged header at the end of the file: %s", reason);
+        report.message_warning(DAMAGED_HEADER, "damaged header at the end of the file: %s", reason);
       return nullptr;
     }
-    report.message_warning("damaged header skipped: %s", reason);
+    report.message_warning(DAMAGED_HEADER, "damaged header skipped: %s", reason);
     if (retries == MSG_HEADER_RETRIES) {
       *status = PS_BAD_MSG_HEADER;
       report.failure("%d damaged message headers in a row: processing stops at byte %lld",

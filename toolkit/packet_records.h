@@ -1,5 +1,5 @@
 // The heap records that hold a packet header, a message header and their
-// additional header lines.
+// additional header lines, and the storing of texts in the room they have.
 #pragma once
 
 #include <cstdint>

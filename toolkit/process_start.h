@@ -1,4 +1,5 @@
-// What both programs set up before they open any file.
+// What both programs set up before they open any file: closed standard
+// descriptors opened onto /dev/null, and SIGXFSZ ignored.
 #pragma once
 
 // Makes sure that descriptors 0, 1 and 2 are open, onto /dev/null where one

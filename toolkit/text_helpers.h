@@ -1,4 +1,5 @@
-// Small clean-up helpers on texts.
+// Small clean-up helpers on texts: control characters, trailing CRs, and
+// the split of a message ID.
 #pragma once
 
 #include <cstdint>

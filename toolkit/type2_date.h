@@ -1,4 +1,5 @@
-// The date field of a packed message as a type 3 date text.
+// The date field of a packed message as a type 3 date text and as a
+// calendar date.
 #pragma once
 
 #include <cstddef>

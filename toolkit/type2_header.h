@@ -1,5 +1,6 @@
 // The 58-byte header of a type 2 packet in its three layouts: the plain one
-// of FTS-0001, type 2.2 of FSC-0045 and type 2+ of FSC-0048.
+// of FTS-0001, type 2.2 of FSC-0045 and type 2+ of FSC-0048, decoded from
+// its bytes; and the text of an address that it holds.
 #pragma once
 
 #include <cstddef>

@@ -73,6 +73,9 @@ constexpr std::size_t FIXED_SIZE = 34;  // the texts follow one another from her
 constexpr std::size_t TO_USER_WIDTH = 36;
 constexpr std::size_t FROM_USER_WIDTH = 36;
 constexpr std::size_t SUBJECT_WIDTH = 72;
+// The most bytes of a record: its fixed bytes and its three texts, each
+// within its field.
+constexpr std::size_t RECORD_MAX = FIXED_SIZE + TO_USER_WIDTH + FROM_USER_WIDTH + SUBJECT_WIDTH;
 }  // namespace PackedMessage
 
 }  // namespace type2_layout

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "byte_words.h"
@@ -226,6 +227,7 @@ enum class Outcome { ok, no_memory, read_failed };
 // What the leading lines of one text have filled so far.
 struct LeadingState {
   std::unique_ptr<ExtensionLine>* slot;  // where the next additional line goes
+  PacketObserver* observer;              // shown each line taken, where there is one
   bool area_taken = false;
   bool id_taken = false;
   bool ref_taken = false;
@@ -290,6 +292,7 @@ Outcome take_leading_lines(FileHandle handle, MessageHeader& header, LeadingStat
     } else {
       return Outcome::ok;
     }
+    if (state.observer != nullptr) state.observer->text_bytes(std::string_view(bytes, used));
     host_consume(handle, used);
     taken += used;
   }
@@ -297,8 +300,9 @@ Outcome take_leading_lines(FileHandle handle, MessageHeader& header, LeadingStat
 
 // The leading lines of a text into a header that may hold those of an
 // earlier message: what they do not fill is cleared.
-Outcome read_leading_lines(FileHandle handle, MessageHeader& header, AddressLines& lines) noexcept {
-  LeadingState state{&header.extensions};
+Outcome read_leading_lines(FileHandle handle, MessageHeader& header, AddressLines& lines,
+                           PacketObserver* observer) noexcept {
+  LeadingState state{&header.extensions, observer};
   const Outcome outcome = take_leading_lines(handle, header, state, lines);
   if (!state.area_taken) header.area.reset();
   if (!state.id_taken) header.id.reset();
@@ -419,24 +423,49 @@ MessageHeaderPtr out_of_memory(PacketDiagnostics& report, PacketStatus* status) 
 }
 
 // Behind the end marker at `end`: zero bytes are padding; anything else is
-// reported.
+// reported. The observer, where there is one, is shown the end.
 void check_behind_end(FileHandle handle, std::int64_t end, PacketDiagnostics& report) noexcept {
   std::int64_t behind = 0;
-  bool padding = true;
+  std::optional<std::int64_t> first_not_zero;
   for (;;) {
     const char* bytes = nullptr;
     const std::int64_t count = host_peek(handle, SCAN_BLOCK_SIZE, &bytes);
     if (count <= 0) break;
     const auto size = static_cast<std::size_t>(count);
-    for (std::size_t i = 0; padding && i < size; ++i) padding = bytes[i] == '\0';
+    for (std::size_t i = 0; !first_not_zero && i < size; ++i)
+      if (bytes[i] != '\0')
+        first_not_zero = end + static_cast<std::int64_t>(MARKER_SIZE + i) + behind;
     host_consume(handle, size);
     behind += count;
   }
-  if (!padding)
+  if (PacketObserver* observer = report.observer())
+    observer->type2_end(end, std::string_view("\0\0", MARKER_SIZE), behind, first_not_zero);
+  if (first_not_zero)
     report.warning(
         "the packet ends with its end marker at byte %lld; the %lld bytes behind it are not "
         "listed",
         static_cast<long long>(end), static_cast<long long>(behind));
+}
+
+// Shows the observer, where there is one, a packed message that begins at
+// `start`, whose first `read` bytes are in `fixed`: as many of its bytes
+// as the file has up to the most that a record takes, before the reader
+// judges them.
+void show_record(FileHandle handle, PacketDiagnostics& report, std::int64_t start,
+                 const unsigned char* fixed, std::size_t read) noexcept {
+  PacketObserver* observer = report.observer();
+  if (observer == nullptr) return;
+  char record[PackedMessage::RECORD_MAX];
+  std::memcpy(record, fixed, read);
+  const char* bytes = nullptr;
+  const std::int64_t count = host_peek(handle, sizeof record - read, &bytes);
+  // A record that cannot be read is the read error's, not a record cut
+  // short: none is shown.
+  if (count < 0) return;
+  const auto more = static_cast<std::size_t>(count);
+  if (more > 0) std::memcpy(record + read, bytes, more);
+  observer->type2_record(report.progress().message_number, start,
+                         std::string_view(record, read + more));
 }
 
 }  // namespace
@@ -465,6 +494,8 @@ PacketHeaderPtr pkt_read_type2_header(FileHandle handle, Type2Packet* packet,
     *status = PS_BAD_PKT_HEADER;
     return nullptr;
   }
+  if (PacketObserver* observer = report.observer())
+    observer->type2_header(std::span<const unsigned char, TYPE2_HEADER_SIZE>(bytes));
   packet->header = pkt_decode_type2_header(bytes);
   PacketHeaderPtr header = pkt_new_header();
   if (!header || !fill_packet_header(*header, packet->header)) {
@@ -487,8 +518,14 @@ MessageHeaderPtr pkt_read_type2_msg_header(FileHandle handle, Type2Packet* packe
   const Read type = read_exact(handle, fixed, MARKER_SIZE);
   if (type == Read::failed) return fail(status, PS_READ_ERROR);
   if (type == Read::cut_short) {
+    const std::int64_t end = host_tell(handle);
+    if (PacketObserver* observer = report.observer())
+      observer->type2_end(start,
+                          std::string_view(reinterpret_cast<const char*>(fixed),
+                                           static_cast<std::size_t>(end - start)),
+                          0, std::nullopt);
     report.warning("the file ends at byte %lld, before the end marker of the packet",
-                   static_cast<long long>(host_tell(handle)));
+                   static_cast<long long>(end));
     return fail(status, PS_END_OF_PKT);
   }
   const std::uint16_t msg_type = word_at(fixed, M::msg_type);
@@ -497,6 +534,7 @@ MessageHeaderPtr pkt_read_type2_msg_header(FileHandle handle, Type2Packet* packe
     return fail(status, PS_END_OF_PKT);
   }
   report.progress().begin_message(start);
+  show_record(handle, report, start, fixed, MARKER_SIZE);
   if (msg_type != 2) {
     report.failure("message %lld at byte %lld: damaged packed message: its type is %u, not 2",
                    static_cast<long long>(report.progress().message_number),
@@ -521,10 +559,24 @@ MessageHeaderPtr pkt_read_type2_msg_header(FileHandle handle, Type2Packet* packe
   MessageHeaderPtr header = previous ? std::move(previous) : pkt_new_msg_header();
   if (!header) return out_of_memory(report, status);
   AddressLines lines;
-  const Outcome leading = read_leading_lines(handle, *header, lines);
+  const Outcome leading = read_leading_lines(handle, *header, lines, report.observer());
   if (leading == Outcome::read_failed) return fail(status, PS_READ_ERROR);
   if (leading == Outcome::no_memory) return out_of_memory(report, status);
 
+  header->attribute = word_at(fixed, M::attribute);
+  header->from_type2 = true;
+  // An observer that checks the bytes itself reads no parties: they are
+  // left out, and so is the look-ahead for the author's Origin line.
+  if (const PacketObserver* observer = report.observer();
+      observer != nullptr && !observer->wants_parties()) {
+    header->from.reset();
+    header->to.reset();
+    header->subject.reset();
+    header->date.reset();
+    header->type2 = Type2MessageFields{};
+    *status = PS_OK;
+    return header;
+  }
   const Type2Header& packet_header = packet->header;
   Type2MessageFields& known = header->type2;
   known.record_origin =
@@ -543,8 +595,6 @@ MessageHeaderPtr pkt_read_type2_msg_header(FileHandle handle, Type2Packet* packe
   if (author == Lookup::read_failed) return fail(status, PS_READ_ERROR);
   known.to_address.reset();
   if (!conference) known.to_address = known.record_destination;
-  header->attribute = word_at(fixed, M::attribute);
-  header->from_type2 = true;
   if (!store_user(header->from, from_user, &known.from_address, &known.from_name_length) ||
       !store_user(header->to, to_user, conference ? nullptr : &*known.to_address,
                   &known.to_name_length) ||

@@ -68,7 +68,10 @@ PacketHeaderPtr pkt_read_type2_header(FileHandle handle, Type2Packet* packet,
 // mail has none. The date is the date field as it stands; its calendar
 // date keeps the seconds of a date text that has them. The header's
 // `type2` holds the names' lengths, the addresses, the record's nodes and
-// the calendar date; the attribute word is the record's.
+// the calendar date; the attribute word is the record's. Where the run's
+// observer wants no parties (PacketObserver::wants_parties), From, To,
+// the subject, the date and `type2` are left out (absent, or as a new
+// record has them), and the text is not looked ahead into.
 MessageHeaderPtr pkt_read_type2_msg_header(FileHandle handle, Type2Packet* packet,
                                            MessageHeaderPtr previous,
                                            PacketStatus* status) noexcept;

@@ -142,8 +142,12 @@ bool pkt_is_hidden_character(char32_t code_point) noexcept {
 }
 
 OutputForm pkt_locale_visible_form() noexcept {
-  // A locale of its own, so that the program's stays as it is.
-  const locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+  // A locale of its own, so that the program's stays as it is. One that
+  // could not be loaded is tried once more: memory may have run out for it
+  // for a moment, and its form is no choice of the user's.
+  locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+  if (locale == static_cast<locale_t>(nullptr))
+    locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
   if (locale == static_cast<locale_t>(nullptr)) return OutputForm::visible_bytes;
   const bool utf8 = std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
   freelocale(locale);
@@ -212,4 +216,22 @@ void pkt_print_visible(std::FILE* stream, std::string_view text, OutputForm form
   pkt_write_visible(
       text.data(), text.size(), form, VisiblePlace::field,
       [stream](const char* piece, std::size_t size) { std::fwrite(piece, 1, size, stream); });
+}
+
+std::size_t pkt_quote_byte(unsigned char byte, char* out) noexcept {
+  static constexpr char HEX[] = "0123456789ABCDEF";
+  if (byte == '"' || byte == '\\') {
+    out[0] = '\\';
+    out[1] = static_cast<char>(byte);
+    return 2;
+  }
+  if (byte >= 0x20 && byte < 0x7F) {
+    out[0] = static_cast<char>(byte);
+    return 1;
+  }
+  out[0] = '\\';
+  out[1] = 'x';
+  out[2] = HEX[byte >> 4];
+  out[3] = HEX[byte & 0xFU];
+  return QUOTED_BYTE_ROOM;
 }

@@ -2,6 +2,9 @@
 // what a decoder made of them, file names) that a terminal would take as
 // commands, or that would hide or reorder what it shows, are shown as text
 // instead. Both programs show everything bound for a terminal through it.
+// The place of the bytes decides which of TAB, LF and CR stay, the form
+// (raw, or visible as the locale's character set asks) how the rest
+// shows; a descriptor's form is raw unless it is a terminal.
 #pragma once
 
 #include <cstddef>
@@ -117,3 +120,13 @@ void pkt_append_visible(std::string& out, std::string_view bytes, OutputForm for
 
 // Writes `text` in `form` to `stream`, as a field.
 void pkt_print_visible(std::FILE* stream, std::string_view text, OutputForm form) noexcept;
+
+// The most bytes that pkt_quote_byte writes.
+inline constexpr std::size_t QUOTED_BYTE_ROOM = 4;
+
+// A byte of a packet's text as a diagnostic or a finding quotes it for a
+// person, so that none reaches a terminal as a command: a printable ASCII
+// character as it is, a quotation mark and a backslash behind a backslash,
+// every other byte as \xNN (two upper-case hexadecimal digits). Writes it
+// at `out` (room for QUOTED_BYTE_ROOM bytes) and yields its length.
+std::size_t pkt_quote_byte(unsigned char byte, char* out) noexcept;

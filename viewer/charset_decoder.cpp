@@ -9,6 +9,7 @@
 #include <new>
 
 #include "byte_words.h"
+#include "memory_probe.h"
 #include "utf8_sequences.h"
 
 namespace {
@@ -49,11 +50,17 @@ std::size_t sequence_length(unsigned char lead) noexcept {
 }
 
 // The conversion that iconv_open gives, none where it fails (it then gives
-// the handle whose bits are those of -1).
+// the handle whose bits are those of -1), with errno ENOMEM where memory
+// ran out, whatever iconv_open called it. A conversion that did not open
+// is tried once more, since the memory that its module needed may be back.
 std::optional<iconv_t> open_conversion(const char* to, const char* from) noexcept {
-  const iconv_t handle = iconv_open(to, from);
-  if (reinterpret_cast<std::intptr_t>(handle) == -1) return std::nullopt;
-  return handle;
+  iconv_t handle = iconv_open(to, from);
+  if (reinterpret_cast<std::intptr_t>(handle) == -1 && errno != ENOMEM)
+    handle = iconv_open(to, from);
+  if (reinterpret_cast<std::intptr_t>(handle) != -1) return handle;
+  const int error = errno;
+  errno = error == ENOMEM || pkt_memory_ran_out() ? ENOMEM : error;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -97,7 +104,7 @@ bool CharsetDecoder::decode_alone(unsigned char byte, std::string& out) {
   if (iconv(*to_utf8_, &in, &left, &at, &room) == static_cast<std::size_t>(-1)) {
     // EINVAL: the start of a character of several bytes.
     if (errno != EILSEQ) return false;
-    put_undecodable(byte, out);
+    put_undecodable(byte, 0, out);
     return true;
   }
   // A byte that gives nothing is held back, or shifts a state.
@@ -106,7 +113,7 @@ bool CharsetDecoder::decode_alone(unsigned char byte, std::string& out) {
   if (iconv(*to_utf8_, nullptr, nullptr, &at, &room) == static_cast<std::size_t>(-1) ||
       at != written)
     return false;
-  put_utf8(buffer, static_cast<std::size_t>(written - buffer), out);
+  put_utf8(buffer, static_cast<std::size_t>(written - buffer), 0, out);
   return true;
 }
 
@@ -119,6 +126,8 @@ void CharsetDecoder::read_single_bytes() {
   const auto done = [this] {
     iconv(*to_utf8_, nullptr, nullptr, nullptr, nullptr);
     undecodable_ = 0;
+    text_offset_ = 0;
+    first_undecodable_.reset();
   };
   char all[256];
   for (std::size_t byte = 0; byte < std::size(all); ++byte) {
@@ -151,13 +160,18 @@ CharsetDecoder::~CharsetDecoder() {
   if (from_utf8_) iconv_close(*from_utf8_);
 }
 
+void CharsetDecoder::begin_text() noexcept {
+  if (!text_ended_) return;
+  text_ended_ = false;
+  text_offset_ = 0;
+  first_undecodable_.reset();
+}
+
 bool CharsetDecoder::decode(const char* bytes, std::size_t size, std::string& out) noexcept {
+  begin_text();
   try {
     if (byte_forms_) {
-      const std::size_t start = out.size();
-      out.resize(start + byte_forms_->room_for(size));
-      const char* const end = byte_forms_->write(bytes, size, out.data() + start, undecodable_);
-      out.resize(static_cast<std::size_t>(end - out.data()));
+      decode_by_table(bytes, size, out);
       return true;
     }
     if (carry_size_ == 0) {
@@ -166,6 +180,7 @@ bool CharsetDecoder::decode(const char* bytes, std::size_t size, std::string& ou
       joined_.clear();
       joined_.append(carry_, carry_size_);
       joined_.append(bytes, size);
+      text_offset_ -= carry_size_;
       carry_size_ = 0;
       convert(joined_.data(), joined_.size(), false, out);
     }
@@ -176,11 +191,16 @@ bool CharsetDecoder::decode(const char* bytes, std::size_t size, std::string& ou
 }
 
 bool CharsetDecoder::finish(std::string& out) noexcept {
+  begin_text();
   // A character set of single bytes keeps nothing, and has no state.
-  if (byte_forms_) return true;
+  if (byte_forms_) {
+    text_ended_ = true;
+    return true;
+  }
   try {
     const std::size_t carried = carry_size_;
     carry_size_ = 0;
+    text_offset_ -= carried;
     convert(carry_, carried, true, out);
     // Back to the initial shift state, writing what a stateful character
     // set asks for to return there.
@@ -188,12 +208,27 @@ bool CharsetDecoder::finish(std::string& out) noexcept {
     char* at = buffer;
     std::size_t room = sizeof buffer;
     if (iconv(*to_utf8_, nullptr, nullptr, &at, &room) != static_cast<std::size_t>(-1))
-      put_utf8(buffer, static_cast<std::size_t>(at - buffer), out);
+      put_utf8(buffer, static_cast<std::size_t>(at - buffer), text_offset_, out);
     iconv(*to_utf8_, nullptr, nullptr, nullptr, nullptr);
+    text_ended_ = true;
     return true;
   } catch (const std::bad_alloc&) {
     return false;
   }
+}
+
+void CharsetDecoder::decode_by_table(const char* bytes, std::size_t size, std::string& out) {
+  const std::size_t start = out.size();
+  out.resize(start + byte_forms_->room_for(size));
+  const std::uint64_t before = undecodable_;
+  const char* const end = byte_forms_->write(bytes, size, out.data() + start, undecodable_);
+  out.resize(static_cast<std::size_t>(end - out.data()));
+  if (undecodable_ != before && !first_undecodable_) {
+    std::size_t i = 0;
+    while (byte_forms_->undecodable[static_cast<unsigned char>(bytes[i])] == 0) ++i;
+    first_undecodable_ = text_offset_ + i;
+  }
+  text_offset_ += size;
 }
 
 void CharsetDecoder::convert(const char* input, std::size_t size, bool last, std::string& out) {
@@ -201,29 +236,37 @@ void CharsetDecoder::convert(const char* input, std::size_t size, bool last, std
   // not write through.
   char* in = const_cast<char*>(input);
   std::size_t left = size;
+  // Where the input lies in the text in hand.
+  const auto offset_of = [this, input](const char* at) {
+    return text_offset_ + static_cast<std::uint64_t>(at - input);
+  };
   while (left > 0) {
     char buffer[1024];
     char* at = buffer;
     std::size_t room = sizeof buffer;
+    const std::uint64_t converted_from = offset_of(in);
     const std::size_t result = iconv(*to_utf8_, &in, &left, &at, &room);
     const int error = errno;
-    put_utf8(buffer, static_cast<std::size_t>(at - buffer), out);
+    put_utf8(buffer, static_cast<std::size_t>(at - buffer), converted_from, out);
     if (result != static_cast<std::size_t>(-1) || error == E2BIG) continue;
     if (error == EINVAL && !last && left < sizeof carry_) {
       std::memcpy(carry_, in, left);
       carry_size_ = left;
+      text_offset_ = offset_of(in + left);
       return;
     }
     // A byte that begins no character, or the start of one that the text
     // ends inside: it is shown, and decoding goes on behind it.
-    put_undecodable(static_cast<unsigned char>(*in), out);
+    put_undecodable(static_cast<unsigned char>(*in), offset_of(in), out);
     if (resets_after_error_) iconv(*to_utf8_, nullptr, nullptr, nullptr, nullptr);
     ++in;
     --left;
   }
+  text_offset_ = offset_of(in);
 }
 
-void CharsetDecoder::put_utf8(const char* bytes, std::size_t size, std::string& out) {
+void CharsetDecoder::put_utf8(const char* bytes, std::size_t size, std::uint64_t at_input,
+                              std::string& out) {
   const auto* at = reinterpret_cast<const unsigned char*>(bytes);
   std::size_t run = 0;  // the bytes before `i` that are valid UTF-8
   std::size_t i = 0;
@@ -235,15 +278,16 @@ void CharsetDecoder::put_utf8(const char* bytes, std::size_t size, std::string& 
       continue;
     }
     put_target(bytes + run, i - run, out);
-    put_undecodable(at[i], out);
+    put_undecodable(at[i], at_input, out);
     run = ++i;
   }
   put_target(bytes + run, size - run, out);
 }
 
-void CharsetDecoder::put_undecodable(unsigned char byte, std::string& out) {
+void CharsetDecoder::put_undecodable(unsigned char byte, std::uint64_t at, std::string& out) {
   put_hex(byte, out);
   ++undecodable_;
+  if (!first_undecodable_) first_undecodable_ = at;
 }
 
 void CharsetDecoder::put_target(const char* bytes, std::size_t size, std::string& out) {

@@ -1,5 +1,9 @@
 // Texts decoded from the character set that a message names into the one
-// of the locale (or into UTF-8), with iconv.
+// of the locale (or into UTF-8), with iconv behind an object: chunk by
+// chunk, or through a table that iconv fills for a character set of single
+// bytes; bytes that do not decode and what iconv writes that is no UTF-8
+// shown as \xNN, a UTF-7 decoder back in its initial state behind a bad
+// byte.
 #pragma once
 
 #include <iconv.h>
@@ -83,17 +87,30 @@ class CharsetDecoder {
   // The bytes shown as \xNN since the decoder was made.
   std::uint64_t undecodable_bytes() const noexcept { return undecodable_; }
 
+  // Where in the text in hand, or the one that finish ended last (its
+  // bytes handed to decode, counted from 0), the first byte lies that is
+  // shown as \xNN: a byte that does not decode, exactly; for what iconv
+  // writes that is no UTF-8, the first byte of the input that it converted
+  // at once. None while there is none.
+  std::optional<std::uint64_t> first_undecodable() const noexcept { return first_undecodable_; }
+
  private:
   // The bytes of `input`, decoded into `out`; `last` where the text ends
   // with them, else an incomplete character at their end is kept.
   void convert(const char* input, std::size_t size, bool last, std::string& out);
   // Appends what iconv wrote into UTF-8, converted into the target; a byte
   // that is no part of a valid sequence is shown as \xNN.
-  void put_utf8(const char* bytes, std::size_t size, std::string& out);
+  void put_utf8(const char* bytes, std::size_t size, std::uint64_t at, std::string& out);
   // Appends valid UTF-8 converted into the target.
   void put_target(const char* bytes, std::size_t size, std::string& out);
-  // Shows a byte as \xNN and counts it.
-  void put_undecodable(unsigned char byte, std::string& out);
+  // A text begins where finish ended the last one.
+  void begin_text() noexcept;
+  // Shows a byte as \xNN and counts it; `at` is where it comes from in the
+  // text in hand.
+  void put_undecodable(unsigned char byte, std::uint64_t at, std::string& out);
+  // Decodes through byte_forms_, counting the bytes shown as \xNN and
+  // keeping where the first of them lies.
+  void decode_by_table(const char* bytes, std::size_t size, std::string& out);
   // Fills byte_forms_ where the character set is one of single bytes.
   // Throws std::bad_alloc when memory is exhausted.
   void read_single_bytes();
@@ -107,6 +124,11 @@ class CharsetDecoder {
   // The character set goes back to its initial state after a bad byte.
   bool resets_after_error_ = false;
   std::uint64_t undecodable_ = 0;
+  // The bytes of the text in hand before those of the conversion under
+  // way, and where in the text the first one shown as \xNN lies.
+  std::uint64_t text_offset_ = 0;
+  std::optional<std::uint64_t> first_undecodable_;
+  bool text_ended_ = false;  // finish ended the text; the next begins with the next call
   // The start of a character that the last chunk ended inside.
   char carry_[16] = {};
   std::size_t carry_size_ = 0;

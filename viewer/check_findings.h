@@ -11,6 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "json_text.h"
+#include "packet_observer.h"
+#include "packet_status.h"
+#include "type2_header.h"
+
 // The documents that the rules come from.
 enum class CheckStandard : std::uint8_t {
   fts0001,          // the packet, its header and the packed message
@@ -43,6 +48,9 @@ std::span<const CheckRule> check_rules() noexcept;
 // The rule of `id`; nullptr where no rule has it.
 const CheckRule* find_check_rule(std::string_view id) noexcept;
 
+// The rule of the readers' and the conversion's notes of `kind`.
+const CheckRule& note_rule(PacketNoteKind kind) noexcept;
+
 // One departure. `message` is the number of the message (from 1, as the
 // reader counts them), 0 for the packet header, none for what lies behind
 // the messages. `field` names the field, the control line or the part of
@@ -58,7 +66,33 @@ struct CheckFinding {
   std::string text;
 };
 
-using CheckFindings = std::vector<CheckFinding>;
+// A list of findings. clear() keeps the room of the findings it forgets,
+// their texts' too, for those added next: a check that writes its findings
+// as it goes allocates for them once.
+class CheckFindings {
+ public:
+  // The room for the next finding at the end, the room of one forgotten
+  // where there is one; it counts once commit() is called.
+  CheckFinding& room();
+  void commit() noexcept { ++size_; }
+
+  void push_back(const CheckFinding& finding) {
+    room() = finding;
+    commit();
+  }
+  void clear() noexcept { size_ = 0; }
+
+  std::size_t size() const noexcept { return size_; }
+  bool empty() const noexcept { return size_ == 0; }
+  const CheckFinding& operator[](std::size_t index) const noexcept { return items_[index]; }
+  const CheckFinding& front() const noexcept { return items_.front(); }
+  const CheckFinding* begin() const noexcept { return items_.data(); }
+  const CheckFinding* end() const noexcept { return items_.data() + size_; }
+
+ private:
+  std::vector<CheckFinding> items_;  // the findings, then the room of those forgotten
+  std::size_t size_ = 0;
+};
 
 // Adds a finding of `rule` to `out`: `detail` (what is wrong), "; " and
 // what the rule asks. Throws std::bad_alloc when memory is exhausted, as
@@ -85,5 +119,39 @@ void append_finding_line(std::string& out, std::string_view file, const CheckFin
 // "text":...},
 // "message" null where the finding has none. The file's name is its bytes
 // where they are valid UTF-8 and \xNN (the backslash escaped) for every
-// other byte; the texts are escaped by append_json_text.
-void append_finding_json(std::string& out, std::string_view file, const CheckFinding& finding);
+// other byte; the texts are escaped by append_json_text with `escapes`.
+void append_finding_json(std::string& out, std::string_view file, const CheckFinding& finding,
+                         JsonEscapes escapes = JsonEscapes::utf8);
+
+// The format in which a packet was checked; none where it was not read.
+enum class CheckedFormat : std::uint8_t { none, type3, type2 };
+
+// The layout in which a header is read (pkt_type2_layout) and why, as the
+// end of a sentence: "the word at byte 16 is 2, the sub-version of FSC-0045".
+struct Type2HeaderForm {
+  Type2Layout layout;
+  std::string_view reason;
+};
+
+// What the check of one packet found as a whole.
+struct CheckSummary {
+  CheckedFormat format = CheckedFormat::none;
+  Type2HeaderForm header{Type2Layout::fts0001, {}};  // of a type 2 packet
+  std::uint64_t findings = 0;
+  PacketStatus status = PS_END_OF_PKT;  // how its reading ended: 9 at its end
+};
+
+// Appends the summary line of the packet `file` and a newline: "FILE: N
+// findings in a type 2 packet with a type 2.2 header (FSC-0045): WHY",
+// "FILE: N findings in a type 3 ASCII packet: its first line is
+// \"3ASCII\""; behind it "; reading stopped: TEXT (status S)" where the
+// reading ended otherwise than at the packet's end, TEXT the status's
+// report; "FILE: not checked: TEXT (status S)" for a file that was not read
+// as a packet.
+void append_summary_line(std::string& out, std::string_view file, const CheckSummary& summary);
+
+// Appends the JSON object of the summary and a newline:
+// {"record":"checked","file":...,"format":"type 2"|"type 3"|null,
+// "header":"2.2"|"2+"|"2"|null,"reason":...|null,"findings":N,"status":S}.
+void append_summary_json(std::string& out, std::string_view file, const CheckSummary& summary,
+                         JsonEscapes escapes = JsonEscapes::utf8);

@@ -14,17 +14,20 @@
 namespace {
 
 // lumeno's own options, besides those of both programs.
-constexpr ProgramOption LUMENO_OPTIONS[] = {{"-v", "--visible"},   {nullptr, "--raw"},
-                                            {nullptr, "--decode"}, {nullptr, "--charset", true},
-                                            {nullptr, "--json"},   {"-s", "--summary"}};
+constexpr ProgramOption LUMENO_OPTIONS[] = {
+    {"-v", "--visible"}, {nullptr, "--raw"},  {nullptr, "--decode"}, {nullptr, "--charset", true},
+    {nullptr, "--json"}, {"-s", "--summary"}, {nullptr, "--check"}};
 constexpr std::size_t VISIBLE = 0;
 constexpr std::size_t RAW = 1;
 constexpr std::size_t DECODE = 2;
 constexpr std::size_t CHARSET = 3;
 constexpr std::size_t JSON = 4;
 constexpr std::size_t SUMMARY = 5;
+constexpr std::size_t CHECK = 6;
 
-constexpr const char* USAGE = "Usage:  lumeno [options] [packet]\n";
+constexpr const char* USAGE =
+    "Usage:  lumeno [options] [packet]\n"
+    "        lumeno --check [options] [packet...]\n";
 
 constexpr const char* HELP =
     "\nLists a type 3 ASCII packet or a type 2 packet on standard output;\n"
@@ -42,6 +45,9 @@ constexpr const char* HELP =
     "                  knows from NAME; also --charset NAME\n"
     "  --json          write JSON Lines: the packet header, each message, the end\n"
     "  -s, --summary   write one line per message and the count line\n"
+    "  --check         list no packet, but what departs from its formats: a line\n"
+    "                  per finding (with --json an object), then a summary line,\n"
+    "                  for each packet named; with -q nothing on standard output\n"
     "  -h, --help      show this text\n"
     "  --version       show the version\n"
     "  --              end the options\n";
@@ -97,6 +103,19 @@ LumenoCommandLine read_lumeno_command_line(int argc, char** argv) noexcept {
   const int summary_at = options.given_at[SUMMARY];
   if (json_at != summary_at)
     line.mode = json_at > summary_at ? LumenoMode::json : LumenoMode::summary;
+  line.check = options.given_at[CHECK] != 0;
+  if (line.check && line.mode == LumenoMode::summary) {
+    std::fprintf(stderr, "lumeno: --summary: not with --check\n%s", USAGE);
+    line.action = CommandLineAction::usage_failure;
+    return line;
+  }
+  // --check reads every argument as a packet.
+  if (line.check) {
+    if (options.first_argument < argc)
+      line.packet_names = std::span<char* const>(
+          argv + options.first_argument, static_cast<std::size_t>(argc - options.first_argument));
+    return line;
+  }
   if (options.first_argument < argc) {
     line.packet_name = argv[options.first_argument];
     line.ignored_arguments =

@@ -1,5 +1,6 @@
 // lumeno's command line: the options, anywhere before "--", and the
-// packet's name.
+// packet's name (SAMPLE.3KT where none is given); the help and version
+// texts.
 #pragma once
 
 #include <span>
@@ -37,12 +38,17 @@ struct LumenoCommandLine {
   bool charset_out_of_memory = false;
   LumenoMode mode = LumenoMode::listing;     // the last of --json, -s and --summary
   std::span<char* const> ignored_arguments;  // those after the packet's name, borrowed
+  // --check: every argument is a packet to check, borrowed; none where the
+  // command line names none, and DEFAULT_PACKET_NAME is checked.
+  bool check = false;
+  std::span<char* const> packet_names;
 };
 
 // Reads the options wherever they stand before "--" (read_command_line_options),
-// then the packet's name; the arguments after it are ignored. A usage failure
-// (an unknown option, a value missing or empty, a character set that iconv
-// does not know) is reported on standard error with the usage.
+// then the packet's name; the arguments after it are ignored, but with
+// --check, where each is a packet. A usage failure (an unknown option, a
+// value missing or empty, a character set that iconv does not know,
+// --summary with --check) is reported on standard error with the usage.
 LumenoCommandLine read_lumeno_command_line(int argc, char** argv) noexcept;
 
 // The usage with a line per option, for --help.

@@ -1,4 +1,6 @@
-// Texts in JSON strings, escaped by hand as they stream by.
+// Texts in JSON strings, escaped by hand as they stream by: DEL, the C1
+// controls, the hidden characters and, for a terminal of another locale,
+// all but ASCII as \uXXXX; bytes of no UTF-8 sequence as \xNN. And base64.
 #pragma once
 
 #include <cstddef>

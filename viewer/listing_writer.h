@@ -1,5 +1,6 @@
 // The listing: the packet header, then each message's header lines and its
-// text in display lines of 80 columns, then the count line.
+// text in display lines of 80 columns, then the count line, which ends the
+// summary too.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,10 @@
 // A run of lumeno over one packet.
 #include "lumeno_run.h"
 
+#include <cstdio>
 #include <new>
 
+#include "check_writer.h"
 #include "json_lines.h"
 #include "listing_writer.h"
 #include "lumeno_context.h"
@@ -45,6 +47,8 @@ std::unique_ptr<LumenoWriter> make_lumeno_writer(const LumenoForm& form) noexcep
 PacketStatus end_without_memory(const LumenoForm& form, PacketDiagnostics& diagnostics,
                                 const char* reason) noexcept {
   diagnostics.failure("out of memory %s", reason);
+  // A check has not begun its first packet, whose summary is not written.
+  if (form.check) return PS_NO_MEMORY;
   if (form.mode == LumenoMode::json)
     print_json_end(0, PS_NO_MEMORY);
   else
@@ -63,4 +67,54 @@ PacketStatus run_lumeno(const LumenoForm& form, const char* packet_name,
   if (writer->failure() != PS_OK) status = writer->failure();
   writer->run_end(count, status);
   return status;
+}
+
+PacketStatus check_packet(const LumenoForm& form, const char* packet_name,
+                          PacketDiagnostics& diagnostics, std::uint64_t* findings,
+                          CheckFindings* kept) noexcept {
+  *findings = 0;
+  CheckOutput output;
+  output.json = form.mode == LumenoMode::json;
+  output.silent = form.silent;
+  output.shown = form.shown;
+  output.escapes = form.shown == OutputForm::visible_bytes ? JsonEscapes::ascii : JsonEscapes::utf8;
+  output.kept = kept;
+  std::unique_ptr<CheckWriter> writer;
+  try {
+    writer = std::make_unique<CheckWriter>(output, packet_name, diagnostics);
+  } catch (const std::bad_alloc&) {
+    diagnostics.failure("out of memory for the output");
+    return PS_NO_MEMORY;
+  }
+  LumenoContext context{*writer, diagnostics};
+  diagnostics.set_observer(writer.get());
+  PacketStatus status = PS_OK;
+  pkt_process(&context, packet_name, &status, diagnostics, PacketFormats::type3_and_type2);
+  diagnostics.set_observer(nullptr);
+  if (writer->failure() != PS_OK) {
+    // A failure of the checks that the reader's last steps showed them is
+    // reported here, where no hook came behind it.
+    if (!context.failure_reported) diagnostics.failure("out of memory while checking the packet");
+    status = writer->failure();
+  }
+  writer->run_end(0, status);
+  *findings = writer->findings();
+  return status;
+}
+
+int run_lumeno_check(const LumenoForm& form, std::span<const char* const> packet_names,
+                     const DiagnosticSink& sink) noexcept {
+  int result = PS_END_OF_PKT;
+  bool found = false;
+  for (const char* name : packet_names) {
+    PacketProgress progress;
+    PacketDiagnostics diagnostics(sink, name, progress);
+    std::uint64_t findings = 0;
+    const PacketStatus status = check_packet(form, name, diagnostics, &findings);
+    found = found || findings > 0;
+    if (status != PS_END_OF_PKT && status != PS_OK && result == PS_END_OF_PKT) result = status;
+    if (status == PS_NO_MEMORY || std::ferror(stdout)) break;
+  }
+  if (result == PS_END_OF_PKT && found) return CHECK_FINDINGS_STATUS;
+  return result;
 }

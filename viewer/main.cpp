@@ -1,4 +1,6 @@
 // lumeno: lists a type 3 ASCII or a type 2 packet readably on standard output.
+// The entry point: the command line, the form of the output, the locale,
+// the run, and a listing that could not be written.
 #include <langinfo.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include "charset_names.h"
 #include "command_line.h"
 #include "lumeno_run.h"
+#include "memory_probe.h"
 #include "option_parser.h"
 #include "packet_diagnostics.h"
 #include "process_start.h"
@@ -22,6 +25,13 @@ constexpr int USAGE_FAILURE = 255;
 
 // Flushes standard output and tells whether everything reached it.
 bool output_complete() noexcept { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
+
+// The packets that --check checks: those named, or the default one.
+std::span<const char* const> checked_packets(const LumenoCommandLine& command) noexcept {
+  static const char* const DEFAULT_PACKETS[] = {DEFAULT_PACKET_NAME};
+  if (command.packet_names.empty()) return DEFAULT_PACKETS;
+  return {command.packet_names.data(), command.packet_names.size()};
+}
 
 }  // namespace
 
@@ -44,7 +54,10 @@ int main(int argc, char** argv) {
     case CommandLineAction::run:
       break;
   }
-  const DiagnosticSink sink{"lumeno", stderr, command.quiet, pkt_output_form_of(STDERR_FILENO)};
+  // A check's warnings about a packet are its findings, or say what its
+  // findings say: standard error keeps the failures alone.
+  const DiagnosticSink sink{"lumeno", stderr, command.quiet || command.check,
+                            pkt_output_form_of(STDERR_FILENO)};
   PacketProgress progress;
   PacketDiagnostics diagnostics(sink, command.packet_name, progress);
   warn_of_ignored_arguments(command.ignored_arguments, diagnostics);
@@ -71,16 +84,28 @@ int main(int argc, char** argv) {
   bool locale_failed = false;
   if (visible || decoded) {
     // A locale that is not installed leaves the C locale, as everywhere;
-    // one that memory ran out for is no such choice.
+    // one that memory ran out for is no such choice. A locale that did not
+    // load is tried once more, since the memory may be back, and where it
+    // fails again memory itself is asked: the C library does not always
+    // say ENOMEM where that was the cause.
     errno = 0;
-    locale_failed = std::setlocale(LC_CTYPE, "") == nullptr && errno == ENOMEM;
+    bool loaded = std::setlocale(LC_CTYPE, "") != nullptr;
+    if (!loaded) loaded = std::setlocale(LC_CTYPE, "") != nullptr;
+    locale_failed = !loaded && (errno == ENOMEM || pkt_memory_ran_out());
   }
   if (decoded) form.decoded_into = nl_langinfo(CODESET);
   errno = error_before;
-  const PacketStatus status =
-      command.charset_out_of_memory ? end_without_memory(form, diagnostics, "for the character set")
-      : locale_failed               ? end_without_memory(form, diagnostics, "for the locale")
-                                    : run_lumeno(form, command.packet_name, diagnostics);
+  form.check = command.check;
+  form.silent = command.check && command.quiet;
+  int status = PS_OK;
+  if (command.charset_out_of_memory)
+    status = end_without_memory(form, diagnostics, "for the character set");
+  else if (locale_failed)
+    status = end_without_memory(form, diagnostics, "for the locale");
+  else if (command.check)
+    status = run_lumeno_check(form, checked_packets(command), sink);
+  else
+    status = run_lumeno(form, command.packet_name, diagnostics);
   // A listing that could not be written is no success; the report goes to
   // standard error, since standard output is the broken channel.
   if (!output_complete()) {

@@ -14,9 +14,42 @@ namespace {
 
 namespace PackedMessage = type2_layout::PackedMessage;
 
+// Whether `line` begins with `prefix`: a comparison of a known length,
+// which needs no call.
+template <std::size_t Size>
+bool begins_with(std::string_view line, const char (&prefix)[Size]) noexcept {
+  return line.size() >= Size - 1 && std::memcmp(line.data(), prefix, Size - 1) == 0;
+}
+
 // The control lines whose values are checked.
-constexpr std::string_view CHECKED_NAMES[] = {"MSGID", "REPLY", "INTL",  "FMPT",
-                                              "TOPT",  "CHRS",  "TZUTC", "PATH"};
+enum class Checked : std::uint8_t { none, msgid, reply, intl, fmpt, topt, chrs, tzutc, path };
+
+// A control line's name, as the findings give it (which outlives the
+// line), and its kind; Checked::none for a name whose value is not
+// checked. Every control line passes here: the length tells most names
+// apart at once.
+struct CheckedName {
+  std::string_view name;
+  Checked kind = Checked::none;
+};
+
+CheckedName checked_name(std::string_view written) noexcept {
+  static constexpr CheckedName FOUR[] = {{"INTL", Checked::intl},
+                                         {"FMPT", Checked::fmpt},
+                                         {"TOPT", Checked::topt},
+                                         {"CHRS", Checked::chrs},
+                                         {"PATH", Checked::path}};
+  static constexpr CheckedName FIVE[] = {
+      {"MSGID", Checked::msgid}, {"REPLY", Checked::reply}, {"TZUTC", Checked::tzutc}};
+  if (written.size() == 4) {
+    for (const CheckedName& known : FOUR)
+      if (std::memcmp(written.data(), known.name.data(), 4) == 0) return known;
+  } else if (written.size() == 5) {
+    for (const CheckedName& known : FIVE)
+      if (std::memcmp(written.data(), known.name.data(), 5) == 0) return known;
+  }
+  return {};
+}
 
 std::uint16_t word_at(const unsigned char* bytes, std::size_t offset) noexcept {
   return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
@@ -122,7 +155,8 @@ std::string id_fault(std::string_view value, std::string_view& origaddr) {
   if (end >= value.size() || value[end] != ' ')
     return "has no blank and serial number behind its origaddr";
   const std::string_view serial = value.substr(end + 1);
-  if (serial.size() != 8 || !std::all_of(serial.begin(), serial.end(), is_hex_digit)) {
+  if (serial.size() != 8 ||
+      !std::all_of(serial.begin(), serial.end(), [](char c) { return is_hex_digit(c); })) {
     std::string fault = "has the serial number ";
     append_quoted_bytes(fault, serial);
     return fault + ", not 8 hexadecimal digits";
@@ -135,10 +169,16 @@ std::string id_fault(std::string_view value, std::string_view& origaddr) {
 // the item before; none at the start of the list. Empty where nothing is.
 std::string net_node_list_fault(std::string_view list) {
   bool have_net = false;
-  skip_blanks(list);
-  if (list.empty()) return "lists no net/node";
-  while (!list.empty()) {
-    const std::string_view item = list.substr(0, list.find(' '));
+  // The items are short: they are cut out a byte at a time, where a call
+  // would cost more than the bytes.
+  const std::size_t size = list.size();
+  std::size_t at = 0;
+  while (at < size && list[at] == ' ') ++at;
+  if (at == size) return "lists no net/node";
+  while (at < size) {
+    std::size_t end = at;
+    while (end < size && list[end] != ' ') ++end;
+    const std::string_view item = list.substr(at, end - at);
     std::string_view rest = item;
     bool fits = take_number(rest).has_value();
     if (fits && take_char(rest, '/')) {
@@ -154,8 +194,8 @@ std::string net_node_list_fault(std::string_view list) {
       append_quoted_bytes(fault, item);
       return fault + ", not a net/node";
     }
-    list.remove_prefix(item.size());
-    skip_blanks(list);
+    at = end;
+    while (at < size && list[at] == ' ') ++at;
   }
   return {};
 }
@@ -305,7 +345,7 @@ void MessageTextChecks::check_line(std::string_view line, std::uint64_t offset, 
   }
   const std::uint32_t message = facts_.number;
   // FTS-0004: "AREA:CONFERENCE", the first line of conference mail's text.
-  if (line.starts_with("AREA:")) {
+  if (begins_with(line, "AREA:")) {
     if (first)
       conference_ = true;
     else if (leading_)
@@ -314,14 +354,15 @@ void MessageTextChecks::check_line(std::string_view line, std::uint64_t offset, 
                   "netmail to its readers");
     return;
   }
-  if (line.starts_with('\x01')) {
+  if (line[0] == '\x01') {
     // An INTL line, whatever its form, gives the zones; its form is checked apart.
-    if (line.substr(1, line.find_first_of(": ", 1) - 1) == "INTL") intl_ = true;
+    if (begins_with(line, "\x01INTL") && (line.size() == 5 || line[5] == ' ' || line[5] == ':'))
+      intl_ = true;
     if (!cut) check_control_line(line, offset, out);
     return;
   }
   leading_ = false;
-  if (line.starts_with(" * Origin: ")) {
+  if (begins_with(line, " * Origin: ")) {
     origin_offset_ = offset;
     origin_readable_ = !cut;
     origin_address_.reset();
@@ -336,7 +377,7 @@ void MessageTextChecks::check_line(std::string_view line, std::uint64_t offset, 
   }
   // FTS-0004: "SEEN-BY: " and the net/node numbers of the systems that
   // have received the message.
-  if (line.starts_with("SEEN-BY") && !cut) {
+  if (begins_with(line, "SEEN-BY") && !cut) {
     std::string_view list = line.substr(7);
     if (!take_char(list, ':'))
       add_quoting(out, offset, message, "SEEN-BY", "seen-by-form", line,
@@ -350,22 +391,24 @@ void MessageTextChecks::check_control_line(std::string_view line, std::uint64_t 
                                            CheckFindings& out) {
   const std::uint32_t message = facts_.number;
   const std::string_view body = line.substr(1);
-  const std::string_view written = body.substr(0, body.find_first_of(": "));
-  // The name as the findings give it, which outlives the line.
-  const auto* known = std::find(std::begin(CHECKED_NAMES), std::end(CHECKED_NAMES), written);
-  if (known == std::end(CHECKED_NAMES)) return;
-  const std::string_view name = *known;
+  // The name ends at the first colon or blank.
+  std::size_t name_end = 0;
+  while (name_end < body.size() && body[name_end] != ':' && body[name_end] != ' ') ++name_end;
+  const auto [name, kind] = checked_name(body.substr(0, name_end));
+  if (kind == Checked::none) return;
   std::string_view rest = body.substr(name.size());
   // FTS-0009: '"^AMSGID:" ... followed by a space, the address of the
   // originating system, and a serial number'; REPLY likewise. The serial
   // number is the line's last word: a blank behind it would make another
   // identification of the message for a reader that compares the lines.
-  if (name == "MSGID" || name == "REPLY") {
-    const bool msgid = name == "MSGID";
+  if (kind == Checked::msgid || kind == Checked::reply) {
+    const bool msgid = kind == Checked::msgid;
     const std::string_view rule_id = msgid ? "msgid-form" : "reply-form";
     std::string_view origaddr;
-    std::string fault = "does not begin with \": \" behind its name";
-    if (take_char(rest, ':') && take_char(rest, ' ')) fault = id_fault(rest, origaddr);
+    const bool opens = take_char(rest, ':') && take_char(rest, ' ');
+    // The fault's text is made only where there is one: most lines have none.
+    const std::string fault =
+        opens ? id_fault(rest, origaddr) : "does not begin with \": \" behind its name";
     if (!fault.empty()) add_quoting(out, offset, message, name, rule_id, line, fault);
     if (msgid && !msgid_seen_) {
       msgid_seen_ = true;
@@ -381,7 +424,7 @@ void MessageTextChecks::check_control_line(std::string_view line, std::uint64_t 
   // FTS-4001: '<SOH>"INTL "<destination address>" "<origin address><CR>',
   // each "<zone>:<net>/<node>"; "it does not contain any colon after the
   // control tag".
-  if (name == "INTL") {
+  if (kind == Checked::intl) {
     std::optional<ZoneNetNode> destination, origin;
     if (take_char(rest, ' ')) destination = take_zone_net_node(rest);
     if (destination && take_char(rest, ' ')) origin = take_zone_net_node(rest);
@@ -404,7 +447,7 @@ void MessageTextChecks::check_control_line(std::string_view line, std::uint64_t 
   }
   // FTS-4001: '<SOH>"FMPT <point number>"<CR>', "an unsigned integer in
   // the range 1-65535"; TOPT likewise.
-  if (name == "FMPT" || name == "TOPT") {
+  if (kind == Checked::fmpt || kind == Checked::topt) {
     std::optional<std::uint16_t> point;
     if (take_char(rest, ' ')) point = take_number(rest);
     if (!point || *point == 0 || !rest.empty())
@@ -415,7 +458,7 @@ void MessageTextChecks::check_control_line(std::string_view line, std::uint64_t 
   // FTS-5003: "^ACHRS: <identifier> <level>", the identifier "no more than
   // eight (8) ASCII characters", the level "a positive integer"; the levels
   // that it documents are 1 to 4 (0 is pure ASCII, to be named "ASCII 1").
-  if (name == "CHRS") {
+  if (kind == Checked::chrs) {
     if (!take_char(rest, ':')) {
       add_quoting(out, offset, message, name, "chrs-form", line, "has no colon behind CHRS");
       return;
@@ -444,14 +487,15 @@ void MessageTextChecks::check_control_line(std::string_view line, std::uint64_t 
   // FTS-4008: "^aTZUTC: <current offset from UTC>" in the format
   // "<[-]hhmm>": "All four digits must be present", "Implementations must
   // NOT put a plus ... in front of the offset".
-  if (name == "TZUTC") {
+  if (kind == Checked::tzutc) {
     std::string_view offset_text;
     bool fits = take_char(rest, ':');
     if (fits) {
       skip_blanks(rest);
       offset_text = rest;
       take_char(rest, '-');
-      fits = rest.size() == 4 && std::all_of(rest.begin(), rest.end(), is_digit) &&
+      fits = rest.size() == 4 &&
+             std::all_of(rest.begin(), rest.end(), [](char c) { return is_digit(c); }) &&
              (rest[2] - '0') * 10 + (rest[3] - '0') <= 59;
     }
     if (!fits)
@@ -462,9 +506,9 @@ void MessageTextChecks::check_control_line(std::string_view line, std::uint64_t 
   }
   // FTS-0004: "^APATH: " and the net/node numbers of the systems that
   // the message passed.
-  if (name == "PATH") {
-    std::string fault = "has no colon behind PATH";
-    if (take_char(rest, ':')) fault = net_node_list_fault(rest);
+  if (kind == Checked::path) {
+    const std::string fault =
+        take_char(rest, ':') ? net_node_list_fault(rest) : "has no colon behind PATH";
     if (!fault.empty()) add_quoting(out, offset, message, name, "path-form", line, fault);
   }
 }

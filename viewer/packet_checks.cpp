@@ -177,17 +177,27 @@ unsigned two_digits(const char* at) noexcept {
   return static_cast<unsigned>((at[0] - '0') * 10 + (at[1] - '0'));
 }
 
-// The month (1 to 12) of FTS-0001's three letters, which are written as
-// the standard lists them ("Jan"); 0 for any other.
-unsigned month_of(std::string_view letters) noexcept {
+// Three letters as one number, so that a name is compared at once.
+constexpr std::uint32_t letters_of(const char* at) noexcept {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(at[0])) << 16 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(at[1])) << 8 |
+         static_cast<unsigned char>(at[2]);
+}
+
+// The month (1 to 12) of FTS-0001's three letters at `at`, which are
+// written as the standard lists them ("Jan"); 0 for any other.
+unsigned month_of(const char* at) noexcept {
+  const std::uint32_t letters = letters_of(at);
   for (unsigned m = 0; m < 12; ++m)
-    if (letters == MONTH_NAMES[m]) return m + 1;
+    if (letters == letters_of(MONTH_NAMES[m].data())) return m + 1;
   return 0;
 }
 
-bool is_weekday(std::string_view letters) noexcept {
+bool is_weekday(const char* at) noexcept {
   static constexpr std::string_view DAYS[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-  return std::find(std::begin(DAYS), std::end(DAYS), letters) != std::end(DAYS);
+  const std::uint32_t letters = letters_of(at);
+  return std::any_of(std::begin(DAYS), std::end(DAYS),
+                     [letters](std::string_view day) { return letters == letters_of(day.data()); });
 }
 
 // What a DateTime of 19 characters reads as: the day, month and two-digit
@@ -227,13 +237,13 @@ DateReading read_date(std::string_view date) noexcept {
                     hour = seadog ? 14 : 11, minute = seadog ? 17 : 14;
   const char tens = date[day] == ' ' ? '0' : date[day];
   reading.day = static_cast<unsigned>((tens - '0') * 10 + (date[day + 1] - '0'));
-  reading.month = month_of(date.substr(month, 3));
+  reading.month = month_of(date.data() + month);
   reading.year = two_digits(date.data() + year);
   // A blank-filled day is 1 to 9 behind its blank, a 0-filled one 01 to 31.
   const bool day_in_range = date[day] == ' '
                                 ? date[day + 1] != '0'
                                 : reading.day >= (seadog ? 10U : 1U) && reading.day <= 31;
-  if (seadog && !is_weekday(date.substr(0, 3))) {
+  if (seadog && !is_weekday(date.data())) {
     reading.stray = 0;
   } else if (!day_in_range) {
     reading.stray = day;

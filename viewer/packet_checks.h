@@ -15,13 +15,7 @@
 #include "type2_header.h"
 #include "type2_layout.h"
 
-// The layout in which a header is read (pkt_type2_layout) and why, as the
-// end of a sentence: "the word at byte 16 is 2, the sub-version of FSC-0045".
-struct Type2HeaderForm {
-  Type2Layout layout;
-  std::string_view reason;
-};
-
+// The layout in which a header is read (pkt_type2_layout) and why.
 Type2HeaderForm type2_header_form(
     std::span<const unsigned char, TYPE2_HEADER_SIZE> header) noexcept;
 
@@ -38,9 +32,7 @@ inline constexpr std::size_t PACKED_FIXED_SIZE = type2_layout::PackedMessage::FI
 // The most bytes of a record, its fixed bytes and its three texts each
 // within its field: what a reader shows check_packed_message, where the
 // file has them.
-inline constexpr std::size_t PACKED_RECORD_MAX =
-    PACKED_FIXED_SIZE + type2_layout::PackedMessage::TO_USER_WIDTH +
-    type2_layout::PackedMessage::FROM_USER_WIDTH + type2_layout::PackedMessage::SUBJECT_WIDTH;
+inline constexpr std::size_t PACKED_RECORD_MAX = type2_layout::PackedMessage::RECORD_MAX;
 
 // A packed message numbered `message` whose record begins at `offset`:
 // `record`, the bytes from there as far as the file has them (at least

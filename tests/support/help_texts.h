@@ -27,7 +27,9 @@ inline const std::string TARVIK_HELP =
 inline const std::string TARVIK_VERSION = "tarvik (packet tools) 1.0\n";
 
 // What lumeno prints on standard error behind an unknown option.
-inline const std::string LUMENO_USAGE = "Usage:  lumeno [options] [packet]\n";
+inline const std::string LUMENO_USAGE =
+    "Usage:  lumeno [options] [packet]\n"
+    "        lumeno --check [options] [packet...]\n";
 
 // lumeno --help: the usage, what the program does, a line per option.
 inline const std::string LUMENO_HELP =
@@ -47,6 +49,9 @@ inline const std::string LUMENO_HELP =
     "                  knows from NAME; also --charset NAME\n"
     "  --json          write JSON Lines: the packet header, each message, the end\n"
     "  -s, --summary   write one line per message and the count line\n"
+    "  --check         list no packet, but what departs from its formats: a line\n"
+    "                  per finding (with --json an object), then a summary line,\n"
+    "                  for each packet named; with -q nothing on standard output\n"
     "  -h, --help      show this text\n"
     "  --version       show the version\n"
     "  --              end the options\n";

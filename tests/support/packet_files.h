@@ -1,5 +1,5 @@
 // Files for the tests and the fuzz targets: a private temporary directory,
-// and whole files read back.
+// whole files read back, and hex dumps.
 #pragma once
 
 #include <optional>

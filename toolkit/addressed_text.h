@@ -30,7 +30,7 @@ inline std::size_t find_at_sign(std::string_view text) noexcept {
 
 }  // namespace addressed_text
 
-inline AddressedText split_at_at(const std::string& text) noexcept {
+inline AddressedText pkt_split_at_at(const std::string& text) noexcept {
   const std::string_view whole(text);
   const std::size_t at = addressed_text::find_at_sign(whole);
   if (at == std::string_view::npos) return AddressedText{std::string_view(), whole};

@@ -15,11 +15,11 @@ struct MessageAddresses {
 
 // The origin and destination that a message's record names: its own where
 // they parse, else the packet's.
-inline const NodeAddress& record_origin(const MessageAddresses& own,
-                                        const NodeAddress& packet_origin) noexcept {
+inline const NodeAddress& pkt_record_origin(const MessageAddresses& own,
+                                            const NodeAddress& packet_origin) noexcept {
   return own.origin_parsed ? own.origin : packet_origin;
 }
-inline const NodeAddress& record_destination(const MessageAddresses& own,
-                                             const NodeAddress& packet_destination) noexcept {
+inline const NodeAddress& pkt_record_destination(const MessageAddresses& own,
+                                                 const NodeAddress& packet_destination) noexcept {
   return own.destination_parsed ? own.destination : packet_destination;
 }

@@ -4,6 +4,7 @@
 #include "packet_records.h"
 
 // Conference mail has an area, its own or the packet's; netmail has none.
-inline bool is_conference_mail(const PacketHeader* packet, const MessageHeader* message) noexcept {
+inline bool pkt_is_conference_mail(const PacketHeader* packet,
+                                   const MessageHeader* message) noexcept {
   return packet->area || message->area;
 }
