@@ -7,16 +7,17 @@ Builds the release preset unless --build names a build directory, generates
 the packets with make_packet, and runs each program alternately with its
 reference, N pairs. It reports the ratio of every pair and their median,
 the medians of the times (and of each program's user and system times):
-tarvik against cat and against the copy floor, lumeno against fold,
-lumeno's listing of tarvik's type 2 packet of the big input against its
-listing of the type 3 input, and each other form of lumeno (-v, decoding
-through CP437 and from a CP866 packet, decoding in the C locale, --json,
---summary, --check of the big, tiny and long inputs and of tarvik's type 2
-packet) against its plain listing or its decoding in C.UTF-8; the peak
-resident memory of each run, and of every form on a 1 MiB and a 1 GiB
-packet; tarvik's instructions per message on the tiny packet where
-valgrind is installed, and the system calls per message (strace -c -f) on a
-1 MiB packet where strace is.
+tarvik and the least conversion (convert_floor) against cat and against the
+copy floor, lumeno against fold, lumeno's listing of tarvik's type 2 packet
+of the big input against its listing of the type 3 input, and each other
+form of lumeno (-v, decoding through CP437 and from a CP866 packet,
+decoding in the C locale, --json, --summary, --check of the big, tiny and
+long inputs and of tarvik's type 2 packet) against its plain listing or its
+decoding in C.UTF-8; the peak resident memory of each run, and of every
+form on a 1 MiB and a 1 GiB packet; the instructions per message of tarvik
+and of convert_floor on the tiny packet where valgrind is installed, and
+the system calls per message (strace -c -f) on a 1 MiB packet where strace
+is.
 """
 import argparse
 import os
@@ -120,11 +121,13 @@ def main():
         subprocess.run(["cmake", "--preset", "default"], cwd=ROOT, check=True,
                        stdout=subprocess.DEVNULL)
         subprocess.run(["cmake", "--build", build, "-j", str(os.cpu_count() or 2), "--target",
-                        "tarvik", "lumeno", "make_packet", "copy_floor"], check=True, stdout=subprocess.DEVNULL)
+                        "tarvik", "lumeno", "make_packet", "copy_floor", "convert_floor"], check=True,
+                       stdout=subprocess.DEVNULL)
     tarvik = os.path.join(build, "converter", "tarvik")
     lumeno = os.path.join(build, "viewer", "lumeno")
     make_packet = os.path.join(build, "bench", "make_packet")
     copy_floor = os.path.join(build, "bench", "copy_floor")
+    convert_floor = os.path.join(build, "bench", "convert_floor")
 
     work = args.work or tempfile.mkdtemp(prefix="pktbench.")
     os.makedirs(work, exist_ok=True)
@@ -165,9 +168,9 @@ def main():
     def compare(label, command, reference, ref_label, target, env=utf8, ref_env=None):
         # tarvik writes its packet to `out` and its progress to /dev/null; cat
         # writes the copy to `out` through its stdout.
-        writes = command[0] in (tarvik, copy_floor)
+        writes = command[0] in (tarvik, copy_floor, convert_floor)
         copies = reference[0] == "cat"
-        ref_writes = reference[0] in (tarvik, copy_floor)
+        ref_writes = reference[0] in (tarvik, copy_floor, convert_floor)
         # The two alternate, so that a drift of the machine's speed during
         # the runs weighs on both alike; each pair gives one ratio.
         ours_runs, theirs_runs = [], []
@@ -197,6 +200,14 @@ def main():
     # that reads its input and writes as much.
     compare("copy tiny", [copy_floor, paths["tiny"], out], ["cat", paths["tiny"]], "cat", None)
     compare("copy big", [copy_floor, paths["big"], out], ["cat", paths["big"]], "cat", None)
+    # Not targets either: the least conversion that writes tarvik's packet of
+    # these packets, beside tarvik's rows.
+    compare("floor tiny", [convert_floor, paths["tiny"], out, address], ["cat", paths["tiny"]],
+            "cat", None)
+    compare("floor big", [convert_floor, paths["big"], out, address], ["cat", paths["big"]],
+            "cat", None)
+    compare("floor big/f", [convert_floor, paths["big"], out, address],
+            [copy_floor, paths["big"], out], "floor", None)
     compare("lumeno big", [lumeno, paths["big"]], ["fold", "-s", "-w", "80", paths["big"]], "fold",
             0.25)
     compare("lumeno long", [lumeno, paths["long"]], ["fold", "-s", "-w", "80", paths["long"]],
@@ -274,6 +285,10 @@ def main():
             verdict = "ok" if per_message <= 1450 else "MISSED"
             print(f"tarvik: {per_message:.0f} instructions per message on tiny messages "
                   f"(callgrind, {messages} messages, the whole run; target 1450) {verdict}")
+        total = instructions([convert_floor, paths["20k"], out, address], work)
+        if total is not None:
+            print(f"convert_floor: {total / messages:.0f} instructions per message on tiny "
+                  f"messages (callgrind, the whole run; the least conversion, no target)")
 
     if shutil.which("strace"):
         messages = count_messages(lumeno, paths["1m"])
