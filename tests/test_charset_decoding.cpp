@@ -3,7 +3,9 @@
 // code pages give the bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <random>
@@ -335,6 +337,39 @@ TEST(ByteTable, DecodesAsIconvAloneDoes) {
       }
     }
   }
+}
+
+// Through its table, a character set of single bytes finds the first byte
+// that does not decode where iconv finds it, counted from the start of the
+// text in hand: in a later chunk than the first, in the text behind one that
+// has such bytes, and none in a text behind it that has none.
+TEST(ByteTable, FindsTheFirstUndecodableByteAsIconvAloneDoes) {
+  std::mt19937 random(1252);
+  std::string later(5000, 'a');
+  for (int i = 0; i < 600; ++i) later += static_cast<char>(random() % 256);
+  const std::vector<std::string> texts = {later, later.substr(4990), "plain ASCII"};
+  for (const char* from : SINGLE_BYTE_SETS) {
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
+      SCOPED_TRACE(std::string(from) + ", " + std::to_string(chunk) + " bytes a chunk");
+      CharsetDecoder by_table(from, "UTF-8");
+      CharsetDecoder by_iconv(from, "UTF-8", CharsetDecoder::Conversion::by_iconv_alone);
+      ASSERT_NE(by_table.byte_forms(), nullptr);
+      for (const std::string& text : texts) {
+        decoded_in_chunks(by_table, text, chunk);
+        decoded_in_chunks(by_iconv, text, chunk);
+        EXPECT_EQ(by_table.first_undecodable(), by_iconv.first_undecodable());
+      }
+      EXPECT_FALSE(by_table.first_undecodable().has_value());
+    }
+  }
+  // ASCII holds the bytes below 0x80 alone: the first of the others is the
+  // first that does not decode, behind the 5000 letters.
+  CharsetDecoder ascii("ASCII", "UTF-8");
+  decoded_in_chunks(ascii, later, 7);
+  const auto high = std::find_if(later.begin(), later.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  ASSERT_NE(high, later.end());
+  EXPECT_EQ(ascii.first_undecodable(), static_cast<std::uint64_t>(high - later.begin()));
 }
 
 // --- what a decoding lists -------------------------------------------------
