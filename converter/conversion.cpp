@@ -14,7 +14,7 @@
 #include "address_forms.h"
 #include "command_line.h"
 #include "conversion_context.h"
-#include "host_file.h"
+#include "host_output.h"
 #include "interruption.h"
 #include "option_parser.h"
 #include "output_packet.h"

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "host_file.h"
+#include "host_input.h"
 #include "packet_diagnostics.h"
 #include "packet_records.h"
 #include "packet_status.h"

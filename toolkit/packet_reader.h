@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "host_file.h"
+#include "host_input.h"
 #include "packet_diagnostics.h"
 #include "packet_records.h"
 #include "packet_status.h"
