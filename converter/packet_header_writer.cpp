@@ -57,9 +57,9 @@ std::int16_t fail_to_open(const ConversionContext* context, PacketStatus* status
 }
 
 // The bad header's report: no system call failed.
-std::int16_t refuse_header(const ConversionContext* context, PacketStatus* status,
+std::int16_t refuse_header(PacketDiagnostics& diagnostics, PacketStatus* status,
                            AddressSource source) noexcept {
-  pkt_refuse_header_address(context->diagnostics, source);
+  pkt_refuse_header_address(diagnostics, source);
   errno = 0;
   return fail(status, PS_BAD_PKT_HEADER);
 }
@@ -75,14 +75,14 @@ std::int16_t write_packet_header(ConversionContext* context, const PacketHeader*
   NodeAddress origin{};
   AddressFindings origin_findings{};
   if (!pkt_parse_header_address(header->from, &origin, &origin_findings))
-    return refuse_header(context, status, AddressSource::PACKET_FROM);
+    return refuse_header(context->diagnostics, status, AddressSource::PACKET_FROM);
   context->orig_addr = origin;
 
   NodeAddress destination = context->dest_addr;
   AddressFindings destination_findings{};
   if (header->to && !pkt_parse_header_address(header->to, &destination, &destination_findings)) {
     std::fputs("\nTo: field grunged; bad packet\n", stdout);
-    return refuse_header(context, status, AddressSource::PACKET_TO);
+    return refuse_header(context->diagnostics, status, AddressSource::PACKET_TO);
   }
   context->pkt_dest_addr = destination;
 

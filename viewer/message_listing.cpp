@@ -11,6 +11,7 @@
 #include "header_listing.h"
 #include "message_parties.h"
 #include "node_address.h"
+#include "text_helpers.h"
 #include "text_layout.h"
 
 namespace {
@@ -104,9 +105,8 @@ void list_message_header(Listing& listing, std::int32_t message_number, const Pa
     listing.put("\n**Netmail");
   const char* id = pkt_text(message->id);
   listing.put("\nID:   ");
-  // An ID with a leading blank names no origin: the From text's address
-  // stands in front of it.
-  if (id[0] == ' ') listing.put_field(pkt_after_at(from));
+  // The From text's address stands in front of an ID that names no origin.
+  if (!pkt_id_names_origin(id)) listing.put_field(pkt_after_at(from));
   listing.put_field(id);
   if (message->ref) list_line(listing, "\nRef:  ", *message->ref);
   listing.put('\n');

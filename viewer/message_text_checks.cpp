@@ -51,9 +51,7 @@ CheckedName checked_name(std::string_view written) noexcept {
   return {};
 }
 
-std::uint16_t word_at(const unsigned char* bytes, std::size_t offset) noexcept {
-  return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
-}
+using type2_layout::word_at;
 
 const CheckRule& rule(std::string_view id) noexcept { return *find_check_rule(id); }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "ascii_rules.h"
 #include "decimal_text.h"
 
 namespace {
@@ -18,9 +19,7 @@ namespace PackedMessage = type2_layout::PackedMessage;
 
 constexpr std::uint32_t PACKET_HEADER = 0;  // the message number of the packet header
 
-std::uint16_t word_at(const unsigned char* bytes, std::size_t offset) noexcept {
-  return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
-}
+using type2_layout::word_at;
 
 const CheckRule& rule(std::string_view id) noexcept { return *find_check_rule(id); }
 
@@ -30,10 +29,9 @@ std::string number(std::uint64_t value) {
 }
 
 std::string hex_word(std::uint16_t value) {
-  static constexpr char HEX[] = "0123456789ABCDEF";
   std::string text = "0x";
   for (int shift = 12; shift >= 0; shift -= 4)
-    text += HEX[(static_cast<unsigned>(value) >> shift) & 0xFu];
+    text += pkt_hex_digit(static_cast<unsigned>(value) >> shift);
   return text;
 }
 

@@ -1,0 +1,44 @@
+// Small rules of ASCII text that hold whatever the locale, each written
+// once: a letter's lower case, names compared in any case, hexadecimal
+// digits, and the text of a chunk without the NUL that ends a message.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// The letters A to Z as a to z; every other byte as it is.
+constexpr char pkt_ascii_lower(char c) noexcept {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Whether `a` and `b` are the same name, the letters A to Z matching a to z.
+constexpr bool pkt_same_ascii_name(std::string_view a, std::string_view b) noexcept {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (pkt_ascii_lower(a[i]) != pkt_ascii_lower(b[i])) return false;
+  return true;
+}
+
+// The hexadecimal digit of the low four bits of `value`, in upper case as
+// the listings and reports show bytes and words.
+constexpr char pkt_hex_digit(unsigned value) noexcept { return "0123456789ABCDEF"[value & 0xFu]; }
+
+// The same in lower case, as JSON's \u escapes are written.
+constexpr char pkt_hex_digit_lower(unsigned value) noexcept {
+  return "0123456789abcdef"[value & 0xFu];
+}
+
+// The text of a chunk that the readers hand the hooks: its `length` bytes
+// less the NUL of the chunk that ends the message.
+inline std::string_view pkt_chunk_text(const char* text, std::int16_t length) noexcept {
+  if (text == nullptr) return {};
+  std::size_t size = length > 0 ? static_cast<std::size_t>(length) : 0;
+  if (size > 0 && text[size - 1] == '\0') --size;
+  return {text, size};
+}
+
+// Whether the chunk ends the message: its last byte is the text's NUL.
+inline bool pkt_chunk_ends_text(const char* text, std::int16_t length) noexcept {
+  return length > 0 && text[length - 1] == '\0';
+}
