@@ -48,6 +48,9 @@ std::span<const CheckRule> check_rules() noexcept;
 // The rule of `id`; nullptr where no rule has it.
 const CheckRule* find_check_rule(std::string_view id) noexcept;
 
+// The rule of `id`, which is one of the rules.
+inline const CheckRule& check_rule(std::string_view id) noexcept { return *find_check_rule(id); }
+
 // The rule of the readers' and the conversion's notes of `kind`.
 const CheckRule& note_rule(PacketNoteKind kind) noexcept;
 

@@ -53,8 +53,6 @@ CheckedName checked_name(std::string_view written) noexcept {
 
 using type2_layout::word_at;
 
-const CheckRule& rule(std::string_view id) noexcept { return *find_check_rule(id); }
-
 std::string number(std::uint64_t value) {
   char digits[DECIMAL_DIGITS_MAX];
   return {digits, pkt_write_decimal(value, digits)};
@@ -105,7 +103,7 @@ void add_quoting(CheckFindings& out, std::uint64_t offset, std::uint32_t message
   append_quoted_bytes(detail, quoted);
   detail += ' ';
   detail += what;
-  add_finding(out, offset, message, field, rule(rule_id), detail);
+  add_finding(out, offset, message, field, check_rule(rule_id), detail);
 }
 
 // "zone:net/node" of FTS-4001 at the start of `text`, which moves behind it.
@@ -267,10 +265,10 @@ void MessageTextChecks::finish(CheckFindings& out) {
   const std::uint32_t message = facts_.number;
   // FTS-0004: conference mail carries the Origin line " * Origin: ... (address)".
   if (conference_ && !origin_offset_)
-    add_finding(out, next_offset_, message, "Origin", rule("origin-missing"),
+    add_finding(out, next_offset_, message, "Origin", check_rule("origin-missing"),
                 "the text of conference mail ends without an Origin line");
   if (conference_ && origin_offset_ && origin_readable_ && !origin_address_)
-    add_finding(out, *origin_offset_, message, "Origin", rule("origin-address"),
+    add_finding(out, *origin_offset_, message, "Origin", check_rule("origin-address"),
                 "the last Origin line names no address between its last parentheses");
   // The Origin line (FTS-0004) and the MSGID (FTS-0009) both give the
   // originating system's address; the parts that both give must agree.
@@ -283,7 +281,7 @@ void MessageTextChecks::finish(CheckFindings& out) {
         return (a.zone ? number(*a.zone) + ":" : std::string()) + number(a.net) + "/" +
                number(a.node) + (a.point != 0 ? "." + number(a.point) : std::string());
       };
-      add_finding(out, *origin_offset_, message, "Origin", rule("origin-msgid"),
+      add_finding(out, *origin_offset_, message, "Origin", check_rule("origin-msgid"),
                   "the Origin line names " + text(origin) + " and the MSGID " + text(id));
     }
   }
@@ -293,7 +291,7 @@ void MessageTextChecks::finish(CheckFindings& out) {
   // differ.
   if (!conference_ && !intl_ && facts_.orig_zone != 0 && facts_.dest_zone != 0 &&
       facts_.orig_zone != facts_.dest_zone)
-    add_finding(out, text_offset_, message, "INTL", rule("intl-missing"),
+    add_finding(out, text_offset_, message, "INTL", check_rule("intl-missing"),
                 "netmail in a packet from zone " + number(facts_.orig_zone) + " to zone " +
                     number(facts_.dest_zone) + " has no INTL line");
 }
@@ -347,7 +345,7 @@ void MessageTextChecks::check_line(std::string_view line, std::uint64_t offset, 
     if (first)
       conference_ = true;
     else if (leading_)
-      add_finding(out, offset, message, "AREA", rule("area-first"),
+      add_finding(out, offset, message, "AREA", check_rule("area-first"),
                   "the AREA line stands behind the text's first line, which makes the message "
                   "netmail to its readers");
     return;

@@ -21,8 +21,6 @@ constexpr std::uint32_t PACKET_HEADER = 0;  // the message number of the packet 
 
 using type2_layout::word_at;
 
-const CheckRule& rule(std::string_view id) noexcept { return *find_check_rule(id); }
-
 std::string number(std::uint64_t value) {
   char digits[DECIMAL_DIGITS_MAX];
   return {digits, pkt_write_decimal(value, digits)};
@@ -68,7 +66,7 @@ void check_capability_copy(const unsigned char* header, Type2Layout layout, Chec
                              "reads " +
                              hex_word(static_cast<std::uint16_t>(high << 8 | low));
   add_finding(out, Fsc0048::capability_copy, PACKET_HEADER, "CWvalidationCopy",
-              rule("capability-copy"), detail);
+              check_rule("capability-copy"), detail);
 }
 
 // FSC-0048's header gives each zone twice: at 34 and 36, where FTS-0001
@@ -84,7 +82,7 @@ void check_zones_twice(const unsigned char* header, CheckFindings& out) {
     const std::uint16_t first = word_at(header, zones.first);
     const std::uint16_t second = word_at(header, zones.second);
     if (first == 0 || second == 0 || first == second) continue;
-    add_finding(out, zones.second, PACKET_HEADER, zones.field, rule("zone-twice"),
+    add_finding(out, zones.second, PACKET_HEADER, zones.field, check_rule("zone-twice"),
                 std::string(zones.field) + " is " + number(first) + " at byte " +
                     number(zones.first) + " and " + number(second) + " at byte " +
                     number(zones.second));
@@ -106,7 +104,7 @@ void check_aux_net(const unsigned char* header, CheckFindings& out) {
   else if (orig_point == 0 && orig_net == Fsc0048::POINT_NET)
     detail = "origNet is 65535 and AuxNet " + number(aux_net) + ", but origPoint is 0";
   if (!detail.empty())
-    add_finding(out, Common::orig_net, PACKET_HEADER, "origNet", rule("aux-net"), detail);
+    add_finding(out, Common::orig_net, PACKET_HEADER, "origNet", check_rule("aux-net"), detail);
 }
 
 // FTS-0001's packet header: "month 0-11 for Jan-Dec, day 1-31, hour 0-23,
@@ -132,7 +130,7 @@ void check_header_date(const unsigned char* header, CheckFindings& out) {
     if (field.offset == F::day && month <= 11)
       detail +=
           ", which " + std::string(MONTH_NAMES[month]) + " " + number(year) + " does not have";
-    add_finding(out, field.offset, PACKET_HEADER, field.name, rule("header-date"), detail);
+    add_finding(out, field.offset, PACKET_HEADER, field.name, check_rule("header-date"), detail);
   }
 }
 
@@ -150,7 +148,7 @@ void check_password_padding(const unsigned char* header, CheckFindings& out) {
   detail +=
       " holds bytes behind the NUL at byte " + number(static_cast<std::uint64_t>(nul - header));
   add_finding(out, static_cast<std::uint64_t>(stray - header), PACKET_HEADER, "password",
-              rule("password-padding"), detail);
+              check_rule("password-padding"), detail);
 }
 
 // FSC-0045: bytes 8 to 15 of a type 2.2 header are "Reserved, must be zero".
@@ -164,7 +162,7 @@ void check_reserved_bytes(const unsigned char* header, CheckFindings& out) {
   append_quoted_bytes(
       detail, std::string_view(reinterpret_cast<const char*>(begin), RESERVED_END - RESERVED));
   add_finding(out, static_cast<std::uint64_t>(stray - header), PACKET_HEADER, "reserved",
-              rule("reserved-bytes"), detail);
+              check_rule("reserved-bytes"), detail);
 }
 
 // --- the packed message -----------------------------------------------------
@@ -279,7 +277,7 @@ void check_date_time(std::uint64_t offset, std::uint32_t message, const unsigned
       append_quoted_bytes(detail, date);
       detail += " has " + number(length) + " characters before its NUL";
     }
-    add_finding(out, at, message, "DateTime", rule("date-length"), detail);
+    add_finding(out, at, message, "DateTime", check_rule("date-length"), detail);
     return;
   }
   const DateReading reading = read_date(date);
@@ -289,12 +287,12 @@ void check_date_time(std::uint64_t offset, std::uint32_t message, const unsigned
   append_quoted_bytes(detail, date);
   if (!reading.in_form) {
     detail += " reads as neither form from its character " + number(reading.stray + 1);
-    add_finding(out, at + reading.stray, message, "DateTime", rule("date-form"), detail);
+    add_finding(out, at + reading.stray, message, "DateTime", check_rule("date-form"), detail);
     return;
   }
   detail += " names day " + number(reading.day) + " of a month of " +
             number(days_in_month(year, reading.month)) + " days";
-  add_finding(out, at, message, "DateTime", rule("date-calendar"), detail);
+  add_finding(out, at, message, "DateTime", check_rule("date-calendar"), detail);
 }
 
 }  // namespace
@@ -326,7 +324,7 @@ void check_type2_header(std::span<const unsigned char, TYPE2_HEADER_SIZE> header
   const unsigned char* bytes = header.data();
   // FTS-0001: "PacketType = 02H 00H"; of any other, nothing more is known.
   if (const std::uint16_t type = word_at(bytes, Common::packet_type); type != 2) {
-    add_finding(out, Common::packet_type, PACKET_HEADER, "PacketType", rule("packet-type"),
+    add_finding(out, Common::packet_type, PACKET_HEADER, "PacketType", check_rule("packet-type"),
                 "the packet type word is " + number(type));
     return;
   }
@@ -351,12 +349,12 @@ std::optional<std::uint64_t> check_packed_message(std::uint64_t offset, std::uin
   // FTS-0001: "PakdMessage = 02H 00H (* message type, old type-1 obsolete *)";
   // the record of any other type is not known.
   if (const std::uint16_t type = word_at(fixed, PackedMessage::msg_type); type != 2) {
-    add_finding(out, offset, message, "message type", rule("message-type"),
+    add_finding(out, offset, message, "message type", check_rule("message-type"),
                 "the type word is " + number(type));
     return std::nullopt;
   }
   if (record.size() < PACKED_FIXED_SIZE) {
-    add_finding(out, offset, message, "packed message", rule("record-end"),
+    add_finding(out, offset, message, "packed message", check_rule("record-end"),
                 "the file ends at byte " + number(offset + record.size()) +
                     ", inside the record's fixed bytes");
     return std::nullopt;
@@ -379,7 +377,7 @@ std::optional<std::uint64_t> check_packed_message(std::uint64_t offset, std::uin
     const std::size_t nul = texts.find('\0', at);
     if (nul == std::string_view::npos) {
       add_finding(
-          out, start, message, text.field, rule(text.rule),
+          out, start, message, text.field, check_rule(text.rule),
           "no NUL is within the " + number(texts.size() - at) + " bytes up to the end of the file");
       return std::nullopt;
     }
@@ -387,7 +385,7 @@ std::optional<std::uint64_t> check_packed_message(std::uint64_t offset, std::uin
       std::string detail;
       append_quoted_bytes(detail, texts.substr(at, nul - at));
       detail += " takes " + number(nul - at + 1) + " bytes with its NUL";
-      add_finding(out, start, message, text.field, rule(text.rule), detail);
+      add_finding(out, start, message, text.field, check_rule(text.rule), detail);
     }
     at = nul + 1;
   }
@@ -396,7 +394,7 @@ std::optional<std::uint64_t> check_packed_message(std::uint64_t offset, std::uin
 
 void check_text_without_nul(std::uint64_t text_offset, std::uint32_t message,
                             std::uint64_t file_size, CheckFindings& out) {
-  add_finding(out, text_offset, message, "text", rule("text-end"),
+  add_finding(out, text_offset, message, "text", check_rule("text-end"),
               "the file ends at byte " + number(file_size) + " inside the text");
 }
 
@@ -404,14 +402,14 @@ void check_packet_end(std::uint64_t offset, std::string_view marker, const Bytes
                       CheckFindings& out) {
   // FTS-0001: "Packet = PacketHeader { PakdMessage } 00H 00H".
   if (marker.size() < 2) {
-    add_finding(out, offset, std::nullopt, "packet end", rule("end-marker"),
+    add_finding(out, offset, std::nullopt, "packet end", check_rule("end-marker"),
                 marker.empty()
                     ? "the file ends at byte " + number(offset)
                     : "the file ends at byte " + number(offset + 1) + ", inside the end marker");
     return;
   }
   if (behind.first_not_zero)
-    add_finding(out, *behind.first_not_zero, std::nullopt, "packet end", rule("behind-end"),
+    add_finding(out, *behind.first_not_zero, std::nullopt, "packet end", check_rule("behind-end"),
                 number(behind.count) + " bytes follow the end marker at byte " + number(offset) +
                     ", not all zero");
 }
