@@ -21,11 +21,6 @@ constexpr std::uint32_t PACKET_HEADER = 0;  // the message number of the packet 
 
 using type2_layout::word_at;
 
-std::string number(std::uint64_t value) {
-  char digits[DECIMAL_DIGITS_MAX];
-  return {digits, pkt_write_decimal(value, digits)};
-}
-
 std::string hex_word(std::uint16_t value) {
   std::string text = "0x";
   for (int shift = 12; shift >= 0; shift -= 4)
@@ -83,9 +78,9 @@ void check_zones_twice(const unsigned char* header, CheckFindings& out) {
     const std::uint16_t second = word_at(header, zones.second);
     if (first == 0 || second == 0 || first == second) continue;
     add_finding(out, zones.second, PACKET_HEADER, zones.field, check_rule("zone-twice"),
-                std::string(zones.field) + " is " + number(first) + " at byte " +
-                    number(zones.first) + " and " + number(second) + " at byte " +
-                    number(zones.second));
+                std::string(zones.field) + " is " + finding_number(first) + " at byte " +
+                    finding_number(zones.first) + " and " + finding_number(second) + " at byte " +
+                    finding_number(zones.second));
   }
 }
 
@@ -99,10 +94,10 @@ void check_aux_net(const unsigned char* header, CheckFindings& out) {
   const std::uint16_t orig_point = word_at(header, Fsc0048::orig_point);
   std::string detail;
   if (orig_point != 0 && (orig_net != Fsc0048::POINT_NET || aux_net == 0))
-    detail = "the origin is point " + number(orig_point) + " with origNet " + number(orig_net) +
-             " and AuxNet " + number(aux_net);
+    detail = "the origin is point " + finding_number(orig_point) + " with origNet " +
+             finding_number(orig_net) + " and AuxNet " + finding_number(aux_net);
   else if (orig_point == 0 && orig_net == Fsc0048::POINT_NET)
-    detail = "origNet is 65535 and AuxNet " + number(aux_net) + ", but origPoint is 0";
+    detail = "origNet is 65535 and AuxNet " + finding_number(aux_net) + ", but origPoint is 0";
   if (!detail.empty())
     add_finding(out, Common::orig_net, PACKET_HEADER, "origNet", check_rule("aux-net"), detail);
 }
@@ -126,10 +121,10 @@ void check_header_date(const unsigned char* header, CheckFindings& out) {
                              Field{F::second, "second", 0, 59}}) {
     const unsigned value = word_at(header, field.offset);
     if (value >= field.low && value <= field.high) continue;
-    std::string detail = std::string(field.name) + " is " + number(value);
+    std::string detail = std::string(field.name) + " is " + finding_number(value);
     if (field.offset == F::day && month <= 11)
-      detail +=
-          ", which " + std::string(MONTH_NAMES[month]) + " " + number(year) + " does not have";
+      detail += ", which " + std::string(MONTH_NAMES[month]) + " " + finding_number(year) +
+                " does not have";
     add_finding(out, field.offset, PACKET_HEADER, field.name, check_rule("header-date"), detail);
   }
 }
@@ -145,8 +140,8 @@ void check_password_padding(const unsigned char* header, CheckFindings& out) {
   std::string detail = "the password field ";
   append_quoted_bytes(
       detail, std::string_view(reinterpret_cast<const char*>(password), Common::PASSWORD_WIDTH));
-  detail +=
-      " holds bytes behind the NUL at byte " + number(static_cast<std::uint64_t>(nul - header));
+  detail += " holds bytes behind the NUL at byte " +
+            finding_number(static_cast<std::uint64_t>(nul - header));
   add_finding(out, static_cast<std::uint64_t>(stray - header), PACKET_HEADER, "password",
               check_rule("password-padding"), detail);
 }
@@ -275,7 +270,7 @@ void check_date_time(std::uint64_t offset, std::uint32_t message, const unsigned
       detail += " hold no NUL";
     } else {
       append_quoted_bytes(detail, date);
-      detail += " has " + number(length) + " characters before its NUL";
+      detail += " has " + finding_number(length) + " characters before its NUL";
     }
     add_finding(out, at, message, "DateTime", check_rule("date-length"), detail);
     return;
@@ -286,12 +281,12 @@ void check_date_time(std::uint64_t offset, std::uint32_t message, const unsigned
   std::string detail;
   append_quoted_bytes(detail, date);
   if (!reading.in_form) {
-    detail += " reads as neither form from its character " + number(reading.stray + 1);
+    detail += " reads as neither form from its character " + finding_number(reading.stray + 1);
     add_finding(out, at + reading.stray, message, "DateTime", check_rule("date-form"), detail);
     return;
   }
-  detail += " names day " + number(reading.day) + " of a month of " +
-            number(days_in_month(year, reading.month)) + " days";
+  detail += " names day " + finding_number(reading.day) + " of a month of " +
+            finding_number(days_in_month(year, reading.month)) + " days";
   add_finding(out, at, message, "DateTime", check_rule("date-calendar"), detail);
 }
 
@@ -325,7 +320,7 @@ void check_type2_header(std::span<const unsigned char, TYPE2_HEADER_SIZE> header
   // FTS-0001: "PacketType = 02H 00H"; of any other, nothing more is known.
   if (const std::uint16_t type = word_at(bytes, Common::packet_type); type != 2) {
     add_finding(out, Common::packet_type, PACKET_HEADER, "PacketType", check_rule("packet-type"),
-                "the packet type word is " + number(type));
+                "the packet type word is " + finding_number(type));
     return;
   }
   const Type2Layout layout = pkt_type2_layout(bytes);
@@ -350,12 +345,12 @@ std::optional<std::uint64_t> check_packed_message(std::uint64_t offset, std::uin
   // the record of any other type is not known.
   if (const std::uint16_t type = word_at(fixed, PackedMessage::msg_type); type != 2) {
     add_finding(out, offset, message, "message type", check_rule("message-type"),
-                "the type word is " + number(type));
+                "the type word is " + finding_number(type));
     return std::nullopt;
   }
   if (record.size() < PACKED_FIXED_SIZE) {
     add_finding(out, offset, message, "packed message", check_rule("record-end"),
-                "the file ends at byte " + number(offset + record.size()) +
+                "the file ends at byte " + finding_number(offset + record.size()) +
                     ", inside the record's fixed bytes");
     return std::nullopt;
   }
@@ -376,15 +371,15 @@ std::optional<std::uint64_t> check_packed_message(std::uint64_t offset, std::uin
     const std::uint64_t start = offset + PACKED_FIXED_SIZE + at;
     const std::size_t nul = texts.find('\0', at);
     if (nul == std::string_view::npos) {
-      add_finding(
-          out, start, message, text.field, check_rule(text.rule),
-          "no NUL is within the " + number(texts.size() - at) + " bytes up to the end of the file");
+      add_finding(out, start, message, text.field, check_rule(text.rule),
+                  "no NUL is within the " + finding_number(texts.size() - at) +
+                      " bytes up to the end of the file");
       return std::nullopt;
     }
     if (nul - at + 1 > text.width) {
       std::string detail;
       append_quoted_bytes(detail, texts.substr(at, nul - at));
-      detail += " takes " + number(nul - at + 1) + " bytes with its NUL";
+      detail += " takes " + finding_number(nul - at + 1) + " bytes with its NUL";
       add_finding(out, start, message, text.field, check_rule(text.rule), detail);
     }
     at = nul + 1;
@@ -395,7 +390,7 @@ std::optional<std::uint64_t> check_packed_message(std::uint64_t offset, std::uin
 void check_text_without_nul(std::uint64_t text_offset, std::uint32_t message,
                             std::uint64_t file_size, CheckFindings& out) {
   add_finding(out, text_offset, message, "text", check_rule("text-end"),
-              "the file ends at byte " + number(file_size) + " inside the text");
+              "the file ends at byte " + finding_number(file_size) + " inside the text");
 }
 
 void check_packet_end(std::uint64_t offset, std::string_view marker, const BytesBehind& behind,
@@ -403,13 +398,13 @@ void check_packet_end(std::uint64_t offset, std::string_view marker, const Bytes
   // FTS-0001: "Packet = PacketHeader { PakdMessage } 00H 00H".
   if (marker.size() < 2) {
     add_finding(out, offset, std::nullopt, "packet end", check_rule("end-marker"),
-                marker.empty()
-                    ? "the file ends at byte " + number(offset)
-                    : "the file ends at byte " + number(offset + 1) + ", inside the end marker");
+                marker.empty() ? "the file ends at byte " + finding_number(offset)
+                               : "the file ends at byte " + finding_number(offset + 1) +
+                                     ", inside the end marker");
     return;
   }
   if (behind.first_not_zero)
     add_finding(out, *behind.first_not_zero, std::nullopt, "packet end", check_rule("behind-end"),
-                number(behind.count) + " bytes follow the end marker at byte " + number(offset) +
-                    ", not all zero");
+                finding_number(behind.count) + " bytes follow the end marker at byte " +
+                    finding_number(offset) + ", not all zero");
 }
