@@ -10,14 +10,6 @@ namespace host_file {
 
 HostFile open_files[MAX_OPEN_FILES];
 
-HostFile* file_of(FileHandle handle) noexcept {
-  if (handle < 0 || handle >= MAX_OPEN_FILES || open_files[handle].fd < 0) {
-    errno = EBADF;
-    return nullptr;
-  }
-  return &open_files[handle];
-}
-
 namespace {
 
 void release(HostFile& file) noexcept {

@@ -69,7 +69,14 @@ struct HostFile {
 extern HostFile open_files[MAX_OPEN_FILES];
 
 // The open file of `handle`; nullptr, with errno EBADF, where none is open.
-HostFile* file_of(FileHandle handle) noexcept;
+// Every read asks it, so it is inlined where it is asked.
+inline HostFile* file_of(FileHandle handle) noexcept {
+  if (handle < 0 || handle >= MAX_OPEN_FILES || open_files[handle].fd < 0) {
+    errno = EBADF;
+    return nullptr;
+  }
+  return &open_files[handle];
+}
 
 // Whether the fault seam fails `operation`, with errno EIO where it does.
 inline bool failed(HostOperation operation) noexcept {
