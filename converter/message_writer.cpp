@@ -16,7 +16,6 @@
 #include "date_warnings.h"
 #include "decimal_text.h"
 #include "interruption.h"
-#include "letter_case.h"
 #include "message_addresses.h"
 #include "message_warnings.h"
 #include "netmail_lines.h"
@@ -118,7 +117,7 @@ class MessageStart {
     // A PRIV line makes the message private.
     bool is_private = false;
     for (const ExtensionLine* line = message->extensions.get(); line; line = line->next.get())
-      is_private = is_private || is_four_letter_name(line->name, "PRIV");
+      is_private = is_private || pkt_same_ascii_name(line->name, "PRIV");
     unsigned char* const fixed = bytes.fixed;
     put_u16(fixed, M::msg_type, 2);
     put_u16(fixed, M::orig_node, origin.node);
@@ -136,7 +135,7 @@ class MessageStart {
         date2);
     // The From text's address stands in front of an ID that names no
     // origin.
-    if (!pkt_id_names_origin(*message->id)) id_origin_ = from.address;
+    if (!pkt_id_names_origin(message->id->c_str())) id_origin_ = from.address;
     if (!area_)
       netmail_lines_ =
           format_netmail_lines(origin, destination, message->extensions.get(), bytes.netmail);

@@ -82,6 +82,8 @@ TEST(AsciiRules, AnIdWithALeadingBlankNamesNoOrigin) {
   EXPECT_TRUE(pkt_id_names_origin("2:250/20 12345678"));
   EXPECT_TRUE(pkt_id_names_origin("\"quoted\" 12345678"));
   EXPECT_TRUE(pkt_id_names_origin(""));
+  // A blank behind the first byte is the origin's own.
+  EXPECT_TRUE(pkt_id_names_origin("2:250/20 \"a b\" 12345678"));
   EXPECT_FALSE(pkt_id_names_origin(" 12345678"));
   EXPECT_FALSE(pkt_id_names_origin("  12345678"));
 }

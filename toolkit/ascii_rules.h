@@ -13,10 +13,20 @@ constexpr char pkt_ascii_lower(char c) noexcept {
 }
 
 // Whether `a` and `b` are the same name, the letters A to Z matching a to z.
+// Two bytes that differ are the same letter only where they differ in the
+// bit of a letter's case alone and that bit set makes a lower-case letter;
+// names are mostly told apart at their first byte.
 constexpr bool pkt_same_ascii_name(std::string_view a, std::string_view b) noexcept {
+  constexpr unsigned CASE_BIT = 0x20;
   if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (pkt_ascii_lower(a[i]) != pkt_ascii_lower(b[i])) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[i]);
+    if (x == y) continue;
+    if ((x ^ y) != CASE_BIT) return false;
+    const unsigned lower = x | CASE_BIT;
+    if (lower < 'a' || lower > 'z') return false;
+  }
   return true;
 }
 
@@ -32,7 +42,6 @@ constexpr char pkt_hex_digit_lower(unsigned value) noexcept {
 // The text of a chunk that the readers hand the hooks: its `length` bytes
 // less the NUL of the chunk that ends the message.
 inline std::string_view pkt_chunk_text(const char* text, std::int16_t length) noexcept {
-  if (text == nullptr) return {};
   std::size_t size = length > 0 ? static_cast<std::size_t>(length) : 0;
   if (size > 0 && text[size - 1] == '\0') --size;
   return {text, size};

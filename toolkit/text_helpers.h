@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 inline constexpr int ID_TEXT_SIZE = 256;
 
@@ -21,9 +20,7 @@ char* pkt_strip_cr(char* text) noexcept;
 // Whether an ID names its origin: one with a leading blank gives only a
 // serial number, and its origin is the message's own (the address of its
 // From text).
-constexpr bool pkt_id_names_origin(std::string_view id) noexcept {
-  return id.empty() || id[0] != ' ';
-}
+constexpr bool pkt_id_names_origin(const char* id) noexcept { return id[0] != ' '; }
 
 // Splits a message ID into its origin text and serial number (*serial, OUT).
 // The origin text in the operation's buffer, or nullptr.
