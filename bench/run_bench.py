@@ -6,15 +6,18 @@ Usage: bench/run_bench.py [--runs N] [--work DIR] [--build DIR]
 Builds the release preset unless --build names a build directory, generates
 the packets with make_packet, and runs each program alternately with its
 reference, N pairs. It reports the ratio of every pair and their median,
-the medians of the times (and of each program's user and system times),
-lumeno's listing of tarvik's type 2 packet of the big input against its
-listing of the type 3 input, lumeno --json and --summary of the big input
-against its listing, lumeno --check of the big, tiny and long inputs and of
-tarvik's type 2 packet against their listings,
-the peak resident memory of each run (and of tarvik and lumeno on a 1 MiB
-and a 256 MiB packet), tarvik's instructions
-per message on the tiny packet where valgrind is installed, and the system
-calls per message (strace -c -f) on a 1 MiB packet where strace is.
+the medians of the times (and of each program's user and system times):
+tarvik and the least conversion (convert_floor) against cat and against the
+copy floor, lumeno against fold, lumeno's listing of tarvik's type 2 packet
+of the big input against its listing of the type 3 input, and each other
+form of lumeno (-v, decoding through CP437 and from a CP866 packet,
+decoding in the C locale, --json, --summary, --check of the big, tiny and
+long inputs and of tarvik's type 2 packet) against its plain listing or its
+decoding in C.UTF-8; the peak resident memory of each run, and of every
+form on a 1 MiB and a 1 GiB packet; the instructions per message of tarvik
+and of convert_floor on the tiny packet where valgrind is installed, and
+the system calls per message (strace -c -f) on a 1 MiB packet where strace
+is.
 """
 import argparse
 import os
@@ -29,7 +32,7 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
-def run_timed(command, stdout_path, written=None):
+def run_timed(command, stdout_path, written=None, env=None):
     """Runs command with stdout to stdout_path; returns (seconds, peak RSS in
     KiB, user seconds, system seconds).
 
@@ -47,7 +50,7 @@ def run_timed(command, stdout_path, written=None):
     with tempfile.NamedTemporaryFile("r") as rss, open(stdout_path, "wb") as out:
         start = time.perf_counter()
         child = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", rss.name] + command,
-                                 stdout=out, stderr=subprocess.DEVNULL)
+                                 stdout=out, stderr=subprocess.DEVNULL, env=env)
         _, status, usage = os.wait4(child.pid, 0)
         elapsed = time.perf_counter() - start
         child.returncode = os.waitstatus_to_exitcode(status)
@@ -59,9 +62,16 @@ def run_timed(command, stdout_path, written=None):
     return elapsed, peak, usage.ru_utime, usage.ru_stime
 
 
-def median_run(command, stdout_path, runs, written=None):
-    results = [run_timed(command, stdout_path, written) for _ in range(runs)]
+def median_run(command, stdout_path, runs, written=None, env=None):
+    results = [run_timed(command, stdout_path, written, env) for _ in range(runs)]
     return statistics.median(r[0] for r in results), max(r[1] for r in results)
+
+
+def locale_env(name):
+    """The environment with LANG set to `name` and no other locale variable."""
+    env = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k != "LANG"}
+    env["LANG"] = name
+    return env
 
 
 def syscalls(command, messages, work):
@@ -81,12 +91,13 @@ def syscalls(command, messages, work):
     return total / messages, reads
 
 
-def instructions(command, work):
+def instructions(command, work, env=None):
     """The instructions that a whole run executes, by valgrind's callgrind."""
     out = os.path.join(work, "callgrind.out")
     with open(os.devnull, "wb") as null:
         result = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out]
-                                + command, stdout=null, stderr=subprocess.PIPE, check=False)
+                                + command, stdout=null, stderr=subprocess.PIPE, check=False,
+                                env=env)
     match = re.search(rb"Collected : (\d+)", result.stderr)
     return int(match.group(1)) if match else None
 
@@ -110,11 +121,13 @@ def main():
         subprocess.run(["cmake", "--preset", "default"], cwd=ROOT, check=True,
                        stdout=subprocess.DEVNULL)
         subprocess.run(["cmake", "--build", build, "-j", str(os.cpu_count() or 2), "--target",
-                        "tarvik", "lumeno", "make_packet", "copy_floor"], check=True, stdout=subprocess.DEVNULL)
+                        "tarvik", "lumeno", "make_packet", "copy_floor", "convert_floor"], check=True,
+                       stdout=subprocess.DEVNULL)
     tarvik = os.path.join(build, "converter", "tarvik")
     lumeno = os.path.join(build, "viewer", "lumeno")
     make_packet = os.path.join(build, "bench", "make_packet")
     copy_floor = os.path.join(build, "bench", "copy_floor")
+    convert_floor = os.path.join(build, "bench", "convert_floor")
 
     work = args.work or tempfile.mkdtemp(prefix="pktbench.")
     os.makedirs(work, exist_ok=True)
@@ -122,8 +135,11 @@ def main():
         "big": ["mail", "64 MiB, texts of about 2 KiB", str(64 << 20)],
         "tiny": ["small", "250,000 messages of about 100 bytes", "250000"],
         "long": ["wrap", "64 MiB of long lines with runs of blanks"],
+        "cp866": ["cp866", "16 MiB of CP866 conference mail under CHRS CP866 2", str(16 << 20)],
         "1m": ["mail", "1 MiB, texts of about 2 KiB", str(1 << 20)],
-        "256m": ["mail", "256 MiB, texts of about 2 KiB", str(256 << 20)],
+        "1g": ["mail", "1 GiB, texts of about 2 KiB", str(1 << 30)],
+        "1m866": ["cp866", "1 MiB of CP866 conference mail", str(1 << 20)],
+        "1g866": ["cp866", "1 GiB of CP866 conference mail", str(1 << 30)],
         "20k": ["small", "20,000 messages of about 100 bytes", "20000"],
     }
     paths = {}
@@ -142,21 +158,27 @@ def main():
                                    stdout=subprocess.DEVNULL, check=False)
         if converted.returncode != 9:
             sys.exit(f"tarvik exited with {converted.returncode}")
+    # What a terminal's locale is: the decoded forms run in it unless a row
+    # names another.
+    utf8 = locale_env("C.UTF-8")
+    c_locale = locale_env("C")
 
     rows = []
 
-    def compare(label, command, reference, ref_label, target):
+    def compare(label, command, reference, ref_label, target, env=utf8, ref_env=None):
         # tarvik writes its packet to `out` and its progress to /dev/null; cat
         # writes the copy to `out` through its stdout.
-        writes = command[0] in (tarvik, copy_floor)
+        writes = command[0] in (tarvik, copy_floor, convert_floor)
         copies = reference[0] == "cat"
+        ref_writes = reference[0] in (tarvik, copy_floor, convert_floor)
         # The two alternate, so that a drift of the machine's speed during
         # the runs weighs on both alike; each pair gives one ratio.
         ours_runs, theirs_runs = [], []
         for _ in range(args.runs):
-            ours_runs.append(run_timed(command, null, out if writes else None))
+            ours_runs.append(run_timed(command, null, out if writes else None, env))
             theirs_runs.append(run_timed(reference, out if copies else null,
-                                         out if copies else None))
+                                         out if copies or ref_writes else None,
+                                         ref_env if ref_env is not None else env))
         ratios = [o[0] / t[0] for o, t in zip(ours_runs, theirs_runs)]
         rows.append({
             "label": label, "ref": ref_label, "target": target,
@@ -169,23 +191,44 @@ def main():
         })
 
     compare("tarvik tiny", [tarvik, paths["tiny"], out, address], ["cat", paths["tiny"]], "cat",
-            3.3)
+            2.3)
     compare("tarvik big", [tarvik, paths["big"], out, address], ["cat", paths["big"]], "cat", 1.3)
+    compare("tarvik big/f", [tarvik, paths["big"], out, address],
+            [copy_floor, paths["big"], out], "floor", 1.25)
     # Not targets: a read/write copy of every byte through a buffer of
     # tarvik's flush size and nothing else, the floor under any converter
     # that reads its input and writes as much.
     compare("copy tiny", [copy_floor, paths["tiny"], out], ["cat", paths["tiny"]], "cat", None)
     compare("copy big", [copy_floor, paths["big"], out], ["cat", paths["big"]], "cat", None)
+    # Not targets either: the least conversion that writes tarvik's packet of
+    # these packets, beside tarvik's rows.
+    compare("floor tiny", [convert_floor, paths["tiny"], out, address], ["cat", paths["tiny"]],
+            "cat", None)
+    compare("floor big", [convert_floor, paths["big"], out, address], ["cat", paths["big"]],
+            "cat", None)
+    compare("floor big/f", [convert_floor, paths["big"], out, address],
+            [copy_floor, paths["big"], out], "floor", None)
     compare("lumeno big", [lumeno, paths["big"]], ["fold", "-s", "-w", "80", paths["big"]], "fold",
             0.25)
     compare("lumeno long", [lumeno, paths["long"]], ["fold", "-s", "-w", "80", paths["long"]],
             "fold", 0.15)
     # The type 2 listing of the same messages against the type 3 listing.
     compare("lumeno big2", [lumeno, paths["big2"]], [lumeno, paths["big"]], "type 3", 1.15)
-    # The JSON lines and the summary of the big packet against its listing.
-    compare("lumeno json", [lumeno, "--json", paths["big"]], [lumeno, paths["big"]], "list", 2.0)
-    compare("lumeno sum", [lumeno, "--summary", paths["big"]], [lumeno, paths["big"]], "list",
-            2.0)
+    # The forms a terminal shows, and the JSON lines and the summary, each
+    # against the plain listing of the same packet.
+    compare("-v big", [lumeno, "-v", paths["big"]], [lumeno, paths["big"]], "list", 1.2)
+    compare("-v tiny", [lumeno, "-v", paths["tiny"]], [lumeno, paths["tiny"]], "list", 1.2)
+    compare("437 big", [lumeno, "--decode", "--charset=CP437", paths["big"]],
+            [lumeno, paths["big"]], "list", 1.5)
+    compare("-v -d 866", [lumeno, "-v", "--decode", paths["cp866"]], [lumeno, paths["cp866"]],
+            "list", 2.5)
+    # Decoding into the C locale's ASCII against decoding into UTF-8.
+    compare("-d 866 C", [lumeno, "--decode", paths["cp866"]], [lumeno, "--decode", paths["cp866"]],
+            "UTF-8", 3.0, env=c_locale, ref_env=utf8)
+    compare("json big", [lumeno, "--json", paths["big"]], [lumeno, paths["big"]], "list", 1.6)
+    compare("json tiny", [lumeno, "--json", paths["tiny"]], [lumeno, paths["tiny"]], "list", 2.0)
+    compare("json 866", [lumeno, "--json", paths["cp866"]], [lumeno, paths["cp866"]], "list", 3.0)
+    compare("sum big", [lumeno, "--summary", paths["big"]], [lumeno, paths["big"]], "list", 2.0)
     # --check against the listing of the same packet, at most its time: the
     # type 3 packets and tarvik's type 2 one.
     for key in ("big", "tiny", "long", "big2"):
@@ -209,28 +252,43 @@ def main():
     for row in rows:
         print(f"{row['label']:<12} " + " ".join(f"{r:.3f}" for r in row["ratios"]))
 
-    rss = {}
-    for size in ("1m", "256m"):
-        _, rss[("tarvik", size)] = median_run([tarvik, paths[size], out, address], null, 1, out)
-        _, rss[("lumeno", size)] = median_run([lumeno, paths[size]], null, 1)
-        _, rss[("lumeno --json", size)] = median_run([lumeno, "--json", paths[size]], null, 1)
-        _, rss[("lumeno --summary", size)] = median_run([lumeno, "--summary", paths[size]], null,
-                                                        1)
-    for name in ("tarvik", "lumeno", "lumeno --json", "lumeno --summary"):
-        small, large = rss[(name, "1m")], rss[(name, "256m")]
-        verdict = "ok" if large - small <= 1024 else "MISSED"
-        print(f"\npeak RSS of {name}, 1 MiB against 256 MiB packet: {small} / {large} KiB "
-              f"(target: within 1024 KiB) {verdict}", end="")
+    # Peak memory of every form on a packet of 1 MiB and one of 1 GiB, the
+    # most of three runs each: one run's peak moves by some 200 KiB.
+    forms = [
+        ("tarvik", lambda size: [tarvik, paths[size], out, address], "", utf8),
+        ("lumeno", lambda size: [lumeno, paths[size]], "", utf8),
+        ("lumeno -v", lambda size: [lumeno, "-v", paths[size]], "", utf8),
+        ("lumeno --decode CP437",
+         lambda size: [lumeno, "--decode", "--charset=CP437", paths[size]], "", utf8),
+        ("lumeno -v --decode", lambda size: [lumeno, "-v", "--decode", paths[size]], "866", utf8),
+        ("lumeno --decode, C", lambda size: [lumeno, "--decode", paths[size]], "866", c_locale),
+        ("lumeno --summary", lambda size: [lumeno, "--summary", paths[size]], "", utf8),
+        ("lumeno --json", lambda size: [lumeno, "--json", paths[size]], "", utf8),
+        ("lumeno --json CP866", lambda size: [lumeno, "--json", paths[size]], "866", utf8),
+    ]
     print()
+    for name, command, kind, env in forms:
+        peaks = []
+        for size in ("1m" + kind, "1g" + kind):
+            writes = command(size)[0] == tarvik
+            _, peak = median_run(command(size), null, 3, out if writes else None, env)
+            peaks.append(peak)
+        verdict = "ok" if peaks[1] - peaks[0] <= 256 else "MISSED"
+        print(f"peak RSS of {name}, 1 MiB against 1 GiB packet: {peaks[0]} / {peaks[1]} KiB "
+              f"(target: within 256 KiB) {verdict}")
 
     if shutil.which("valgrind"):
         messages = count_messages(lumeno, paths["20k"])
         total = instructions([tarvik, paths["20k"], out, address], work)
         if total is not None:
             per_message = total / messages
-            verdict = "ok" if per_message <= 2500 else "MISSED"
+            verdict = "ok" if per_message <= 1450 else "MISSED"
             print(f"tarvik: {per_message:.0f} instructions per message on tiny messages "
-                  f"(callgrind, {messages} messages, the whole run; target 2500) {verdict}")
+                  f"(callgrind, {messages} messages, the whole run; target 1450) {verdict}")
+        total = instructions([convert_floor, paths["20k"], out, address], work)
+        if total is not None:
+            print(f"convert_floor: {total / messages:.0f} instructions per message on tiny "
+                  f"messages (callgrind, the whole run; the least conversion, no target)")
 
     if shutil.which("strace"):
         messages = count_messages(lumeno, paths["1m"])

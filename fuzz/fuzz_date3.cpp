@@ -1,9 +1,10 @@
-// Fuzz target: pkt_parse_date3 and pkt_date3_to_date2 in both forms (also
-// written at a place from a text of known length),
+// Fuzz target: pkt_parse_date3, pkt_date3_to_date2 in both forms (also
+// written at a place from a text of known length) and pkt_date3_calendar,
 // compared with the fields taken from their places and carried by hand, and the conversions
 // checked to agree with one another.
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "fuzz_support.h"
@@ -63,6 +64,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string at_a_place(20, '#');
     pkt_date3_to_date2_at(exact.get(), text.size(), weekday_form, at_a_place.data());
     FUZZ_CHECK_EQUAL(at_a_place, converted + "#");
+  }
+
+  // The calendar of the date as carried, from a text of exactly its bytes:
+  // the years 1 to 9999 all dates, whatever the time value can hold.
+  {
+    const std::unique_ptr<char[]> exact(new char[text.size() + 1]);
+    std::memcpy(exact.get(), text.c_str(), text.size() + 1);
+    const std::optional<PacketCalendar> calendar = pkt_date3_calendar(exact.get());
+    FUZZ_CHECK(calendar.has_value() == shown);
+    if (calendar && shown) {
+      FUZZ_CHECK_EQUAL(static_cast<std::int64_t>(calendar->year), broken.year);
+      FUZZ_CHECK_EQUAL(static_cast<int>(calendar->month), broken.month);
+      FUZZ_CHECK_EQUAL(static_cast<int>(calendar->day), broken.day);
+      FUZZ_CHECK_EQUAL(static_cast<int>(calendar->hour), broken.hour);
+      FUZZ_CHECK_EQUAL(static_cast<int>(calendar->minute), broken.minute);
+      FUZZ_CHECK_EQUAL(static_cast<int>(calendar->second), broken.second);
+    }
   }
 
   if (time != -1) {

@@ -66,6 +66,12 @@ bool kept_control(unsigned char byte, VisiblePlace place) {
 void check_visible(const std::string& bytes, OutputForm form, VisiblePlace place) {
   std::string shown;
   pkt_append_visible(shown, bytes, form, place);
+  // Written in place, the same bytes as in pieces, within the room it asks.
+  std::string in_place(VISIBLE_GROWTH_MAX * bytes.size() + VISIBLE_UNIT_ROOM, '\0');
+  in_place.resize(static_cast<std::size_t>(
+      pkt_write_visible_into(in_place.data(), bytes.data(), bytes.size(), form, place) -
+      in_place.data()));
+  FUZZ_CHECK_EQUAL(in_place, shown);
   for (const char c : shown) {
     const auto byte = static_cast<unsigned char>(c);
     FUZZ_CHECK(byte >= 0x20 || kept_control(byte, place));

@@ -49,7 +49,7 @@ cmake -S "$source_dir" -B "$build_dir" \
 cmake --build "$build_dir" --target fuzzers -j "$(nproc)"
 
 all_targets=(lumeno_packet tarvik_packet type2_packet packet_checks node_address date3 date2
-  display_line split_id visible_form)
+  display_line split_id visible_form column_layout)
 targets=()
 for name in "$@"; do
   # A target is named as its program is, with or without the fuzz_ in front.

@@ -49,6 +49,15 @@ TEST(ByteWords, LoadsAndStoresGiveTheLittleEndianBytes) {
         pkt_store_le32(stored.data() + 1, low32);
       ASSERT_EQ(stored,
                 (std::array<unsigned char, 6>{0xEE, bytes[0], bytes[1], bytes[2], bytes[3], 0xEE}));
+      std::array<unsigned char, 10> stored64{};
+      stored64.fill(0xEE);
+      if (plain)
+        pkt_store_le64_plain(stored64.data() + 1, value);
+      else
+        pkt_store_le64(stored64.data() + 1, value);
+      ASSERT_EQ(stored64,
+                (std::array<unsigned char, 10>{0xEE, bytes[0], bytes[1], bytes[2], bytes[3],
+                                               bytes[4], bytes[5], bytes[6], bytes[7], 0xEE}));
     }
   }
 }
@@ -175,8 +184,7 @@ TEST(ByteWords, JsonStopFindsEveryByteItStopsAtAndNoOther) {
   for (int value = 0; value < 256; ++value) {
     const auto c = static_cast<char>(value);
     const bool stops = value < 0x20 || value == '"' || value == '\\' || value >= 0x7F;
-    for (const std::size_t count :
-         {std::size_t{1}, std::size_t{15}, std::size_t{16}, std::size_t{17}, std::size_t{40}}) {
+    for (std::size_t count = 1; count <= 40; ++count) {
       for (std::size_t at = 0; at < count; ++at) {
         std::vector<char> bytes = filled(count);
         bytes[at] = c;
@@ -184,6 +192,97 @@ TEST(ByteWords, JsonStopFindsEveryByteItStopsAtAndNoOther) {
         ASSERT_EQ(pkt_json_stop(bytes.data(), count), expected) << value << " " << at;
         ASSERT_EQ(pkt_json_stop_bytewise(bytes.data(), count), expected) << value << " " << at;
       }
+    }
+  }
+}
+
+// The stop of a run that the visible form keeps: every byte value at every
+// offset of texts of every length around the steps of eight and sixteen
+// bytes, behind bytes that pass, and a second stop behind the first.
+TEST(ByteWords, VisibleStopFindsEveryByteItStopsAtAndNoOther) {
+  for (int value = 0; value < 256; ++value) {
+    const auto c = static_cast<char>(value);
+    const bool stops = value < 0x20 || value >= 0x7F;
+    for (std::size_t count = 1; count <= 40; ++count) {
+      for (std::size_t at = 0; at < count; ++at) {
+        std::vector<char> bytes = filled(count);
+        bytes[at] = c;
+        if (at + 3 < count) bytes[at + 3] = '\x1b';
+        const std::size_t expected = stops ? at : at + 3 < count ? at + 3 : count;
+        ASSERT_EQ(pkt_visible_stop(bytes.data(), count), expected) << value << " " << at;
+        ASSERT_EQ(pkt_visible_stop_bytewise(bytes.data(), count), expected) << value << " " << at;
+      }
+    }
+  }
+}
+
+// The blanks of sixteen bytes: every byte value at every offset, beside a
+// blank elsewhere.
+TEST(ByteWords, BlankMaskOfSixteenTellsEveryByte) {
+  for (int value = 0; value < 256; ++value) {
+    for (unsigned at = 0; at < 16; ++at) {
+      std::vector<char> bytes = filled(16);
+      bytes[at] = static_cast<char>(value);
+      bytes[(at + 5) % 16] = ' ';
+      const unsigned expected = (value == ' ' ? 1u << at : 0u) | 1u << ((at + 5) % 16);
+      ASSERT_EQ(pkt_blank_mask_16(bytes.data()), expected) << value << " " << at;
+      ASSERT_EQ(pkt_blank_mask_16_bytewise(bytes.data()), expected) << value << " " << at;
+    }
+  }
+}
+
+// The run of bytes below 0x80: a byte of 0x80 or above at every offset of
+// texts of every length around the steps of eight.
+TEST(ByteWords, AsciiRunEndsAtTheFirstByteOfNoAscii) {
+  for (const int value : {0x80, 0x9B, 0xC3, 0xFF}) {
+    for (std::size_t count = 1; count <= 40; ++count) {
+      for (std::size_t at = 0; at <= count; ++at) {
+        std::vector<char> bytes = filled(count, '\x7f');
+        if (at < count) bytes[at] = static_cast<char>(value);
+        ASSERT_EQ(pkt_ascii_run(bytes.data(), count), at) << value << " " << at;
+        ASSERT_EQ(pkt_ascii_run_bytewise(bytes.data(), count), at) << value << " " << at;
+      }
+    }
+  }
+}
+
+// The test of sixteen bytes for printable ASCII, TAB, LF and CR: every
+// byte value at every offset.
+TEST(ByteWords, TextAsciiOfSixteenTellsEveryByte) {
+  for (int value = 0; value < 256; ++value) {
+    const bool kept =
+        (value >= 0x20 && value < 0x7F) || value == '\t' || value == '\n' || value == '\r';
+    for (std::size_t at = 0; at < 16; ++at) {
+      std::vector<char> bytes = filled(16);
+      bytes[at] = static_cast<char>(value);
+      ASSERT_EQ(pkt_text_ascii_16(bytes.data()), kept) << value << " " << at;
+      ASSERT_EQ(pkt_text_ascii_16_bytewise(bytes.data()), kept) << value << " " << at;
+    }
+  }
+}
+
+// Texts of ASCII, of two-byte and three-byte UTF-8 characters, of
+// continuation bytes alone and of CRs, in random mixtures and lengths: the
+// start of every character and the end of lines of every width, with and
+// without CRs among them, as the bytewise references find them.
+TEST(ByteWords, CharacterStartsAndLineEndsAreTheBytewiseOnes) {
+  const std::string kinds[] = {"a", " ", "\r", "\xD0\x96", "\xE4\xB8\xAD", "\x80", "\xFF"};
+  std::mt19937 random(16);
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    const std::size_t size = random() % 120;
+    const std::size_t main = random() % std::size(kinds);
+    while (text.size() < size)
+      text += kinds[random() % 3 == 0 ? random() % std::size(kinds) : main];
+    const std::vector<char> bytes(text.begin(), text.end());
+    for (std::size_t n = 0; n <= bytes.size() + 1; ++n) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", n " + std::to_string(n));
+      ASSERT_EQ(pkt_character_start(bytes.data(), bytes.size(), n),
+                pkt_character_start_bytewise(bytes.data(), bytes.size(), n));
+      const DisplayLineEnd fast = pkt_line_end(bytes.data(), bytes.size(), n);
+      const DisplayLineEnd plain = pkt_line_end_bytewise(bytes.data(), bytes.size(), n);
+      ASSERT_EQ(fast.at, plain.at);
+      ASSERT_EQ(fast.cr, plain.cr);
     }
   }
 }

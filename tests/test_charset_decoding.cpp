@@ -3,9 +3,12 @@
 // code pages give the bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -278,6 +281,97 @@ TEST(Decoding, UnknownCharacterSetsOpenNoDecoder) {
   EXPECT_TRUE(CharsetDecoder("CP866", "utf8").is_open());
 }
 
+// --- the table of a character set of single bytes ------------------------
+
+const char* const SINGLE_BYTE_SETS[] = {
+    "CP437",      "CP850",       "CP852",       "CP866",      "CP1125",     "CP1250",
+    "CP1251",     "CP1252",      "CP1253",      "CP1254",     "CP1257",     "KOI8-R",
+    "KOI8-U",     "ISO-8859-1",  "ISO-8859-2",  "ISO-8859-5", "ISO-8859-6", "ISO-8859-7",
+    "ISO-8859-8", "ISO-8859-15", "MACINTOSH",   "ASCII",      "ISO646-DE",  "CP037",
+    "TIS-620",    "ARMSCII-8",   "GEORGIAN-PS", "VISCII",     "CP864"};
+
+TEST(ByteTable, IsMadeForCharacterSetsOfSingleBytes) {
+  for (const char* from : SINGLE_BYTE_SETS) {
+    const CharsetDecoder decoder(from, "UTF-8");
+    ASSERT_TRUE(decoder.is_open()) << from;
+    EXPECT_NE(decoder.byte_forms(), nullptr) << from;
+  }
+}
+
+// Sets of several bytes a character, of shift states, or that hold a
+// character back for what may follow it (CP1255, CP1258 and TCVN compose
+// letters and their marks) go through iconv; so does every set where the
+// table is not asked for.
+TEST(ByteTable, IsNotMadeForOtherCharacterSets) {
+  for (const char* from : {"UTF-8", "UTF-7", "UTF-16LE", "UCS-4", "ISO-2022-JP", "SHIFT_JIS",
+                           "EUC-JP", "GB18030", "BIG5", "CP1255", "CP1258", "TCVN"}) {
+    const CharsetDecoder decoder(from, "UTF-8");
+    ASSERT_TRUE(decoder.is_open()) << from;
+    EXPECT_EQ(decoder.byte_forms(), nullptr) << from;
+  }
+  const CharsetDecoder by_iconv("CP866", "UTF-8", CharsetDecoder::Conversion::by_iconv_alone);
+  ASSERT_TRUE(by_iconv.is_open());
+  EXPECT_EQ(by_iconv.byte_forms(), nullptr);
+}
+
+// Through its table, a character set of single bytes decodes every byte as
+// iconv does, with the same bytes counted as undecodable: into UTF-8, and
+// into ASCII and KOI8-R, whose decoding shows the characters that they lack
+// as the \xNN of their UTF-8 bytes; in chunks of every size.
+TEST(ByteTable, DecodesAsIconvAloneDoes) {
+  std::mt19937 random(866);
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += static_cast<char>(random() % 256);
+  for (int byte = 0; byte < 256; ++byte) text += static_cast<char>(byte);
+  for (const char* to : {"UTF-8", "ANSI_X3.4-1968", "KOI8-R"}) {
+    for (const char* from : SINGLE_BYTE_SETS) {
+      SCOPED_TRACE(std::string(from) + " into " + to);
+      for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
+        CharsetDecoder by_table(from, to);
+        CharsetDecoder by_iconv(from, to, CharsetDecoder::Conversion::by_iconv_alone);
+        ASSERT_NE(by_table.byte_forms(), nullptr);
+        EXPECT_EQ(decoded_in_chunks(by_table, text, chunk),
+                  decoded_in_chunks(by_iconv, text, chunk))
+            << chunk << " bytes a chunk";
+        EXPECT_EQ(by_table.undecodable_bytes(), by_iconv.undecodable_bytes());
+      }
+    }
+  }
+}
+
+// Through its table, a character set of single bytes finds the first byte
+// that does not decode where iconv finds it, counted from the start of the
+// text in hand: in a later chunk than the first, in the text behind one that
+// has such bytes, and none in a text behind it that has none.
+TEST(ByteTable, FindsTheFirstUndecodableByteAsIconvAloneDoes) {
+  std::mt19937 random(1252);
+  std::string later(5000, 'a');
+  for (int i = 0; i < 600; ++i) later += static_cast<char>(random() % 256);
+  const std::vector<std::string> texts = {later, later.substr(4990), "plain ASCII"};
+  for (const char* from : SINGLE_BYTE_SETS) {
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
+      SCOPED_TRACE(std::string(from) + ", " + std::to_string(chunk) + " bytes a chunk");
+      CharsetDecoder by_table(from, "UTF-8");
+      CharsetDecoder by_iconv(from, "UTF-8", CharsetDecoder::Conversion::by_iconv_alone);
+      ASSERT_NE(by_table.byte_forms(), nullptr);
+      for (const std::string& text : texts) {
+        decoded_in_chunks(by_table, text, chunk);
+        decoded_in_chunks(by_iconv, text, chunk);
+        EXPECT_EQ(by_table.first_undecodable(), by_iconv.first_undecodable());
+      }
+      EXPECT_FALSE(by_table.first_undecodable().has_value());
+    }
+  }
+  // ASCII holds the bytes below 0x80 alone: the first of the others is the
+  // first that does not decode, behind the 5000 letters.
+  CharsetDecoder ascii("ASCII", "UTF-8");
+  decoded_in_chunks(ascii, later, 7);
+  const auto high = std::find_if(later.begin(), later.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  ASSERT_NE(high, later.end());
+  EXPECT_EQ(ascii.first_undecodable(), static_cast<std::uint64_t>(high - later.begin()));
+}
+
 // --- what a decoding lists -------------------------------------------------
 
 struct ShownCase {
@@ -355,5 +449,42 @@ INSTANTIATE_TEST_SUITE_P(
         // bytes may take as a C1 control: shown as \xNN; Zhe is 0xF6.
         ShownCase{"IntoKoi8r", "KOI8-R", "CP866", "\xC4\x86", "\\x80\xF6", "\xC4\r", "\\x80\n"}),
     table::CaseName());
+
+// Messages that name character sets in turn, more of them than a decoding
+// keeps decoders of, and back: each is listed as a decoding of that message
+// alone lists it, the decoders kept (of single bytes, and a stateful one)
+// the same as new ones.
+TEST(DecodedListingInTurn, EachMessageAsIfAlone) {
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
+  const char* const sets[] = {"CP866",  "KOI8-R", "UTF-7", "CP437",  "ISO-8859-1",
+                              "CP1251", "CP850",  "UTF-8", "CP852",  "KOI8-U",
+                              "CP866",  "UTF-7",  "CP437", "X-NONE", "CP866"};
+  std::string text;
+  for (int byte = 1; byte < 256; ++byte) text += static_cast<char>(byte);
+  text += "+AGE-a+ZeV!b\r";
+  const auto list = [&text](MessageDecoding& decoding, const char* from) {
+    MessageHeader message;
+    message.extensions = lines_of({{"CHRS", std::string(from) + " 2"}});
+    decoding.begin_message(message);
+    const TempDir dir;
+    const std::string path = dir.path() + "/listing";
+    {
+      const StdoutCapture captured(path.c_str());
+      Listing listing;
+      if (decoding.decodes()) {
+        decoding.put_text(listing, text.substr(0, 40));
+        decoding.list_text(listing, text.data(), text.size());
+        decoding.end_text(listing);
+      }
+    }
+    return read_file(path);
+  };
+  MessageDecoding in_turn("UTF-8", nullptr);
+  for (const char* from : sets) {
+    MessageDecoding alone("UTF-8", nullptr);
+    EXPECT_EQ(list(in_turn, from), list(alone, from)) << from;
+  }
+  std::setlocale(LC_CTYPE, "C");
+}
 
 }  // namespace

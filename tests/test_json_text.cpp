@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <random>
 #include <string>
 
+#include "charset_decoder.h"
 #include "json_text.h"
 #include "test_cases.h"
+#include "text_decoding.h"
 
 namespace {
 
@@ -116,5 +119,71 @@ INSTANTIATE_TEST_SUITE_P(Vectors, Base64,
                                            Base64Case{"HighBytes", "\xff\xfe\xfd", "//79"},
                                            Base64Case{"Nul", std::string(2, '\0'), "AAA="}),
                          table::CaseName());
+
+// The texts of a character set of single bytes written through the JSON
+// forms of its bytes: the escapes of what iconv alone decodes them into,
+// every byte value in random texts, with the same bytes counted as shown
+// \xNN, in both escapes.
+TEST(JsonForms, AreTheEscapesOfTheDecodingByIconv) {
+  std::mt19937 random(5003);
+  std::string text;
+  for (int i = 0; i < 4000; ++i) text += static_cast<char>(random() % 256);
+  for (int byte = 0; byte < 256; ++byte) text += static_cast<char>(byte);
+  for (const JsonEscapes escapes : {JsonEscapes::utf8, JsonEscapes::ascii}) {
+    for (const char* from :
+         {"CP866", "CP437", "ISO-8859-1", "KOI8-R", "ASCII", "ISO-8859-8", "CP1251", "CP037"}) {
+      SCOPED_TRACE(from);
+      TextDecoding decoding(nullptr, escapes);
+      ExtensionLine chrs;
+      chrs.name = "CHRS";
+      chrs.value = std::string(from) + " 2";
+      decoding.choose(&chrs);
+      const ByteForms* forms = decoding.json_forms();
+      ASSERT_NE(forms, nullptr);
+      std::string written(forms->room_for(text.size()), '\0');
+      written.resize(static_cast<std::size_t>(
+          decoding.write_json(text.data(), text.size(), written.data()) - written.data()));
+
+      CharsetDecoder by_iconv(from, "UTF-8", CharsetDecoder::Conversion::by_iconv_alone);
+      std::string decoded;
+      ASSERT_TRUE(by_iconv.decode(text.data(), text.size(), decoded));
+      ASSERT_TRUE(by_iconv.finish(decoded));
+      std::string expected;
+      const std::size_t unshown =
+          append_json_text(expected, decoded.data(), decoded.size(), escapes);
+      EXPECT_EQ(written, expected);
+      EXPECT_EQ(decoding.undecodable_bytes(), by_iconv.undecodable_bytes() + unshown);
+    }
+  }
+}
+
+// Headers that name character sets in turn, more of them than the
+// decoding keeps decoders of, and back: each text as a decoding of that
+// header alone gives it, with its own count of undecodable bytes.
+TEST(JsonForms, SetsNamedInTurnAsIfAlone) {
+  std::string text;
+  for (int byte = 1; byte < 256; ++byte) text += static_cast<char>(byte);
+  const auto decoded = [&text](TextDecoding& decoding, const char* from) {
+    ExtensionLine chrs;
+    chrs.name = "CHRS";
+    chrs.value = std::string(from) + " 2";
+    decoding.choose(&chrs);
+    std::string out;
+    if (const ByteForms* forms = decoding.json_forms()) {
+      out.resize(forms->room_for(text.size()));
+      out.resize(static_cast<std::size_t>(
+          decoding.write_json(text.data(), text.size(), out.data()) - out.data()));
+    } else {
+      EXPECT_TRUE(decoding.decode_whole(text, out));
+    }
+    return out + "|" + std::to_string(decoding.undecodable_bytes());
+  };
+  TextDecoding in_turn(nullptr, JsonEscapes::utf8);
+  for (const char* from : {"CP866", "KOI8-R", "UTF-7", "CP437", "ISO-8859-1", "CP1251", "CP850",
+                           "ASCII", "CP852", "KOI8-U", "CP866", "UTF-7", "ASCII", "CP866"}) {
+    TextDecoding alone(nullptr, JsonEscapes::utf8);
+    EXPECT_EQ(decoded(in_turn, from), decoded(alone, from)) << from;
+  }
+}
 
 }  // namespace

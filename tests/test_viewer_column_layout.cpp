@@ -3,11 +3,14 @@
 // in pieces of every size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "charset_decoder.h"
 #include "column_layout.h"
 #include "display_line.h"
 #include "packet_files.h"
@@ -29,17 +32,21 @@ class ColumnLayoutTest : public ::testing::Test {
 // The listing of `text` handed over in pieces that cut it after each
 // `sizes` bytes in turn, never inside a character (the pieces that a
 // decoder gives).
-std::string list_in_pieces(const std::string& text, std::size_t size) {
+std::string list_in_pieces(const std::string& text, std::size_t size,
+                           ColumnLayout::Cutting cutting = ColumnLayout::Cutting::fast,
+                           OutputForm form = OutputForm::visible_utf8) {
   const TempDir dir;
   const std::string path = dir.path() + "/out";
   {
     StdoutCapture captured(path.c_str());
-    ColumnLayout layout(4096, OutputForm::visible_utf8);
+    ColumnLayout layout(4096, form, cutting);
     Listing listing;
     std::size_t at = 0;
     while (at < text.size()) {
       std::size_t end = std::min(at + size, text.size());
-      while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+      while (form == OutputForm::visible_utf8 && end < text.size() &&
+             (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        ++end;
       layout.list(listing, std::string_view(text).substr(at, end - at));
       at = end;
     }
@@ -142,5 +149,117 @@ INSTANTIATE_TEST_SUITE_P(
              "e" + times(ACUTE, 511) + "\n" + times(ACUTE, 89) + "\n"},
         Case{"Empty", "", ""}),
     table::CaseName());
+
+// Texts of every kind of character, lines of every length about the
+// width, in pieces of several sizes: the lines that the layout cuts by
+// counting the characters that take one column each are those that it cuts
+// character by character, the plain reference.
+TEST_F(ColumnLayoutTest, CountedLinesAreThoseCutCharacterByCharacter) {
+  const std::string kinds[] = {
+      "w",     " ",  "  ", "\r",       "\xD0\x96",     WIDE,    ACUTE,  BOX,
+      "\x1b[", "\t", "\n", "\xC2\x9B", "\xE2\x80\x8E", "\\xD0", "\xFF", "\xF0\x9F\x98\x80"};
+  std::mt19937 random(80);
+  for (int round = 0; round < 400; ++round) {
+    // Mostly one kind of character a text, some of the others among them.
+    const std::string& main = kinds[random() % 6];
+    std::string text;
+    const std::size_t size = 40 + random() % 900;
+    while (text.size() < size) {
+      const unsigned pick = static_cast<unsigned>(random() % 100);
+      text += pick < 70 ? main : pick < 85 ? std::string(" ") : kinds[random() % std::size(kinds)];
+    }
+    for (const std::size_t piece :
+         {std::size_t{1}, std::size_t{9}, std::size_t{100}, text.size()}) {
+      SCOPED_TRACE("round " + std::to_string(round) + " in pieces of " + std::to_string(piece));
+      ASSERT_EQ(list_in_pieces(text, piece),
+                list_in_pieces(text, piece, ColumnLayout::Cutting::by_characters));
+    }
+  }
+}
+
+// The same in a locale of single bytes, each a character.
+TEST(ColumnLayoutOfBytes, CountedLinesAreThoseCutCharacterByCharacter) {
+  std::mt19937 random(81);
+  for (int round = 0; round < 200; ++round) {
+    std::string text;
+    const std::size_t size = 40 + random() % 900;
+    const unsigned spread = round % 2 == 0 ? 128 : 256;
+    while (text.size() < size) {
+      const unsigned pick = static_cast<unsigned>(random() % 100);
+      text += pick < 15 ? ' ' : pick < 18 ? '\r' : static_cast<char>(1 + random() % (spread - 1));
+    }
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{100}, text.size()}) {
+      SCOPED_TRACE("round " + std::to_string(round) + " in pieces of " + std::to_string(piece));
+      ASSERT_EQ(list_in_pieces(text, piece, ColumnLayout::Cutting::fast, OutputForm::visible_bytes),
+                list_in_pieces(text, piece, ColumnLayout::Cutting::by_characters,
+                               OutputForm::visible_bytes));
+    }
+  }
+}
+
+// A text of a character set of single bytes listed through the forms of
+// its bytes, in the chunks of the loop, against the text decoded by iconv
+// alone and cut character by character: into UTF-8 and into the C locale's
+// ASCII, with sets whose characters all take a column, and sets with
+// characters of no column (the Arabic vowel marks of ISO-8859-6, the
+// direction marks of ISO-8859-8) or controls and bytes that do not decode.
+std::string listed_bytes(const char* from, const char* to, OutputForm form, const std::string& text,
+                         bool by_table) {
+  const TempDir dir;
+  const std::string path = dir.path() + "/out";
+  {
+    StdoutCapture captured(path.c_str());
+    Listing listing;
+    CharsetDecoder decoder(from, to,
+                           by_table ? CharsetDecoder::Conversion::by_table_where_possible
+                                    : CharsetDecoder::Conversion::by_iconv_alone);
+    EXPECT_EQ(decoder.byte_forms() != nullptr, by_table);
+    ColumnLayout layout(
+        4096, form, by_table ? ColumnLayout::Cutting::fast : ColumnLayout::Cutting::by_characters);
+    std::unique_ptr<ShownBytes> shown;
+    if (by_table) shown = layout.shown_bytes(*decoder.byte_forms());
+    for (std::size_t at = 0; at < text.size(); at += 4096) {
+      const std::size_t size = std::min<std::size_t>(4096, text.size() - at);
+      std::uint64_t undecodable = 0;
+      if (shown) {
+        EXPECT_TRUE(layout.list_bytes(listing, *shown, text.data() + at, size, undecodable));
+      } else {
+        std::string decoded;
+        EXPECT_TRUE(decoder.decode(text.data() + at, size, decoded));
+        EXPECT_TRUE(layout.list(listing, decoded));
+      }
+    }
+    layout.finish(listing);
+  }
+  return read_file(path);
+}
+
+TEST(ColumnLayoutOfCharsets, ListedThroughTheFormsOfTheBytesAsDecodedByIconv) {
+  std::mt19937 random(437);
+  for (const bool utf8 : {true, false}) {
+    if (std::setlocale(LC_CTYPE, utf8 ? "C.UTF-8" : "C") == nullptr) GTEST_SKIP() << "no locale";
+    for (const char* from : {"CP866", "CP437", "KOI8-R", "ISO-8859-6", "ISO-8859-8", "CP1251"}) {
+      for (int round = 0; round < 6; ++round) {
+        std::string text;
+        while (text.size() < 9000) {
+          const unsigned pick = static_cast<unsigned>(random() % 100);
+          text += pick < 15   ? ' '
+                  : pick < 18 ? '\r'
+                  : pick < 60
+                      ? static_cast<char>('a' + random() % 26)
+                      : static_cast<char>(round < 3 ? 0x80 + random() % 128 : random() % 256);
+          if (text.back() == '\0') text.back() = 'z';
+        }
+        SCOPED_TRACE(std::string(from) + (utf8 ? " into UTF-8, round " : " into ASCII, round ") +
+                     std::to_string(round));
+        const char* const to = utf8 ? "UTF-8" : "ANSI_X3.4-1968";
+        const OutputForm form = utf8 ? OutputForm::visible_utf8 : OutputForm::visible_bytes;
+        ASSERT_EQ(listed_bytes(from, to, form, text, true),
+                  listed_bytes(from, to, form, text, false));
+      }
+    }
+  }
+  std::setlocale(LC_CTYPE, "C");
+}
 
 }  // namespace

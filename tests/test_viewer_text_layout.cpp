@@ -17,14 +17,15 @@ namespace {
 // The listing of `text` handed over in chunks of TEXT_CHUNK_SIZE bytes, the
 // last ending with the text's NUL unless `nul` is false (a text that runs
 // to the end of the file).
-std::string list_in_chunks(const std::string& text, bool nul = true) {
+std::string list_in_chunks(const std::string& text, bool nul = true,
+                           OutputForm form = OutputForm::raw) {
   const std::string bytes = nul ? text + '\0' : text;
   const TempDir dir;
   const std::string path = dir.path() + "/out";
   {
     StdoutCapture captured(path.c_str());
-    TextLayout layout;
-    Listing listing;
+    TextLayout layout(form);
+    Listing listing(form);
     char chunk[TEXT_CHUNK_SIZE + 1];
     for (std::size_t at = 0; at < bytes.size(); at += TEXT_CHUNK_SIZE) {
       const std::size_t size = std::min<std::size_t>(TEXT_CHUNK_SIZE, bytes.size() - at);
@@ -36,12 +37,13 @@ std::string list_in_chunks(const std::string& text, bool nul = true) {
   return read_file(path);
 }
 
-// The whole text cut with next_display_line, each line and a newline.
-std::string list_whole(const std::string& text) {
+// The whole text cut with next_display_line, each line in `form` and a
+// newline.
+std::string list_whole(const std::string& text, OutputForm form = OutputForm::raw) {
   std::string listed;
   const char* cursor = text.c_str();
   while (*cursor != '\0') {
-    listed += next_display_line(&cursor, DISPLAY_WIDTH);
+    pkt_append_visible(listed, next_display_line(&cursor, DISPLAY_WIDTH), form, VisiblePlace::line);
     listed += '\n';
   }
   return listed;
@@ -228,6 +230,31 @@ TEST(ListingLines, EveryLineAndItsNewlineInOrder) {
     }
   }
   EXPECT_EQ(read_file(path), expected);
+}
+
+// In a visible form, each display line is the visible form of the line
+// that the raw form cuts, whether it holds what is shown otherwise or not:
+// lines that keep their bytes are written as they stand, the others shown.
+TEST(TextLayout, VisibleLinesAreTheFormOfTheLinesOfBytes) {
+  const std::string pieces[] = {
+      "plain words of a line\r",
+      "an escape \x1b[2J in the middle\r",
+      " " + rep('w', 79) + "\rnext\r",
+      rep('x', 79) + "\xc3\xa9 and a character cut by the width\r",
+      "a tab\tand a line feed\nin a line\r",
+      "DEL \x7f and C1 \xc2\x9b and \x9b\r",
+      rep('y', 200) + "\x01" + rep('z', 30) + "\r",
+      "\xe2\x80\xae reordered and \xd0\x9f\xd1\x80\xd0\xb8 kept\r",
+  };
+  std::string text;
+  for (std::size_t round = 0; text.size() < std::size_t{3} * TEXT_CHUNK_SIZE; ++round)
+    for (std::size_t i = 0; i < std::size(pieces); ++i)
+      text += pieces[(i + round) % std::size(pieces)] + rep('f', round % 7);
+  for (const OutputForm form : {OutputForm::visible_utf8, OutputForm::visible_bytes}) {
+    SCOPED_TRACE(static_cast<int>(form));
+    EXPECT_EQ(list_in_chunks(text, true, form), list_whole(text, form));
+    EXPECT_EQ(list_in_chunks(text, false, form), list_whole(text, form));
+  }
 }
 
 TEST(TextLayout, FullWidthLinesEndWithANewline) {

@@ -15,9 +15,15 @@ namespace {
 
 using table::PrintTo;
 
+// The form in pieces and written in place, which must agree.
 std::string shown(const std::string& bytes, OutputForm form, VisiblePlace place) {
   std::string out;
   pkt_append_visible(out, bytes, form, place);
+  std::string in_place(VISIBLE_GROWTH_MAX * bytes.size() + VISIBLE_UNIT_ROOM, '#');
+  in_place.resize(static_cast<std::size_t>(
+      pkt_write_visible_into(in_place.data(), bytes.data(), bytes.size(), form, place) -
+      in_place.data()));
+  EXPECT_EQ(in_place, out);
   return out;
 }
 
@@ -101,6 +107,38 @@ TEST(VisibleForm, EachPlaceKeepsItsControls) {
     EXPECT_EQ(shown(bytes, form, VisiblePlace::field), "a\tb^Jc^Md");
     EXPECT_EQ(shown(bytes, form, VisiblePlace::line), "a\tb\nc^Md");
     EXPECT_EQ(shown(bytes, form, VisiblePlace::text), "a\tb\nc\rd");
+  }
+}
+
+// The run of ASCII that every visible form keeps: it ends where the first
+// byte is shown otherwise, or where a byte of 0x80 and above stands, which
+// only the UTF-8 form may keep.
+TEST(VisibleForm, AsciiRunEndsAtWhatEveryFormMayShowOtherwise) {
+  struct RunCase {
+    std::string bytes;
+    VisiblePlace place;
+    std::size_t run;
+  };
+  const std::string words = "a line of words that runs on past sixteen bytes, ";
+  const RunCase cases[] = {
+      {"", VisiblePlace::text, 0},
+      {words, VisiblePlace::column, words.size()},
+      {words + "\x1b[2J", VisiblePlace::text, words.size()},
+      {words + "\t\n\rend", VisiblePlace::text, words.size() + 6},
+      {words + "\t\n\rend", VisiblePlace::line, words.size() + 2},
+      {words + "\t\n\rend", VisiblePlace::field, words.size() + 1},
+      {words + "\t\n\rend", VisiblePlace::column, words.size()},
+      {words + "\xc3\xa9", VisiblePlace::text, words.size()},
+      {"ab\x7f", VisiblePlace::text, 2},
+      {"ab\x9b", VisiblePlace::line, 2},
+  };
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(pkt_visible_ascii_run(c.bytes.data(), c.bytes.size(), c.place), c.run);
+    for (const OutputForm form : {OutputForm::visible_utf8, OutputForm::visible_bytes}) {
+      const std::string run = c.bytes.substr(0, c.run);
+      EXPECT_EQ(shown(run, form, c.place), run);
+    }
   }
 }
 

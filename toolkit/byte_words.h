@@ -63,6 +63,11 @@ inline void pkt_store_le32_plain(void* p, std::uint32_t value) noexcept {
   for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
 }
 
+inline void pkt_store_le64_plain(void* p, std::uint64_t value) noexcept {
+  auto* bytes = static_cast<unsigned char*>(p);
+  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
 // As the plain stores, in one store each: byte by byte, the compiler does
 // not merge the stores of a record's numbers.
 inline void pkt_store_le16(void* p, std::uint16_t value) noexcept {
@@ -76,6 +81,12 @@ inline void pkt_store_le32(void* p, std::uint32_t value) noexcept {
     std::memcpy(p, &value, sizeof value);
   else
     pkt_store_le32_plain(p, value);
+}
+inline void pkt_store_le64(void* p, std::uint64_t value) noexcept {
+  if constexpr (byte_words::WORDS_ARE_LITTLE_ENDIAN)
+    std::memcpy(p, &value, sizeof value);
+  else
+    pkt_store_le64_plain(p, value);
 }
 
 // --- short copies and comparisons --------------------------------------------
@@ -195,6 +206,26 @@ inline std::uint64_t pkt_blank_bytes(std::uint64_t word) noexcept {
   return ~(((cleared & LOW_BITS) + LOW_BITS) | cleared | LOW_BITS);
 }
 
+// The blanks among the 16 bytes at `bytes` as the bits of a mask, the first
+// byte's the lowest; one byte at a time.
+inline unsigned pkt_blank_mask_16_bytewise(const char* bytes) noexcept {
+  unsigned blanks = 0;
+  for (unsigned i = 0; i < 16; ++i)
+    if (bytes[i] == ' ') blanks |= 1u << i;
+  return blanks;
+}
+
+// As pkt_blank_mask_16_bytewise, all 16 compared at once where the processor
+// allows.
+inline unsigned pkt_blank_mask_16(const char* bytes) noexcept {
+#if defined(__SSE2__) && !defined(PACKET_TOOLS_PORTABLE)
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(' '))));
+#else
+  return pkt_blank_mask_16_bytewise(bytes);
+#endif
+}
+
 // --- scans -------------------------------------------------------------------
 
 // Where a header line stops: the offset of the first CR or NUL among the
@@ -227,6 +258,66 @@ inline std::size_t pkt_line_stop(const char* bytes, std::size_t count) noexcept 
 #endif
 }
 
+// Where a run of bytes that the visible form keeps as they stand stops: the
+// offset of the first byte among the `count` at `bytes` that is a control
+// character (below 0x20, or DEL) or of 0x80 and above, or `count` where
+// there is none; one byte at a time.
+inline std::size_t pkt_visible_stop_bytewise(const char* bytes, std::size_t count) noexcept {
+  for (std::size_t at = 0; at < count; ++at) {
+    const auto byte = static_cast<unsigned char>(bytes[at]);
+    if (byte < 0x20 || byte >= 0x7F) return at;
+  }
+  return count;
+}
+
+// The high bit of each byte of `word` that pkt_visible_stop_bytewise stops
+// at, with no branch for each: a byte with its high bit set, and among the
+// others one below the space (0x20 added to its low bits leaves their high
+// bit clear) or DEL (0x01 added sets it). No carry runs from one byte into
+// the next.
+inline std::uint64_t pkt_visible_stop_bytes(std::uint64_t word) noexcept {
+  constexpr std::uint64_t LOW_BITS = 0x7F7F7F7F7F7F7F7Fu;
+  const std::uint64_t low = word & LOW_BITS;
+  return (word | ~(low + 0x6060606060606060u) | (low + 0x0101010101010101u)) & BYTE_HIGH_BITS;
+}
+
+// As pkt_visible_stop_bytewise, sixteen bytes a step where the processor
+// allows, the last step over the last sixteen bytes (again over some that
+// passed), and fewer than sixteen bytes eight at a time in the same way:
+// every text bound for a terminal is shown through it, the fields of a
+// header mostly shorter than sixteen bytes. All `count` bytes must be
+// readable; none behind them is read.
+inline std::size_t pkt_visible_stop(const char* bytes, std::size_t count) noexcept {
+#if defined(__SSE2__) && !defined(PACKET_TOOLS_PORTABLE)
+  if (count >= 16) {
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i del = _mm_set1_epi8(0x7F);
+    // Compared as signed bytes, 0x80 and above are below the space too.
+    const auto stops_at = [&](std::size_t at) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+      return static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_or_si128(_mm_cmplt_epi8(block, space), _mm_cmpeq_epi8(block, del))));
+    };
+    std::size_t at = 0;
+    for (; at + 16 <= count; at += 16)
+      if (const unsigned found = stops_at(at); found != 0)
+        return at + static_cast<std::size_t>(std::countr_zero(found));
+    if (at == count) return count;
+    const unsigned found = stops_at(count - 16);
+    return found != 0 ? count - 16 + static_cast<std::size_t>(std::countr_zero(found)) : count;
+  }
+  if (count >= 8) {
+    if (const std::uint64_t found = pkt_visible_stop_bytes(pkt_load_le64(bytes)); found != 0)
+      return static_cast<std::size_t>(std::countr_zero(found) / 8);
+    const std::uint64_t found = pkt_visible_stop_bytes(pkt_load_le64(bytes + count - 8));
+    return found != 0 ? count - 8 + static_cast<std::size_t>(std::countr_zero(found) / 8) : count;
+  }
+  return pkt_visible_stop_bytewise(bytes, count);
+#else
+  return pkt_visible_stop_bytewise(bytes, count);
+#endif
+}
+
 // Where a JSON string's run of bytes that it carries as they stand stops:
 // the offset of the first byte among the `count` at `bytes` that is below
 // 0x20, the quotation mark, the backslash, or DEL and above, or `count`
@@ -239,30 +330,231 @@ inline std::size_t pkt_json_stop_bytewise(const char* bytes, std::size_t count) 
   return count;
 }
 
+// The high bit of each byte of `word` that pkt_json_stop_bytewise stops
+// at, with no branch for each: those that pkt_visible_stop_bytes marks, and
+// the quotation marks and backslashes, each a byte that is zero once the
+// word is xored with it (zero bytes marked as pkt_blank_bytes marks them).
+inline std::uint64_t pkt_json_stop_bytes(std::uint64_t word) noexcept {
+  constexpr std::uint64_t LOW_BITS = 0x7F7F7F7F7F7F7F7Fu;
+  const auto zeros = [](std::uint64_t bytes) {
+    return ~(((bytes & LOW_BITS) + LOW_BITS) | bytes | LOW_BITS);
+  };
+  return pkt_visible_stop_bytes(word) | zeros(word ^ 0x2222222222222222u) |
+         zeros(word ^ 0x5C5C5C5C5C5C5C5Cu);
+}
+
 // As pkt_json_stop_bytewise, sixteen bytes a step where the processor
-// allows: every text of --json is escaped through it. All `count` bytes
-// must be readable; none behind them is read.
+// allows, the last step over the last sixteen bytes, and fewer than sixteen
+// eight at a time in the same way: every text of --json is escaped through
+// it, most of them short. All `count` bytes must be readable; none behind
+// them is read.
 inline std::size_t pkt_json_stop(const char* bytes, std::size_t count) noexcept {
 #if defined(__SSE2__) && !defined(PACKET_TOOLS_PORTABLE)
-  const __m128i space = _mm_set1_epi8(0x20);
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i backslash = _mm_set1_epi8('\\');
-  const __m128i del = _mm_set1_epi8(0x7F);
-  std::size_t at = 0;
-  for (; at + 16 <= count; at += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+  if (count >= 16) {
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i del = _mm_set1_epi8(0x7F);
     // Compared as signed bytes, 0x80 and above are below the space too.
-    const __m128i stops =
-        _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(block, space), _mm_cmpeq_epi8(block, del)),
-                     _mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)));
-    const int found = _mm_movemask_epi8(stops);
-    if (found != 0)
-      return at + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(found)));
+    const auto stops_at = [&](std::size_t at) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+      const __m128i stops = _mm_or_si128(
+          _mm_or_si128(_mm_cmplt_epi8(block, space), _mm_cmpeq_epi8(block, del)),
+          _mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)));
+      return static_cast<unsigned>(_mm_movemask_epi8(stops));
+    };
+    std::size_t at = 0;
+    for (; at + 16 <= count; at += 16)
+      if (const unsigned found = stops_at(at); found != 0)
+        return at + static_cast<std::size_t>(std::countr_zero(found));
+    if (at == count) return count;
+    const unsigned found = stops_at(count - 16);
+    return found != 0 ? count - 16 + static_cast<std::size_t>(std::countr_zero(found)) : count;
   }
-  return at + pkt_json_stop_bytewise(bytes + at, count - at);
+  if (count >= 8) {
+    if (const std::uint64_t found = pkt_json_stop_bytes(pkt_load_le64(bytes)); found != 0)
+      return static_cast<std::size_t>(std::countr_zero(found) / 8);
+    const std::uint64_t found = pkt_json_stop_bytes(pkt_load_le64(bytes + count - 8));
+    return found != 0 ? count - 8 + static_cast<std::size_t>(std::countr_zero(found) / 8) : count;
+  }
+  return pkt_json_stop_bytewise(bytes, count);
 #else
   return pkt_json_stop_bytewise(bytes, count);
 #endif
+}
+
+// True where each of the 16 bytes at `bytes` is printable ASCII, TAB, LF or
+// CR: the bytes that decodings of ASCII and its extensions mostly keep as
+// they are; one byte at a time.
+inline bool pkt_text_ascii_16_bytewise(const char* bytes) noexcept {
+  for (std::size_t at = 0; at < 16; ++at) {
+    const auto byte = static_cast<unsigned char>(bytes[at]);
+    if ((byte < 0x20 || byte >= 0x7F) && byte != '\t' && byte != '\n' && byte != '\r') return false;
+  }
+  return true;
+}
+
+// As pkt_text_ascii_16_bytewise, all 16 compared at once where the
+// processor allows.
+inline bool pkt_text_ascii_16(const char* bytes) noexcept {
+#if defined(__SSE2__) && !defined(PACKET_TOOLS_PORTABLE)
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  if (_mm_movemask_epi8(block) != 0) return false;  // a byte of 0x80 or above
+  const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8(0x1F)),
+                                          _mm_cmplt_epi8(block, _mm_set1_epi8(0x7F)));
+  const __m128i line_ends = _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n')),
+                                         _mm_cmpeq_epi8(block, _mm_set1_epi8('\r')));
+  const __m128i kept =
+      _mm_or_si128(_mm_or_si128(printable, line_ends), _mm_cmpeq_epi8(block, _mm_set1_epi8('\t')));
+  return _mm_movemask_epi8(kept) == 0xFFFF;
+#else
+  return pkt_text_ascii_16_bytewise(bytes);
+#endif
+}
+
+#if defined(__SSE2__) && !defined(PACKET_TOOLS_PORTABLE)
+namespace detail {
+// The sum of the sixteen bytes of `bytes`, by psadbw.
+inline std::size_t sum_of_bytes(__m128i bytes) noexcept {
+  const __m128i sums = _mm_sad_epu8(bytes, _mm_setzero_si128());
+  return static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+         static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
+}
+}  // namespace detail
+#endif
+
+// Where character number `n` (from 0) of the UTF-8 text of `count` bytes at
+// `bytes` begins, counted by the bytes that begin a character (every byte
+// but the continuation bytes 10xxxxxx): its offset, or `count` where fewer
+// than n + 1 characters begin there; one byte at a time.
+inline std::size_t pkt_character_start_bytewise(const char* bytes, std::size_t count,
+                                                std::size_t n) noexcept {
+  for (std::size_t at = 0; at < count; ++at)
+    if ((static_cast<unsigned char>(bytes[at]) & 0xC0) != 0x80 && n-- == 0) return at;
+  return count;
+}
+
+// As pkt_character_start_bytewise, the characters of sixteen bytes counted
+// in a step where the processor allows (summed by psadbw, as the machine
+// may have no popcnt), and those of the last step found by the bits of a
+// mask: lines of decoded texts are cut by it.
+inline std::size_t pkt_character_start(const char* bytes, std::size_t count,
+                                       std::size_t n) noexcept {
+#if defined(__SSE2__) && !defined(PACKET_TOOLS_PORTABLE)
+  // Compared as signed bytes, the continuation bytes alone are -65 or less.
+  const __m128i last_continuation = _mm_set1_epi8(-65);
+  const __m128i one = _mm_set1_epi8(1);
+  for (std::size_t at = 0; at + 16 <= count; at += 16) {
+    const __m128i leads = _mm_cmpgt_epi8(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at)), last_continuation);
+    const std::size_t found = detail::sum_of_bytes(_mm_and_si128(leads, one));
+    if (found > n) {
+      auto mask = static_cast<unsigned>(_mm_movemask_epi8(leads));
+      for (; n > 0; --n) mask &= mask - 1;
+      return at + static_cast<std::size_t>(std::countr_zero(mask));
+    }
+    n -= found;
+  }
+  const std::size_t at = count - count % 16;
+  return at + pkt_character_start_bytewise(bytes + at, count - at, n);
+#else
+  return pkt_character_start_bytewise(bytes, count, n);
+#endif
+}
+
+namespace detail {
+// Sixteen bytes of ones and sixteen of zeros: loaded from 16 - k on, the
+// mask of the first k bytes of a step.
+alignas(16) inline constexpr unsigned char BYTES_BEFORE[32] = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+}  // namespace detail
+
+// Where a display line of the UTF-8 text of `count` bytes at `bytes` that
+// holds at most `n` characters ends by its bytes alone: at the first CR
+// among its first `n` characters (`cr`), else where character number `n`
+// begins, behind them, or at `count` where fewer than n + 1 characters
+// begin there. Characters are counted as pkt_character_start counts them.
+struct DisplayLineEnd {
+  std::size_t at;
+  bool cr;
+};
+
+// pkt_line_end one byte at a time.
+inline DisplayLineEnd pkt_line_end_bytewise(const char* bytes, std::size_t count,
+                                            std::size_t n) noexcept {
+  for (std::size_t at = 0; at < count; ++at) {
+    if ((static_cast<unsigned char>(bytes[at]) & 0xC0) == 0x80) continue;
+    if (n == 0) return {at, false};
+    if (bytes[at] == '\r') return {at, true};
+    --n;
+  }
+  return {count, false};
+}
+
+// As pkt_line_end_bytewise, sixteen bytes a step where the processor
+// allows: the characters of a step counted at once where it holds no CR
+// (by psadbw, as for pkt_character_start), those of the step with the CR or
+// the end found by the bits of a mask. One scan finds what the two would.
+inline DisplayLineEnd pkt_line_end(const char* bytes, std::size_t count, std::size_t n) noexcept {
+#if defined(__SSE2__) && !defined(PACKET_TOOLS_PORTABLE)
+  const __m128i last_continuation = _mm_set1_epi8(-65);
+  const __m128i one = _mm_set1_epi8(1);
+  const __m128i cr = _mm_set1_epi8('\r');
+  std::size_t at = 0;
+  for (; at + 16 <= count; at += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    // Compared as signed bytes, the continuation bytes alone are -65 or less.
+    const __m128i lead_bytes = _mm_cmpgt_epi8(block, last_continuation);
+    auto leads = static_cast<unsigned>(_mm_movemask_epi8(lead_bytes));
+    const auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, cr)));
+    if (leads == 0xFFFF) {  // sixteen characters of a byte each, as ASCII
+      const std::size_t first_cr = crs != 0 ? static_cast<std::size_t>(std::countr_zero(crs)) : 16;
+      if (first_cr < n && first_cr < 16) return {at + first_cr, true};
+      if (n < 16) return {at + n, false};
+      n -= 16;
+      continue;
+    }
+    // The characters of the step, or of its bytes before its first CR.
+    const auto characters = [one](__m128i counted) {
+      return detail::sum_of_bytes(_mm_and_si128(counted, one));
+    };
+    if (crs == 0) {
+      const std::size_t found = characters(lead_bytes);
+      if (found <= n) {
+        n -= found;
+        continue;
+      }
+    } else {
+      const auto first_cr = static_cast<std::size_t>(std::countr_zero(crs));
+      const __m128i before_cr =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(detail::BYTES_BEFORE + 16 - first_cr));
+      if (characters(_mm_and_si128(lead_bytes, before_cr)) < n) return {at + first_cr, true};
+    }
+    // Character number n begins in the step, before the CR if any.
+    for (; n > 0; --n) leads &= leads - 1;
+    return {at + static_cast<std::size_t>(std::countr_zero(leads)), false};
+  }
+  const DisplayLineEnd tail = pkt_line_end_bytewise(bytes + at, count - at, n);
+  return {at + tail.at, tail.cr};
+#else
+  return pkt_line_end_bytewise(bytes, count, n);
+#endif
+}
+
+// The count of the bytes at the start of the `count` at `bytes` that are
+// below 0x80; one byte at a time.
+inline std::size_t pkt_ascii_run_bytewise(const char* bytes, std::size_t count) noexcept {
+  std::size_t at = 0;
+  while (at < count && static_cast<unsigned char>(bytes[at]) < 0x80) ++at;
+  return at;
+}
+
+// As pkt_ascii_run_bytewise, eight bytes a step by their high bits.
+inline std::size_t pkt_ascii_run(const char* bytes, std::size_t count) noexcept {
+  std::size_t at = 0;
+  while (byte_words::TRICKS && at + 8 <= count && (pkt_load_le64(bytes + at) & BYTE_HIGH_BITS) == 0)
+    at += 8;
+  return at + pkt_ascii_run_bytewise(bytes + at, count - at);
 }
 
 // The offset of the first `c` among the 16 bytes at `bytes`, or 16 where

@@ -247,6 +247,20 @@ bool is_minute(const char* text) noexcept {
          static_cast<unsigned char>(text[1]) - unsigned{'0'} <= 9;
 }
 
+// Whether the 14 characters at `text` are the digits of a date whose every
+// field is within its range, from year 1 on: those that write_plain_date3
+// writes.
+bool is_plain_date3(const char* text) noexcept {
+  const unsigned century = two_digits(text);
+  const unsigned year_of_century = two_digits(text + 2);
+  const unsigned year = century * 100 + year_of_century;
+  const unsigned month = two_digits(text + 4);
+  const unsigned day = two_digits(text + 6);
+  return century <= 99 && year_of_century <= 99 && year != 0 && month - 1 < 12 && day != 0 &&
+         two_digits(text + 8) <= 23 && is_minute(text + 10) && is_minute(text + 12) &&
+         day <= days_in_month(year, month);
+}
+
 // Writes the DATE2_LENGTH characters of the type 2 text of a type 3 text of
 // 14 digits (`text` holds at least 14 characters) with every field within
 // its range, from year 1 on: its fields need no carrying, and the type 2
@@ -464,6 +478,9 @@ bool holds_digit(const char* text) noexcept {
 
 std::optional<PacketCalendar> pkt_date3_calendar(const char* text) noexcept {
   if (text == nullptr) return std::nullopt;
+  // 14 digits of fields within their ranges carry nothing: the calendar is
+  // their digits, as write_plain_date3 takes them.
+  if (strnlen(text, 15) == 14 && is_plain_date3(text)) return pkt_plain_date3_calendar(text);
   const BrokenTime time = break_seconds(record_seconds(read_date3(text)));
   if (time.year < 1 || time.year > 9999) return std::nullopt;
   return PacketCalendar{

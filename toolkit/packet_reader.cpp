@@ -221,6 +221,24 @@ bool is_dropped_name(std::string_view line) noexcept {
   return line.data()[1] == '-' && (line[0] == 'X' || line[0] == 'x');
 }
 
+// Copies `line` over `held` where its room allows: as pkt_copy_over, and a
+// longer line within the room that `held` has, where a line of the message
+// before left it, as the texts of a packet's messages vary in length. No
+// allocation; false, with `held` untouched, where the room is too small.
+[[gnu::always_inline]] inline bool copy_into_room(std::string& held,
+                                                  std::string_view line) noexcept {
+  const std::size_t held_size = held.size();
+  if (line.size() <= held_size) {
+    pkt_copy_bytes(held.data(), line.data(), line.size());
+    held.erase(line.size());
+    return true;
+  }
+  if (line.size() > held.capacity()) return false;
+  pkt_copy_bytes(held.data(), line.data(), held_size);
+  held.append(line.data() + held_size, line.size() - held_size);
+  return true;
+}
+
 // A text that an empty line leaves absent: its heap room goes to `room`.
 [[gnu::noinline]] void give_room(Text& text, HeaderRoom& room) noexcept {
   if (text->capacity() > std::string().capacity() && room.text_count < room.texts.size())
@@ -234,7 +252,7 @@ bool is_dropped_name(std::string_view line) noexcept {
 [[gnu::noinline]] bool fill_text(Text& text, std::string_view line, HeaderRoom& room) noexcept {
   if (text || room.text_count == 0) return pkt_store_text_copy(text, line);
   std::string& held = room.texts[--room.text_count];
-  if (!pkt_copy_over(held, line)) {
+  if (!copy_into_room(held, line)) {
     try {
       held.assign(line);
     } catch (const std::bad_alloc&) {
@@ -255,7 +273,7 @@ bool is_dropped_name(std::string_view line) noexcept {
     if (text) give_room(text, room);
     return true;
   }
-  if (text && pkt_copy_over(*text, line)) return true;
+  if (text && copy_into_room(*text, line)) return true;
   return fill_text(text, line, room);
 }
 
@@ -334,7 +352,7 @@ std::int64_t store_extension(ExtensionLine& element, std::string_view line,
   std::size_t value_at = space < line.size() ? space + 1 : space;
   while (value_at < line.size() && (line[value_at] == ' ' || line[value_at] == '\t')) ++value_at;
   const std::string_view value = line.substr(value_at);
-  if (!pkt_copy_over(element.name, name)) {
+  if (!copy_into_room(element.name, name)) {
     try {
       element.name.assign(name);
     } catch (const std::bad_alloc&) {

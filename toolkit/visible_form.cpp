@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "byte_words.h"
 #include "utf8_sequences.h"
 
 namespace {
@@ -39,26 +40,95 @@ bool keeps_control(unsigned char byte, VisiblePlace place) noexcept {
   }
 }
 
-void put_hex(VisiblePiece& piece, unsigned char byte) noexcept {
-  char* at = piece.shown + piece.shown_size;
+// What a unit of bytes is shown as.
+struct Shown {
+  char bytes[VISIBLE_UNIT_ROOM];
+  std::size_t size;
+};
+
+void put_hex(Shown& shown, unsigned char byte) noexcept {
+  char* at = shown.bytes + shown.size;
   at[0] = '\\';
   at[1] = 'x';
   at[2] = HEX[byte >> 4];
   at[3] = HEX[byte & 0xF];
-  piece.shown_size += 4;
+  shown.size += 4;
 }
 
 // "<U+XXXX>", with as many digits as the code point needs beyond four.
-void put_mark(VisiblePiece& piece, char32_t code) noexcept {
+void put_mark(Shown& shown, char32_t code) noexcept {
   int digits = 4;
   while (digits < 6 && (code >> (4 * digits)) != 0) ++digits;
-  char* at = piece.shown;
+  char* at = shown.bytes;
   *at++ = '<';
   *at++ = 'U';
   *at++ = '+';
   for (int i = digits - 1; i >= 0; --i) *at++ = HEX[(code >> (4 * i)) & 0xF];
   *at++ = '>';
-  piece.shown_size = static_cast<std::size_t>(at - piece.shown);
+  shown.size = static_cast<std::size_t>(at - shown.bytes);
+}
+
+// The rule of the visible form: the offset of the first unit at or behind
+// `i` among the `size` bytes at `at` that `form` (not raw) shows otherwise
+// at `place`, or `size` where there is none; its length in *unit (OUT) and
+// how it is shown in `shown` (OUT).
+[[gnu::always_inline]] inline std::size_t find_unit(const unsigned char* at, std::size_t size,
+                                                    std::size_t i, OutputForm form,
+                                                    VisiblePlace place, std::size_t* unit,
+                                                    Shown& shown) noexcept {
+  shown.size = 0;
+  while (i < size) {
+    const unsigned char byte = at[i];
+    // Printable ASCII, nearly all of most texts, is kept as it stands: its
+    // runs are stepped over sixteen bytes at a time, and every other byte
+    // is looked at below.
+    if (byte >= 0x20 && byte < 0x7F) {
+      i += pkt_visible_stop(reinterpret_cast<const char*>(at) + i, size - i);
+      continue;
+    }
+    if (byte < 0x80) {
+      if (keeps_control(byte, place)) {
+        ++i;
+        continue;
+      }
+      *unit = 1;
+      shown.bytes[0] = '^';
+      shown.bytes[1] = byte == 0x7F ? '?' : static_cast<char>(byte + 0x40);
+      shown.size = 2;
+      return i;
+    }
+    if (form == OutputForm::visible_bytes) {
+      if (byte >= 0xA0) {
+        ++i;
+        continue;
+      }
+      *unit = 1;
+      put_hex(shown, byte);
+      return i;
+    }
+    // A sequence cut by the end of the bytes is no valid one here.
+    const int length = pkt_utf8_sequence_length(at + i, size - i);
+    if (length <= 0) {
+      *unit = 1;
+      put_hex(shown, byte);
+      return i;
+    }
+    const char32_t code = pkt_utf8_code_point(at + i, length);
+    if (code <= 0x9F) {  // a C1 control, shown byte by byte
+      *unit = 2;
+      put_hex(shown, at[i]);
+      put_hex(shown, at[i + 1]);
+      return i;
+    }
+    if (pkt_is_hidden_character(code)) {
+      *unit = static_cast<std::size_t>(length);
+      put_mark(shown, code);
+      return i;
+    }
+    i += static_cast<std::size_t>(length);
+  }
+  *unit = 0;
+  return size;
 }
 
 }  // namespace
@@ -98,59 +168,42 @@ VisiblePiece pkt_visible_piece(const char* bytes, std::size_t size, OutputForm f
     piece.kept = size;
     return piece;
   }
+  Shown shown;
+  piece.kept = find_unit(reinterpret_cast<const unsigned char*>(bytes), size, 0, form, place,
+                         &piece.unit, shown);
+  std::memcpy(piece.shown, shown.bytes, shown.size);
+  piece.shown_size = shown.size;
+  return piece;
+}
+
+char* pkt_write_visible_into(char* out, const char* bytes, std::size_t size, OutputForm form,
+                             VisiblePlace place) noexcept {
+  if (form == OutputForm::raw) {
+    std::memcpy(out, bytes, size);
+    return out + size;
+  }
   const auto* at = reinterpret_cast<const unsigned char*>(bytes);
   std::size_t i = 0;
   while (i < size) {
-    const unsigned char byte = at[i];
-    if (byte >= 0x20 && byte < 0x7F) {
-      ++i;
-      continue;
-    }
-    piece.kept = i;
-    if (byte < 0x80) {
-      if (keeps_control(byte, place)) {
-        ++i;
-        continue;
-      }
-      piece.unit = 1;
-      piece.shown[0] = '^';
-      piece.shown[1] = byte == 0x7F ? '?' : static_cast<char>(byte + 0x40);
-      piece.shown_size = 2;
-      return piece;
-    }
-    if (form == OutputForm::visible_bytes) {
-      if (byte >= 0xA0) {
-        ++i;
-        continue;
-      }
-      piece.unit = 1;
-      put_hex(piece, byte);
-      return piece;
-    }
-    // A sequence cut by the end of the bytes is no valid one here.
-    const int length = pkt_utf8_sequence_length(at + i, size - i);
-    if (length <= 0) {
-      piece.unit = 1;
-      put_hex(piece, byte);
-      return piece;
-    }
-    const char32_t code = pkt_utf8_code_point(at + i, length);
-    if (code <= 0x9F) {  // a C1 control, shown byte by byte
-      piece.unit = 2;
-      put_hex(piece, at[i]);
-      put_hex(piece, at[i + 1]);
-      return piece;
-    }
-    if (pkt_is_hidden_character(code)) {
-      piece.unit = static_cast<std::size_t>(length);
-      put_mark(piece, code);
-      return piece;
-    }
-    i += static_cast<std::size_t>(length);
+    std::size_t unit = 0;
+    Shown shown;
+    const std::size_t next = find_unit(at, size, i, form, place, &unit, shown);
+    pkt_copy_bytes(out, bytes + i, next - i);
+    out += next - i;
+    std::memcpy(out, shown.bytes, sizeof shown.bytes);
+    out += shown.size;
+    i = next + unit;
   }
-  piece.kept = size;
-  piece.unit = 0;
-  return piece;
+  return out;
+}
+
+std::size_t pkt_visible_ascii_run(const char* bytes, std::size_t size,
+                                  VisiblePlace place) noexcept {
+  std::size_t i = 0;
+  while ((i += pkt_visible_stop(bytes + i, size - i)) < size &&
+         keeps_control(static_cast<unsigned char>(bytes[i]), place))
+    ++i;
+  return i;
 }
 
 void pkt_append_visible(std::string& out, std::string_view bytes, OutputForm form,

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "byte_words.h"
+
 enum class OutputForm {
   raw,           // every byte as it stands
   visible_utf8,  // visible, the bytes read as UTF-8
@@ -50,6 +52,10 @@ bool pkt_is_hidden_character(char32_t code_point) noexcept;
 // or a C1 control's two UTF-8 bytes as \xNN each.
 inline constexpr std::size_t VISIBLE_UNIT_ROOM = 12;
 
+// The most bytes that the visible form of a byte takes, as a part of the
+// unit it belongs to: a byte shown as \xNN.
+inline constexpr std::size_t VISIBLE_GROWTH_MAX = 4;
+
 // The start of `size` bytes in a form: the bytes at its start that are
 // shown as they are, then the one unit behind them that is shown otherwise.
 struct VisiblePiece {
@@ -74,11 +80,29 @@ struct VisiblePiece {
 VisiblePiece pkt_visible_piece(const char* bytes, std::size_t size, OutputForm form,
                                VisiblePlace place) noexcept;
 
+// The count of the bytes at the start of the `size` at `bytes` that every
+// visible form keeps as they stand at `place` and that are ASCII: printable
+// ASCII, and the control characters that the place keeps. Found sixteen
+// bytes a step, so that a text can be shown in runs.
+std::size_t pkt_visible_ascii_run(const char* bytes, std::size_t size, VisiblePlace place) noexcept;
+
+// Writes the `size` bytes at `bytes` in `form` at `out`, which has room for
+// VISIBLE_GROWTH_MAX * size + VISIBLE_UNIT_ROOM bytes (a unit's form is
+// copied as the whole of its room), unit after unit without a call for
+// each; yields the end of what it wrote.
+char* pkt_write_visible_into(char* out, const char* bytes, std::size_t size, OutputForm form,
+                             VisiblePlace place) noexcept;
+
 // Hands the `size` bytes at `bytes` in `form` to `put` (const char*,
 // std::size_t), in pieces.
 template <typename Put>
 void pkt_write_visible(const char* bytes, std::size_t size, OutputForm form, VisiblePlace place,
                        Put&& put) {
+  // Printable ASCII alone, as most fields and lines are, goes out whole.
+  if (form == OutputForm::raw || pkt_visible_stop(bytes, size) == size) {
+    if (size > 0) put(bytes, size);
+    return;
+  }
   while (size > 0) {
     const VisiblePiece piece = pkt_visible_piece(bytes, size, form, place);
     if (piece.kept > 0) put(bytes, piece.kept);

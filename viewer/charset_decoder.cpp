@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <new>
 
+#include "byte_words.h"
 #include "memory_probe.h"
 #include "utf8_sequences.h"
 
@@ -35,6 +37,10 @@ void put_hex(unsigned char byte, std::string& out) {
   const char shown[] = {'\\', 'x', HEX[byte >> 4], HEX[byte & 0xF]};
   out.append(shown, sizeof shown);
 }
+
+// The most bytes of UTF-8 converted into a target other than UTF-8 in one
+// call of iconv.
+constexpr std::size_t TARGET_SLICE = 16;
 
 // The length of the UTF-8 sequence that `lead` begins, which iconv wrote.
 std::size_t sequence_length(unsigned char lead) noexcept {
@@ -67,13 +73,86 @@ bool charset_is_utf8(const char* name) noexcept {
   return std::strcmp(rest, "8") == 0;
 }
 
-CharsetDecoder::CharsetDecoder(const char* from, const char* to) noexcept
+CharsetDecoder::CharsetDecoder(const char* from, const char* to, Conversion conversion) noexcept
     : resets_after_error_(is_utf7(from)) {
   if (!charset_is_utf8(to)) {
     from_utf8_ = open_conversion(to, "UTF-8");
     if (!from_utf8_) return;
   }
   to_utf8_ = open_conversion("UTF-8", from);
+  if (!to_utf8_ || conversion == Conversion::by_iconv_alone) return;
+  try {
+    read_single_bytes();
+  } catch (const std::bad_alloc&) {
+    // Not open, as where iconv_open runs out of memory.
+    iconv_close(*to_utf8_);
+    to_utf8_.reset();
+    errno = ENOMEM;
+  }
+}
+
+bool CharsetDecoder::decode_alone(unsigned char byte, std::string& out) {
+  // The state is the initial one: that of a new decoder, or of one that has
+  // written the end of the byte before it (a byte that does not decode
+  // leaves the state as it was).
+  char input = static_cast<char>(byte);
+  char* in = &input;
+  std::size_t left = 1;
+  char buffer[64];
+  char* at = buffer;
+  std::size_t room = sizeof buffer;
+  if (iconv(*to_utf8_, &in, &left, &at, &room) == static_cast<std::size_t>(-1)) {
+    // EINVAL: the start of a character of several bytes.
+    if (errno != EILSEQ) return false;
+    put_undecodable(byte, 0, out);
+    return true;
+  }
+  // A byte that gives nothing is held back, or shifts a state.
+  char* const written = at;
+  if (written == buffer) return false;
+  if (iconv(*to_utf8_, nullptr, nullptr, &at, &room) == static_cast<std::size_t>(-1) ||
+      at != written)
+    return false;
+  put_utf8(buffer, static_cast<std::size_t>(written - buffer), 0, out);
+  return true;
+}
+
+void CharsetDecoder::read_single_bytes() {
+  auto forms = std::make_unique<ByteForms>();
+  std::string one_by_one;
+  one_by_one.reserve(std::size(forms->bytes) * ByteForms::ROOM);
+  std::string form;
+  form.reserve(ByteForms::ROOM * 4);
+  const auto done = [this] {
+    iconv(*to_utf8_, nullptr, nullptr, nullptr, nullptr);
+    undecodable_ = 0;
+    text_offset_ = 0;
+    first_undecodable_.reset();
+  };
+  char all[256];
+  for (std::size_t byte = 0; byte < std::size(all); ++byte) {
+    form.clear();
+    const std::uint64_t before = undecodable_;
+    const auto value = static_cast<unsigned char>(byte);
+    if (!decode_alone(value, form) ||
+        !forms->set(value, form, static_cast<unsigned>(undecodable_ - before))) {
+      done();
+      return;
+    }
+    one_by_one += form;
+    all[byte] = static_cast<char>(value);
+  }
+  // All of them in one text, decoded and ended as a text is.
+  iconv(*to_utf8_, nullptr, nullptr, nullptr, nullptr);
+  std::string together;
+  together.reserve(one_by_one.size());
+  convert(all, sizeof all, true, together);
+  char buffer[64];
+  char* at = buffer;
+  std::size_t room = sizeof buffer;
+  const bool ended = iconv(*to_utf8_, nullptr, nullptr, &at, &room) != static_cast<std::size_t>(-1);
+  done();
+  if (ended && at == buffer && together == one_by_one) byte_forms_ = std::move(forms);
 }
 
 CharsetDecoder::~CharsetDecoder() {
@@ -91,6 +170,10 @@ void CharsetDecoder::begin_text() noexcept {
 bool CharsetDecoder::decode(const char* bytes, std::size_t size, std::string& out) noexcept {
   begin_text();
   try {
+    if (byte_forms_) {
+      decode_by_table(bytes, size, out);
+      return true;
+    }
     if (carry_size_ == 0) {
       convert(bytes, size, false, out);
     } else {
@@ -109,6 +192,11 @@ bool CharsetDecoder::decode(const char* bytes, std::size_t size, std::string& ou
 
 bool CharsetDecoder::finish(std::string& out) noexcept {
   begin_text();
+  // A character set of single bytes keeps nothing, and has no state.
+  if (byte_forms_) {
+    text_ended_ = true;
+    return true;
+  }
   try {
     const std::size_t carried = carry_size_;
     carry_size_ = 0;
@@ -127,6 +215,20 @@ bool CharsetDecoder::finish(std::string& out) noexcept {
   } catch (const std::bad_alloc&) {
     return false;
   }
+}
+
+void CharsetDecoder::decode_by_table(const char* bytes, std::size_t size, std::string& out) {
+  const std::size_t start = out.size();
+  out.resize(start + byte_forms_->room_for(size));
+  const std::uint64_t before = undecodable_;
+  const char* const end = byte_forms_->write(bytes, size, out.data() + start, undecodable_);
+  out.resize(static_cast<std::size_t>(end - out.data()));
+  if (undecodable_ != before && !first_undecodable_) {
+    std::size_t i = 0;
+    while (byte_forms_->undecodable[static_cast<unsigned char>(bytes[i])] == 0) ++i;
+    first_undecodable_ = text_offset_ + i;
+  }
+  text_offset_ += size;
 }
 
 void CharsetDecoder::convert(const char* input, std::size_t size, bool last, std::string& out) {
@@ -193,9 +295,25 @@ void CharsetDecoder::put_target(const char* bytes, std::size_t size, std::string
     out.append(bytes, size);
     return;
   }
+  // ASCII is the target's own (as in every locale's character set), and
+  // the rest goes to iconv at most TARGET_SLICE bytes a conversion, cut
+  // where a character begins: iconv goes over all that it was handed again
+  // for each character that the target cannot hold, which would make a
+  // chunk of such characters cost the square of its length.
   char* in = const_cast<char*>(bytes);
-  std::size_t left = size;
-  while (left > 0) {
+  const char* const end = bytes + size;
+  std::size_t left = 0;
+  while (in + left < end || left > 0) {
+    if (left == 0) {
+      if (static_cast<unsigned char>(*in) < 0x80) {
+        const std::size_t ascii = pkt_ascii_run(in, static_cast<std::size_t>(end - in));
+        out.append(in, ascii);
+        in += ascii;
+        continue;
+      }
+      left = std::min(TARGET_SLICE, static_cast<std::size_t>(end - in));
+      while (in + left < end && (static_cast<unsigned char>(in[left]) & 0xC0) == 0x80) ++left;
+    }
     char buffer[1024];
     char* at = buffer;
     std::size_t room = sizeof buffer;

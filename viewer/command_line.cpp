@@ -63,7 +63,8 @@ CharsetCheck check_charset(const char* name) noexcept {
   if (!iconv_charset_name(CharsetIdentifier{name, false}, iconv_name)) return CharsetCheck::unknown;
   const int error_before = errno;
   errno = 0;
-  const bool open = CharsetDecoder(iconv_name, "UTF-8").is_open();
+  const bool open =
+      CharsetDecoder(iconv_name, "UTF-8", CharsetDecoder::Conversion::by_iconv_alone).is_open();
   const bool out_of_memory = !open && errno == ENOMEM;
   errno = error_before;
   if (open) return CharsetCheck::known;

@@ -28,6 +28,12 @@ namespace display_detail {
 // reference, which the portable build runs.
 inline std::size_t behind_last(const char* start, std::size_t from, std::size_t end,
                                bool blank) noexcept {
+  while (byte_words::TRICKS && end - from >= 16) {
+    unsigned found = pkt_blank_mask_16(start + end - 16);
+    if (!blank) found ^= 0xFFFFu;
+    if (found != 0) return end - 16 + static_cast<std::size_t>(32 - std::countl_zero(found));
+    end -= 16;
+  }
   while (byte_words::TRICKS && end - from >= 8) {
     std::uint64_t found = pkt_blank_bytes(pkt_load_le64(start + end - 8));
     if (!blank) found ^= BYTE_HIGH_BITS;

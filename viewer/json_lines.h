@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "json_line.h"
 #include "json_text.h"
 #include "lumeno_writer.h"
 #include "packet_records.h"
@@ -18,11 +19,14 @@ class JsonLines final : public LumenoWriter {
   // The longest text whose bytes are given in base64 beside it where some
   // do not decode: memory stays bounded whatever the text.
   static constexpr std::size_t TEXT_BASE64_MAX = std::size_t{1024} * 1024;
+  // The lines are written in pieces of about this size, the lines of
+  // several messages together, or a part of a long one.
+  static constexpr std::size_t WRITE_SIZE = std::size_t{64} * 1024;
 
   // `unnamed_charset` as for TextDecoding; `escapes` what of UTF-8 the
   // lines carry as it stands.
   JsonLines(const char* unnamed_charset, JsonEscapes escapes) noexcept
-      : decoding_(unnamed_charset), escapes_(escapes) {}
+      : decoding_(unnamed_charset, escapes), escapes_(escapes) {}
 
   // The object of the packet header.
   void packet_header(const char* packet_name, const PacketHeader& header) noexcept override;
@@ -46,12 +50,18 @@ class JsonLines final : public LumenoWriter {
   // Keeps a chunk's bytes for the text's base64, as long as the text may
   // hold bytes that do not decode and is not too long.
   void keep_raw_text(const char* text, std::size_t size) noexcept;
+  // What the last hook gathered is part of the output, written out once
+  // the pieces held reach WRITE_SIZE; what a failed hook gathered is not
+  // (the next hook drops it, and so does the run's end).
+  void commit() noexcept;
+  // Writes out what is committed.
   void write_out() noexcept;
 
   TextDecoding decoding_;
   JsonEscapes escapes_;
-  std::string decoded_;  // one chunk's UTF-8
-  std::string line_;     // what is written next
+  std::string decoded_;        // one chunk's UTF-8
+  JsonLine line_;              // what is written next
+  std::size_t committed_ = 0;  // of line_, what the hooks have committed
   bool in_text_ = false;
   bool line_open_ = false;  // a line is written in part
   // The bytes of the object's texts that the escapes showed as \xNN.

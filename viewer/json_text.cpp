@@ -9,16 +9,16 @@
 #include <cstdint>
 
 #include "byte_words.h"
+#include "json_line.h"
 #include "utf8_sequences.h"
 #include "visible_form.h"
 
 namespace {
 
-constexpr std::uint64_t HIGHS = 0x8080808080808080u;
-
 constexpr char HEX_DIGITS[] = "0123456789abcdef";
 
-void append_u_escape(std::string& out, char32_t unit) {
+template <typename Out>
+void append_u_escape(Out& out, char32_t unit) {
   const char shown[] = {'\\',
                         'u',
                         HEX_DIGITS[(unit >> 12) & 0xF],
@@ -28,28 +28,29 @@ void append_u_escape(std::string& out, char32_t unit) {
   out.append(shown, sizeof shown);
 }
 
-void append_escape(std::string& out, unsigned char byte) {
+template <typename Out>
+void append_escape(Out& out, unsigned char byte) {
   switch (byte) {
     case '"':
-      out += "\\\"";
+      out.append("\\\"");
       return;
     case '\\':
-      out += "\\\\";
+      out.append("\\\\");
       return;
     case '\b':
-      out += "\\b";
+      out.append("\\b");
       return;
     case '\t':
-      out += "\\t";
+      out.append("\\t");
       return;
     case '\n':
-      out += "\\n";
+      out.append("\\n");
       return;
     case '\f':
-      out += "\\f";
+      out.append("\\f");
       return;
     case '\r':
-      out += "\\r";
+      out.append("\\r");
       return;
     default:
       append_u_escape(out, byte);
@@ -59,8 +60,9 @@ void append_escape(std::string& out, unsigned char byte) {
 // Appends the character or the bytes at `at`, of 0x80 or above, of which
 // `left` are there, as append_json_text does; yields the count of bytes
 // taken and adds those shown as \xNN to `undecodable`.
-std::size_t append_high(std::string& out, const unsigned char* at, std::size_t left,
-                        JsonEscapes escapes, std::size_t& undecodable) {
+template <typename Out>
+std::size_t append_high(Out& out, const unsigned char* at, std::size_t left, JsonEscapes escapes,
+                        std::size_t& undecodable) {
   const int length = pkt_utf8_sequence_length(at, left);
   if (length <= 0) {
     static constexpr char HEX[] = "0123456789ABCDEF";
@@ -83,21 +85,14 @@ std::size_t append_high(std::string& out, const unsigned char* at, std::size_t l
 
 }  // namespace
 
-std::size_t ascii_run(const char* bytes, std::size_t size) noexcept {
-  std::size_t i = 0;
-  while (i + 8 <= size && (pkt_load_le64(bytes + i) & HIGHS) == 0) i += 8;
-  while (i < size && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
-  return i;
-}
-
 namespace {
 
 // As append_json_text; where `stop_at_high` is set, it stops at the first
 // byte of 0x80 or above and yields its offset, else it yields `size`. The
 // count of bytes shown as \xNN is added to `undecodable`.
-template <bool stop_at_high>
-std::size_t append_escaped(std::string& out, const char* text, std::size_t size,
-                           JsonEscapes escapes, std::size_t& undecodable) {
+template <bool stop_at_high, typename Out>
+std::size_t append_escaped(Out& out, const char* text, std::size_t size, JsonEscapes escapes,
+                           std::size_t& undecodable) {
   const auto* at = reinterpret_cast<const unsigned char*>(text);
   std::size_t run = 0;  // the bytes before `i` that are written as they are
   std::size_t i = 0;
@@ -118,19 +113,21 @@ std::size_t append_escaped(std::string& out, const char* text, std::size_t size,
 
 }  // namespace
 
-std::size_t append_json_text(std::string& out, const char* text, std::size_t size,
-                             JsonEscapes escapes) {
+template <typename Out>
+std::size_t append_json_text(Out& out, const char* text, std::size_t size, JsonEscapes escapes) {
   std::size_t undecodable = 0;
   append_escaped<false>(out, text, size, escapes, undecodable);
   return undecodable;
 }
 
-std::size_t append_json_ascii(std::string& out, const char* text, std::size_t size) {
+template <typename Out>
+std::size_t append_json_ascii(Out& out, const char* text, std::size_t size) {
   std::size_t undecodable = 0;
   return append_escaped<true>(out, text, size, JsonEscapes::utf8, undecodable);
 }
 
-void append_base64(std::string& out, const char* bytes, std::size_t size) {
+template <typename Out>
+void append_base64(Out& out, const char* bytes, std::size_t size) {
   static constexpr char ALPHABET[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   const auto* at = reinterpret_cast<const unsigned char*>(bytes);
@@ -148,3 +145,10 @@ void append_base64(std::string& out, const char* bytes, std::size_t size) {
                         i + 1 < size ? ALPHABET[(group >> 6) & 0x3F] : '=', '='};
   out.append(shown, sizeof shown);
 }
+
+template std::size_t append_json_text(std::string&, const char*, std::size_t, JsonEscapes);
+template std::size_t append_json_text(JsonLine&, const char*, std::size_t, JsonEscapes);
+template std::size_t append_json_ascii(std::string&, const char*, std::size_t);
+template std::size_t append_json_ascii(JsonLine&, const char*, std::size_t);
+template void append_base64(std::string&, const char*, std::size_t);
+template void append_base64(JsonLine&, const char*, std::size_t);

@@ -23,16 +23,17 @@ enum class JsonEscapes {
 // every other character as it stands. A byte that is no part of a valid
 // UTF-8 sequence is shown as \xNN (two upper-case hexadecimal digits, the
 // backslash escaped as JSON asks). Yields the count of such bytes.
-std::size_t append_json_text(std::string& out, const char* text, std::size_t size,
+// `Out` is std::string or JsonLine.
+template <typename Out>
+std::size_t append_json_text(Out& out, const char* text, std::size_t size,
                              JsonEscapes escapes = JsonEscapes::utf8);
 
 // As append_json_text up to the first byte of 0x80 or above, whose offset
 // it yields; `size` where there is none.
-std::size_t append_json_ascii(std::string& out, const char* text, std::size_t size);
-
-// The count of bytes at the start of `bytes` (of `size`) below 0x80.
-std::size_t ascii_run(const char* bytes, std::size_t size) noexcept;
+template <typename Out>
+std::size_t append_json_ascii(Out& out, const char* text, std::size_t size);
 
 // Appends the base64 form (RFC 4648, with padding) of the `size` bytes at
 // `bytes` to `out`.
-void append_base64(std::string& out, const char* bytes, std::size_t size);
+template <typename Out>
+void append_base64(Out& out, const char* bytes, std::size_t size);

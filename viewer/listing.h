@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "byte_words.h"
 #include "visible_form.h"
 
 // The program's own bytes are gathered as they are; the texts from outside
@@ -39,7 +40,8 @@ class Listing {
   // A text from outside in a header line: a field of the packet, the
   // packet's name.
   [[gnu::always_inline]] void put_field(const char* bytes, std::size_t size) noexcept {
-    if (form_ == OutputForm::raw)
+    // In a visible form, printable ASCII alone is written as it stands.
+    if (form_ == OutputForm::raw || pkt_visible_stop(bytes, size) == size)
       put(bytes, size);
     else
       put_visible_field(bytes, size);
@@ -78,12 +80,30 @@ class Listing {
   }
 
   // Bytes shown in `form` at `place`, whatever the run's form: the texts
-  // that a decoding made, in the form of its locale.
+  // that a decoding made, in the form of its locale. They are gathered in
+  // one piece where the room allows, as a display line always does.
   void put_visible(const char* bytes, std::size_t size, OutputForm form,
                    VisiblePlace place) noexcept {
-    pkt_write_visible(bytes, size, form, place, [this](const char* piece, std::size_t piece_size) {
-      put(piece, piece_size);
-    });
+    if (size > sizeof bytes_ / (2 * VISIBLE_GROWTH_MAX)) {
+      pkt_write_visible(
+          bytes, size, form, place,
+          [this](const char* piece, std::size_t piece_size) { put(piece, piece_size); });
+      return;
+    }
+    if (size_ + VISIBLE_GROWTH_MAX * size + VISIBLE_UNIT_ROOM > sizeof bytes_) flush();
+    size_ = static_cast<std::size_t>(
+        pkt_write_visible_into(bytes_ + size_, bytes, size, form, place) - bytes_);
+  }
+
+  // Gathers what `write` (char* → char*, the end of what it wrote) writes in
+  // place, at most `most` bytes; false, with nothing gathered, where so many
+  // would take more than half the room of the gathering.
+  template <typename Write>
+  bool put_written(std::size_t most, Write&& write) noexcept {
+    if (most > sizeof bytes_ / 2) return false;
+    if (size_ + most > sizeof bytes_) flush();
+    size_ = static_cast<std::size_t>(write(bytes_ + size_) - bytes_);
+    return true;
   }
 
   // Drops what is gathered and not yet written.

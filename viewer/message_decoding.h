@@ -5,7 +5,9 @@
 // decoder makes of a stranger's bytes is as untrusted as they are.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,21 +61,40 @@ class MessageDecoding {
   void end_text(Listing& listing) noexcept;
 
  private:
+  // A decoder, and the forms in which the layout shows the bytes of a
+  // character set of single bytes that it decodes.
+  struct Decoder {
+    std::unique_ptr<CharsetDecoder> decoder;
+    std::unique_ptr<ShownBytes> shown;
+    std::unique_ptr<ByteForms> fields;  // as a header field shows them
+  };
+
   // Opens a decoder from `from`, none where iconv does not know it, or
   // where memory is exhausted, which fails the decoding.
-  std::unique_ptr<CharsetDecoder> open(const char* from) noexcept;
+  Decoder open(const char* from) noexcept;
+  // Makes `decoder` the one of the message in hand.
+  void use(const Decoder& decoder) noexcept;
 
   char target_[CHARSET_NAME_ROOM] = {};
   char fallback_from_[CHARSET_NAME_ROOM] = {};  // empty where there is none
   bool fallback_tried_ = false;
   OutputForm form_;
-  std::unique_ptr<CharsetDecoder> fallback_;
-  // The decoder of the last character set that a message named, kept for
-  // the messages behind it that name the same; none where iconv does not
-  // know that one.
-  std::unique_ptr<CharsetDecoder> named_;
-  char named_from_[CHARSET_NAME_ROOM] = {};
+  Decoder fallback_;
+  // The decoders of the last NAMED_KEPT character sets that messages named,
+  // kept for the messages behind them that name the same (a packet may name
+  // some in turn, and the tables of one cost some 256 conversions to make);
+  // none where iconv does not know that one.
+  struct Named {
+    char from[CHARSET_NAME_ROOM] = {};
+    Decoder decoder;
+    std::uint64_t last_used = 0;
+  };
+  static constexpr std::size_t NAMED_KEPT = 8;
+  std::array<Named, NAMED_KEPT> named_;
+  std::uint64_t uses_ = 0;
   CharsetDecoder* current_ = nullptr;
+  const ShownBytes* current_shown_ = nullptr;
+  const ByteForms* current_fields_ = nullptr;
   std::string decoded_;  // a text's decoding, its room kept over the run
   ColumnLayout layout_;
   bool failed_ = false;

@@ -5,20 +5,25 @@
 // that are valid UTF-8 stay so and every other byte is read as CP437.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "byte_forms.h"
 #include "charset_decoder.h"
 #include "charset_names.h"
+#include "json_text.h"
 #include "packet_records.h"
 
 class TextDecoding {
  public:
   // `unnamed_charset` is the iconv name for texts whose header names no
-  // character set that iconv knows; nullptr for none.
-  explicit TextDecoding(const char* unnamed_charset) noexcept;
+  // character set that iconv knows; nullptr for none. `escapes` are those
+  // of the JSON strings into which the texts are escaped.
+  TextDecoding(const char* unnamed_charset, JsonEscapes escapes) noexcept;
 
   // Chooses the character set of the header whose additional lines are
   // `lines`, for the texts decoded until the next choice, and starts the
@@ -31,7 +36,7 @@ class TextDecoding {
 
   // The iconv name of the character set chosen; nullptr for the reading as
   // UTF-8 and CP437.
-  const char* charset() const noexcept { return named_chosen_ ? named_name_ : nullptr; }
+  const char* charset() const noexcept { return named_chosen_ ? named_->name : nullptr; }
 
   // True where a text may hold bytes that do not decode: a character set
   // is chosen (the reading as UTF-8 and CP437 decodes every byte, but where
@@ -52,6 +57,17 @@ class TextDecoding {
     return decode(text.data(), text.size(), out) && finish(out);
   }
 
+  // Where the character set chosen is one of single bytes, the forms of
+  // its bytes as the inside of a JSON string (append_json_text of what they
+  // decode into), through which write_json writes its texts; else nullptr.
+  const ByteForms* json_forms() const noexcept {
+    return named_chosen_ ? named_->json.get() : nullptr;
+  }
+  // Writes the JSON forms of the `size` bytes at `bytes` at `out`, which
+  // has json_forms()->room_for(size) bytes, and counts those shown as \xNN;
+  // yields the end of what it wrote.
+  char* write_json(const char* bytes, std::size_t size, char* out) noexcept;
+
   // The bytes shown as \xNN since the last choice.
   std::uint64_t undecodable_bytes() const noexcept;
 
@@ -69,9 +85,22 @@ class TextDecoding {
                           std::string& out) noexcept;
 
   const char* unnamed_charset_;
+  JsonEscapes escapes_;
   std::optional<CharsetIdentifier> identifier_;
-  std::optional<CharsetDecoder> named_;
-  char named_name_[CHARSET_NAME_ROOM] = {};
+  // The decoder of a character set that a header named, and the JSON forms
+  // of its bytes, kept for the headers behind it that name the same: the
+  // last NAMED_KEPT sets used, as a packet may name some in turn, and a
+  // table costs some 256 conversions to make.
+  struct Named {
+    char name[CHARSET_NAME_ROOM] = {};
+    std::unique_ptr<CharsetDecoder> decoder;
+    std::unique_ptr<ByteForms> json;
+    std::uint64_t last_used = 0;
+  };
+  static constexpr std::size_t NAMED_KEPT = 8;
+  std::array<Named, NAMED_KEPT> kept_;
+  std::uint64_t uses_ = 0;
+  Named* named_ = nullptr;  // the one in use
   bool named_chosen_ = false;
   std::uint64_t undecodable_before_ = 0;
   // The bytes shown as \xNN by the reading as UTF-8 and CP437 where iconv
@@ -79,6 +108,9 @@ class TextDecoding {
   std::uint64_t unread_ = 0;
   // CP437 decodes every byte, so this decoder never shows one as \xNN.
   CharsetDecoder cp437_;
+  // The decoder of CP437 through its table, made for the first byte that
+  // needs it: a run whose texts are all UTF-8 does not make it.
+  std::unique_ptr<CharsetDecoder> cp437_table_;
   bool failed_ = false;
   // The start of a UTF-8 sequence that the last bytes ended inside.
   char carry_[4] = {};

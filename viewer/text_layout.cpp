@@ -41,13 +41,28 @@ const char* TextLayout::cut_lines_in(Listing& listing, const char* start, const 
     return found != nullptr ? static_cast<const char*>(found) : stop;
   };
   // The first CR at or behind the cursor, `stop` if none: looked for once
-  // per text line, not once per display line.
-  const char* cr = next_cr(start);
+  // per text line, not once per display line. In the visible form,
+  // `kept_end` is the end of the run at the cursor that a display line
+  // keeps as it stands, found by the same scan as the CR behind it where
+  // the text line is all such bytes, as mostly: the lines that lie in it
+  // are written as in the raw form.
+  const char* kept_end = stop;
+  const auto kept_run = [stop](const char* from) {
+    return from +
+           pkt_visible_ascii_run(from, static_cast<std::size_t>(stop - from), VisiblePlace::line);
+  };
+  const auto find_cr = [&](const char* from) {
+    if (!Visible) return next_cr(from);
+    kept_end = kept_run(from);
+    return kept_end < stop && *kept_end == '\r' ? kept_end : next_cr(kept_end);
+  };
+  const char* cr = find_cr(start);
   while (cursor < last_start) {
-    if (cr < cursor) cr = next_cr(cursor);
+    if (cr < cursor) cr = find_cr(cursor);
+    if (Visible && kept_end < cursor) kept_end = kept_run(cursor);
     const auto left = static_cast<std::size_t>(stop - cursor);
-    const auto put_line = [&listing, cursor, left](std::size_t size) {
-      if (Visible)
+    const auto put_line = [&listing, cursor, left, kept_end](std::size_t size) {
+      if (Visible && cursor + size > kept_end)
         listing.put_visible_line(cursor, size);
       else if (left >= LINE_REACH)
         listing.put_line_within<LINE_REACH>(cursor, size);
