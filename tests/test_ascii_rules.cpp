@@ -55,6 +55,20 @@ TEST(AsciiRules, HexDigitsOfTheLowFourBits) {
   }
 }
 
+TEST(AsciiRules, AByteThatIsNoCharacterIsShownAsBackslashXAndTwoDigits) {
+  struct Case {
+    unsigned char byte;
+    const char* shown;
+  };
+  const Case cases[] = {{0x00, "\\x00"}, {0x0F, "\\x0F"}, {0x80, "\\x80"},
+                        {0xAB, "\\xAB"}, {0xF0, "\\xF0"}, {0xFF, "\\xFF"}};
+  for (const Case& c : cases) {
+    char shown[HEX_BYTE_FORM_SIZE];
+    pkt_put_hex_byte(shown, c.byte);
+    EXPECT_EQ(std::string(shown, sizeof shown), c.shown) << int{c.byte};
+  }
+}
+
 TEST(AsciiRules, AChunksTextLeavesOutTheNulThatEndsTheMessage) {
   struct Case {
     std::string bytes;

@@ -1,6 +1,7 @@
 // Small rules of ASCII text that hold whatever the locale, each written
 // once: a letter's lower case, names compared in any case, hexadecimal
-// digits, and the text of a chunk without the NUL that ends a message.
+// digits and the form of a byte that is no character, and the text of a
+// chunk without the NUL that ends a message.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +38,17 @@ constexpr char pkt_hex_digit(unsigned value) noexcept { return "0123456789ABCDEF
 // The same in lower case, as JSON's \u escapes are written.
 constexpr char pkt_hex_digit_lower(unsigned value) noexcept {
   return "0123456789abcdef"[value & 0xFu];
+}
+
+// Writes at `at` the HEX_BYTE_FORM_SIZE bytes "\xNN" that show `byte`
+// where it is no character: the one form in which the listings, the
+// reports and the JSON texts name such a byte.
+inline constexpr std::size_t HEX_BYTE_FORM_SIZE = 4;
+constexpr void pkt_put_hex_byte(char* at, unsigned char byte) noexcept {
+  at[0] = '\\';
+  at[1] = 'x';
+  at[2] = pkt_hex_digit(byte >> 4U);
+  at[3] = pkt_hex_digit(byte);
 }
 
 // The text of a chunk that the readers hand the hooks: its `length` bytes

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "ascii_rules.h"
 #include "attribute_names.h"
 #include "decimal_text.h"
 #include "display_line.h"
@@ -123,8 +124,7 @@ void list_chunk(Listing& listing, TextLayout& layout, MessageDecoding* decoding,
     layout.list_chunk(listing, text, length);
     return;
   }
-  const auto size = static_cast<std::size_t>(length);
-  decoding->list_text(listing, text, text[size - 1] == '\0' ? size - 1 : size);
+  decoding->list_text(listing, text, pkt_chunk_text(text, length).size());
 }
 
 // The run's decoding where it decodes the message in hand.
