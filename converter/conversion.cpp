@@ -14,13 +14,14 @@
 #include "address_forms.h"
 #include "command_line.h"
 #include "conversion_context.h"
-#include "host_file.h"
+#include "host_output.h"
 #include "interruption.h"
 #include "option_parser.h"
 #include "output_packet.h"
 #include "packet_diagnostics.h"
 #include "packet_loop.h"
 #include "packet_time.h"
+#include "process_start.h"
 #include "tarvik_hooks.h"
 #include "visible_form.h"
 
@@ -30,7 +31,7 @@ namespace {
 // not all reach standard output.
 int shown(void (*show)() noexcept) noexcept {
   show();
-  return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : PS_WRITE_ERROR;
+  return pkt_output_complete() ? 0 : PS_WRITE_ERROR;
 }
 
 }  // namespace

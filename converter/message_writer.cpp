@@ -9,17 +9,18 @@
 #include <string_view>
 
 #include "addressed_text.h"
+#include "ascii_rules.h"
 #include "byte_words.h"
 #include "conversion_context.h"
 #include "cut_field_warnings.h"
 #include "date_warnings.h"
 #include "decimal_text.h"
 #include "interruption.h"
-#include "letter_case.h"
 #include "message_addresses.h"
 #include "message_warnings.h"
 #include "netmail_lines.h"
 #include "packet_dates.h"
+#include "text_helpers.h"
 #include "type2_bytes.h"
 #include "type2_layout.h"
 
@@ -77,13 +78,6 @@ std::string_view user_name(const AddressedText& text, std::string_view fallback)
   return std::string_view(text.name.data(), std::min(text.name.size(), USER_NAME_MAX));
 }
 
-// The chunk's text: its bytes less the NUL of a chunk that ends the message.
-std::string_view chunk_text(const char* text, std::int16_t length) noexcept {
-  std::size_t size = length > 0 ? static_cast<std::size_t>(length) : 0;
-  if (size > 0 && text[size - 1] == '\0') --size;
-  return std::string_view(text, size);
-}
-
 // The constant parts of the leading lines.
 constexpr std::string_view AREA_OPEN("AREA: ");
 constexpr std::string_view MSGID_OPEN("\x01MSGID: ");
@@ -115,7 +109,7 @@ class MessageStart {
                      ? std::string_view(message->subject->data(),
                                         std::min(message->subject->size(), SUBJECT_MAX))
                      : std::string_view("")),
-        text_(chunk_text(text, length)) {
+        text_(pkt_chunk_text(text, length)) {
     namespace M = PackedMessage;
     const NodeAddress& origin = pkt_record_origin(context->message, context->orig_addr);
     const NodeAddress& destination =
@@ -123,7 +117,7 @@ class MessageStart {
     // A PRIV line makes the message private.
     bool is_private = false;
     for (const ExtensionLine* line = message->extensions.get(); line; line = line->next.get())
-      is_private = is_private || is_four_letter_name(line->name, "PRIV");
+      is_private = is_private || pkt_same_ascii_name(line->name, "PRIV");
     unsigned char* const fixed = bytes.fixed;
     put_u16(fixed, M::msg_type, 2);
     put_u16(fixed, M::orig_node, origin.node);
@@ -139,9 +133,9 @@ class MessageStart {
         context->diagnostics,
         pkt_date3_to_date2_checked_at(message->date->data(), message->date->size(), 1, date2),
         date2);
-    // An ID with a leading blank names no origin: the From text's address
-    // stands in front of it.
-    if ((*message->id)[0] == ' ') id_origin_ = from.address;
+    // The From text's address stands in front of an ID that names no
+    // origin.
+    if (!pkt_id_names_origin(message->id->c_str())) id_origin_ = from.address;
     if (!area_)
       netmail_lines_ =
           format_netmail_lines(origin, destination, message->extensions.get(), bytes.netmail);
@@ -289,7 +283,7 @@ std::int16_t write_message_text(ConversionContext* context, char* text, std::int
   // The rest of the text is not read: the message is left out, since
   // on_message_end sees the same signal.
   if (interruption_signal() != 0) return STOP_FOR_SIGNAL;
-  if (!context->output.write(chunk_text(text, length)))
+  if (!context->output.write(pkt_chunk_text(text, length)))
     return stop_with_output_failure(context, status);
   return 0;
 }

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "decimal_text.h"
-#include "letter_case.h"
 
 namespace {
 
@@ -50,9 +49,9 @@ OwnLines own_lines(const ExtensionLine* extensions) noexcept {
   OwnLines own;
   for (const ExtensionLine* line = extensions; line; line = line->next.get()) {
     if (!is_netmail_address_name(line->name)) continue;
-    own.intl = own.intl || is_four_letter_name(line->name, "INTL");
-    own.fmpt = own.fmpt || is_four_letter_name(line->name, "FMPT");
-    own.topt = own.topt || is_four_letter_name(line->name, "TOPT");
+    own.intl = own.intl || pkt_same_ascii_name(line->name, "INTL");
+    own.fmpt = own.fmpt || pkt_same_ascii_name(line->name, "FMPT");
+    own.topt = own.topt || pkt_same_ascii_name(line->name, "TOPT");
   }
   return own;
 }

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "letter_case.h"
+#include "ascii_rules.h"
 #include "node_address.h"
 #include "packet_records.h"
 
@@ -19,8 +19,8 @@ inline constexpr std::size_t NETMAIL_LINES_MAX = 6 + 17 + 1 + 17 + 1 + 2 * 12;
 inline bool is_netmail_address_name(std::string_view name) noexcept {
   // Asked of every additional line: most names are told by their length.
   return name.size() == 4 &&
-         (is_four_letter_name(name, "INTL") || is_four_letter_name(name, "FMPT") ||
-          is_four_letter_name(name, "TOPT"));
+         (pkt_same_ascii_name(name, "INTL") || pkt_same_ascii_name(name, "FMPT") ||
+          pkt_same_ascii_name(name, "TOPT"));
 }
 
 // What stands between an additional line's name and its value: the blank of

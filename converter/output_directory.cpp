@@ -8,15 +8,18 @@
 void set_packet_path(OutputDirectory* output) noexcept {
   const std::size_t length = std::strlen(output->name);
   const bool slash = length > 0 && output->name[length - 1] == '/';
-  std::snprintf(output->path, sizeof output->path, "%s%s%08x.pkt", output->name, slash ? "" : "/",
-                static_cast<unsigned>(output->number));
+  char packet[PACKET_NAME_SIZE];
+  packet_name_of(output->number, packet);
+  std::snprintf(output->path, sizeof output->path, "%s%s%s", output->name, slash ? "" : "/",
+                packet);
 }
 
-void reserve_packet_name(OutputDirectory* output, const char* directory, std::time_t now) noexcept {
+void reserve_packet_name(OutputDirectory* output, HiddenName* hidden, const char* directory,
+                         std::time_t now) noexcept {
   output->chosen = true;
   output->name = directory;
   output->number = static_cast<std::uint32_t>(now);
-  output->reserved = host_reserve_packet(directory, &output->number);
+  output->reserved = create_hidden(directory, false, true, &output->number, hidden);
   if (output->reserved == NO_FILE) {
     output->reserve_error = errno;
     return;

@@ -1,12 +1,13 @@
 // A directory as the output: the packet's fresh name in it, reserved before
 // the run so that the banner can name it, and given to the packet only once
-// it is whole (see host_reserve_packet).
+// it is whole (see hidden_names.h).
 #pragma once
 
 #include <climits>
 #include <cstdint>
 #include <ctime>
 
+#include "hidden_names.h"
 #include "host_file.h"
 
 struct OutputDirectory {
@@ -22,10 +23,12 @@ struct OutputDirectory {
 };
 
 // Reserves a packet name in `directory` for the run, the first free one from
-// the number of seconds of `now` (its low 32 bits) on. Where it succeeds,
-// the path is the packet's; where it fails, the refusal is the output's,
-// reported once the run comes to create it.
-void reserve_packet_name(OutputDirectory* output, const char* directory, std::time_t now) noexcept;
+// the number of seconds of `now` (its low 32 bits) on, under the hidden
+// name in *hidden (OUT). Where it succeeds, the path is the packet's; where
+// it fails, the refusal is the output's, reported once the run comes to
+// create it.
+void reserve_packet_name(OutputDirectory* output, HiddenName* hidden, const char* directory,
+                         std::time_t now) noexcept;
 
 // The path of the packet of `output->number`.
 void set_packet_path(OutputDirectory* output) noexcept;

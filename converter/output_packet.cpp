@@ -6,9 +6,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <new>
 
-#include "host_file.h"
+#include "hidden_names.h"
+#include "host_output.h"
 #include "stop_request.h"
 
 namespace {
@@ -47,7 +49,7 @@ OutputPacket::~OutputPacket() {
 
 void OutputPacket::name_in_directory(const char* directory, std::time_t now) noexcept {
   name_ = directory;
-  reserve_packet_name(&directory_, directory, now);
+  reserve_packet_name(&directory_, &hidden_, directory, now);
   if (directory_.reserved != NO_FILE) name_ = directory_.path;
 }
 
@@ -181,11 +183,37 @@ PacketStatus OutputPacket::prepare(PacketDiagnostics& report) noexcept {
   return PS_OK;
 }
 
+// A new file for the output, which publish names; where /proc is missing,
+// so that a file made without a name cannot be given one, it is made under
+// a hidden name beside the output's, from the number of seconds now on.
+FileHandle OutputPacket::create_file() noexcept {
+  bool unnameable = false;
+  const FileHandle handle = host_create(name_, &unnameable);
+  if (!unnameable) return handle;
+  auto number = static_cast<std::uint32_t>(std::time(nullptr));
+  return create_hidden(name_, true, false, &number, &hidden_);
+}
+
+// Gives the file of create_file the output's name; 0, or -1.
+int OutputPacket::publish(FileHandle handle) noexcept {
+  return hidden_.directory != NO_FILE ? publish_hidden(&hidden_, name_)
+                                      : host_publish(handle, name_);
+}
+
+// Closes a file of create_file, or the reserved one of a packet in a
+// directory, that is not to be kept.
+void OutputPacket::discard(FileHandle handle) noexcept {
+  if (hidden_.directory != NO_FILE)
+    discard_hidden(handle, &hidden_);
+  else
+    host_discard(handle, NO_FILE, name_);
+}
+
 PacketStatus OutputPacket::create(const unsigned char (&header)[TYPE2_HEADER_SIZE],
                                   PacketDiagnostics& report) noexcept {
   const FileHandle handle = directory_.chosen ? directory_.reserved
                             : take_over_      ? host_reuse(name_)
-                                              : host_create(name_);
+                                              : create_file();
   directory_.reserved = NO_FILE;
   if (handle == NO_FILE) {
     const int error = errno;
@@ -204,14 +232,14 @@ PacketStatus OutputPacket::create(const unsigned char (&header)[TYPE2_HEADER_SIZ
     if (take_over_)
       host_close(handle);
     else
-      host_discard(handle, name_);
+      discard(handle);
     errno = failure_errno_;
     return PS_WRITE_ERROR;
   }
   // A packet in a directory gets its name only at the close, once whole.
-  if (!directory_.chosen && host_publish(handle, name_) != 0) {
+  if (!directory_.chosen && publish(handle) != 0) {
     const int error = errno;
-    host_discard(handle, name_);
+    discard(handle);
     return refuse(
         report,
         error == EEXIST ? "something else stands there now; left as it is" : std::strerror(error),
@@ -256,7 +284,7 @@ bool OutputPacket::name_packet(PacketDiagnostics& report) noexcept {
   if (host_sync(handle_) != 0) return record_failure(PS_WRITE_ERROR);
   // The sync takes a while: an interruption during it still leaves no name.
   if (pkt_stop_requested()) return false;
-  if (host_name_packet(handle_, &directory_.number) != 0) return record_failure(PS_WRITE_ERROR);
+  if (take_packet_name(&hidden_, &directory_.number) != 0) return record_failure(PS_WRITE_ERROR);
   directory_.named = true;
   if (directory_.number == reserved) return true;
   // Something that keeps no reservation took the name that the banner
@@ -278,7 +306,7 @@ bool OutputPacket::sync() noexcept { return handle_ == NO_FILE || flush(); }
 
 void OutputPacket::close(PacketDiagnostics& report, bool whole) noexcept {
   // A reservation that the run did not come to use.
-  if (directory_.reserved != NO_FILE) host_discard(directory_.reserved, "");
+  if (directory_.reserved != NO_FILE) discard_hidden(directory_.reserved, &hidden_);
   directory_.reserved = NO_FILE;
   if (handle_ == NO_FILE) return;
   if (message_start_ >= 0) {
@@ -296,7 +324,7 @@ void OutputPacket::close(PacketDiagnostics& report, bool whole) noexcept {
     record_failure(PS_WRITE_ERROR);
   if (directory_.chosen && (!whole || failed() || !name_packet(report))) {
     // A run that did not end whole leaves no name in the directory.
-    host_discard(handle_, "");
+    discard_hidden(handle_, &hidden_);
     release();
     return;
   }

@@ -32,6 +32,7 @@
 #include <memory>
 #include <string_view>
 
+#include "hidden_names.h"
 #include "host_file.h"
 #include "output_directory.h"
 #include "packet_diagnostics.h"
@@ -148,6 +149,9 @@ class OutputPacket {
   bool write_failed() noexcept;
   bool flush() noexcept;
   bool name_packet(PacketDiagnostics& report) noexcept;
+  FileHandle create_file() noexcept;
+  int publish(FileHandle handle) noexcept;
+  void discard(FileHandle handle) noexcept;
   void release() noexcept;
 
   FileHandle handle_ = NO_FILE;  // the open file; NO_FILE while none is open
@@ -155,6 +159,10 @@ class OutputPacket {
   // packet in the output's directory.
   const char* name_ = nullptr;
   OutputDirectory directory_;  // where the output is a directory: the packet's name in it
+  // The hidden name that the file stands under until it has its own: a
+  // packet in a directory's until the close, an output's where /proc is
+  // missing until the create.
+  HiddenName hidden_;
   // The write-back buffer. Offsets are the file's.
   std::unique_ptr<unsigned char[]> buffer_;
   std::int64_t buffer_start_ = 0;  // the offset of buffer_[0]

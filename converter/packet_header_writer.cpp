@@ -56,10 +56,25 @@ std::int16_t fail_to_open(const ConversionContext* context, PacketStatus* status
   return fail(status, code);
 }
 
+// The warnings of pkt_warn_address for the command line's address `text`,
+// which names the file of the warnings: the only address a conversion reads
+// from elsewhere than the packet.
+void warn_command_line_address(PacketDiagnostics& diagnostics, const char* text,
+                               const AddressFindings& findings, bool domains_written) noexcept {
+  for (int i = 0; i < findings.wrapped_count; ++i) {
+    const AddressNumber& number = findings.wrapped[static_cast<std::size_t>(i)];
+    diagnostics.file_warning(
+        text, "the %s number %.*s is stored as %u", pkt_address_part_name(number.part),
+        static_cast<int>(number.written.size()), number.written.data(), unsigned{number.stored});
+  }
+  if (pkt_domain_is_cut(domains_written, findings.domain_length))
+    diagnostics.file_warning(text, "its domain is cut to %zu characters", DOMAIN_MAX);
+}
+
 // The bad header's report: no system call failed.
-std::int16_t refuse_header(const ConversionContext* context, PacketStatus* status,
+std::int16_t refuse_header(PacketDiagnostics& diagnostics, PacketStatus* status,
                            AddressSource source) noexcept {
-  pkt_refuse_header_address(context->diagnostics, source);
+  pkt_refuse_header_address(diagnostics, source);
   errno = 0;
   return fail(status, PS_BAD_PKT_HEADER);
 }
@@ -75,14 +90,14 @@ std::int16_t write_packet_header(ConversionContext* context, const PacketHeader*
   NodeAddress origin{};
   AddressFindings origin_findings{};
   if (!pkt_parse_header_address(header->from, &origin, &origin_findings))
-    return refuse_header(context, status, AddressSource::PACKET_FROM);
+    return refuse_header(context->diagnostics, status, AddressSource::PACKET_FROM);
   context->orig_addr = origin;
 
   NodeAddress destination = context->dest_addr;
   AddressFindings destination_findings{};
   if (header->to && !pkt_parse_header_address(header->to, &destination, &destination_findings)) {
     std::fputs("\nTo: field grunged; bad packet\n", stdout);
-    return refuse_header(context, status, AddressSource::PACKET_TO);
+    return refuse_header(context->diagnostics, status, AddressSource::PACKET_TO);
   }
   context->pkt_dest_addr = destination;
 
@@ -104,8 +119,7 @@ std::int16_t write_packet_header(ConversionContext* context, const PacketHeader*
     NodeAddress parsed_again{};
     AddressFindings findings{};
     pkt_parse_either_address(context->dest_text, &parsed_again, &findings);
-    pkt_warn_command_line_address(context->diagnostics, context->dest_text, findings,
-                                  domains_written);
+    warn_command_line_address(context->diagnostics, context->dest_text, findings, domains_written);
   }
 
   HeaderBytes bytes{};

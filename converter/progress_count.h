@@ -26,9 +26,10 @@ class ProgressCount {
   }
 
   // The queue is due to be shown once it holds more than this many bytes:
-  // 4 KiB less room for the longest count, its CR and 16 bytes more, as it
-  // always was, so that the counts reach the stream, and fall among the
-  // lines on standard error, where they did.
+  // 4 KiB less room for the longest count, its CR and 16 bytes more, so
+  // that the counts reach the stream within each 4 KiB of its buffer, and
+  // fall among the lines on standard error where each count handed over
+  // alone would.
   static constexpr std::size_t HAND_OVER_SIZE = 4096 - (DECIMAL_DIGITS_MAX + 1) - 16;
 
  private:

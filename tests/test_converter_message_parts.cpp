@@ -6,7 +6,7 @@
 #include <string>
 
 #include "addressed_text.h"
-#include "letter_case.h"
+#include "ascii_rules.h"
 #include "progress_count.h"
 
 namespace {
@@ -60,7 +60,7 @@ const NameCase PRIV_CASES[] = {
 TEST(FourLetterName, MatchesTheLettersInEitherCaseOnly) {
   for (const NameCase& c : PRIV_CASES) {
     SCOPED_TRACE(std::string("name \"") + c.name + "\"");
-    EXPECT_EQ(is_four_letter_name(c.name, "PRIV"), c.matches);
+    EXPECT_EQ(pkt_same_ascii_name(c.name, "PRIV"), c.matches);
   }
 }
 

@@ -9,7 +9,8 @@
 #include <cerrno>
 #include <string>
 
-#include "host_file.h"
+#include "host_input.h"
+#include "host_output.h"
 #include "packet_files.h"
 
 namespace {
@@ -34,7 +35,8 @@ TEST(HostFiles, OneInputAtATimeWithOutputsBesideIt) {
 
   // Outputs take no window: one is made beside the open input, which reads
   // on untouched.
-  const FileHandle output = host_create((dir.path() + "/out").c_str());
+  bool unnameable = false;
+  const FileHandle output = host_create((dir.path() + "/out").c_str(), &unnameable);
   ASSERT_NE(output, NO_FILE);
   EXPECT_EQ(peeked(first, 11), "first input");
   EXPECT_EQ(host_close(output), 0);

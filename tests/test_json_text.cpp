@@ -174,7 +174,7 @@ TEST(JsonForms, SetsNamedInTurnAsIfAlone) {
       out.resize(static_cast<std::size_t>(
           decoding.write_json(text.data(), text.size(), out.data()) - out.data()));
     } else {
-      EXPECT_TRUE(decoding.decode_whole(text, out));
+      EXPECT_TRUE(decoding.decode(text.data(), text.size(), out) && decoding.finish(out));
     }
     return out + "|" + std::to_string(decoding.undecodable_bytes());
   };

@@ -380,8 +380,8 @@ TEST(CommandLine, OptionsStandAnywhereBeforeDoubleDash) {
   }
 }
 
-// A second argument is ignored, as before, but not in silence: a warning
-// names it, and each further one, unless -q leaves warnings out.
+// A second argument is ignored, but not in silence: a warning names it,
+// and each further one, unless -q leaves warnings out.
 TEST(CommandLine, ArgumentsAfterThePacketAreNamedAndIgnored) {
   TempDir dir;
   dir.write("p.3kt", HEADER);

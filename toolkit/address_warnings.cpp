@@ -7,11 +7,7 @@
 #include "node_address.h"
 #include "visible_form.h"
 
-namespace {
-
-constexpr std::size_t DOMAIN_MAX = DOMAIN_SIZE - 1;
-
-const char* part_name(AddressPart part) noexcept {
+const char* pkt_address_part_name(AddressPart part) noexcept {
   switch (part) {
     case AddressPart::ZONE:
       return "zone";
@@ -25,6 +21,12 @@ const char* part_name(AddressPart part) noexcept {
   return "";
 }
 
+bool pkt_domain_is_cut(bool domains_written, std::size_t length) noexcept {
+  return domains_written && length > DOMAIN_MAX;
+}
+
+namespace {
+
 const char* address_name(AddressSource source) noexcept {
   switch (source) {
     case AddressSource::PACKET_FROM:
@@ -37,10 +39,6 @@ const char* address_name(AddressSource source) noexcept {
       return "its To address";
   }
   return "";
-}
-
-bool domain_is_cut(bool domains_written, std::size_t length) noexcept {
-  return domains_written && length > DOMAIN_MAX;
 }
 
 // The field of a text of `source`, as a note names it.
@@ -121,30 +119,18 @@ void pkt_warn_address(PacketDiagnostics& diagnostics, AddressSource source,
     const unsigned stored = number.stored;
     if (of_message)
       diagnostics.message_warning(note, "the %s number %.*s of %s is stored as %u",
-                                  part_name(number.part), length, number.written.data(),
+                                  pkt_address_part_name(number.part), length, number.written.data(),
                                   address_name(source), stored);
     else
       diagnostics.warning_at(note, 0, 0, "the %s number %.*s of %s is stored as %u",
-                             part_name(number.part), length, number.written.data(),
+                             pkt_address_part_name(number.part), length, number.written.data(),
                              address_name(source), stored);
   }
   // A message's domain is written nowhere.
-  if (!of_message && domain_is_cut(domains_written, findings.domain_length))
+  if (!of_message && pkt_domain_is_cut(domains_written, findings.domain_length))
     diagnostics.warning_at({PacketNoteKind::domain_cut, field_of(source)}, 0, 0,
                            "the domain of %s is cut to %zu characters", address_name(source),
                            DOMAIN_MAX);
-}
-
-void pkt_warn_command_line_address(PacketDiagnostics& diagnostics, const char* text,
-                                   const AddressFindings& findings, bool domains_written) noexcept {
-  for (int i = 0; i < findings.wrapped_count; ++i) {
-    const AddressNumber& number = findings.wrapped[static_cast<std::size_t>(i)];
-    diagnostics.file_warning(text, "the %s number %.*s is stored as %u", part_name(number.part),
-                             static_cast<int>(number.written.size()), number.written.data(),
-                             unsigned{number.stored});
-  }
-  if (domain_is_cut(domains_written, findings.domain_length))
-    diagnostics.file_warning(text, "its domain is cut to %zu characters", DOMAIN_MAX);
 }
 
 void pkt_warn_message_address(PacketDiagnostics& diagnostics, AddressSource source,

@@ -6,6 +6,7 @@
 // name or the packet's address.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "address_forms.h"
@@ -13,6 +14,17 @@
 #include "node_address.h"
 #include "packet_diagnostics.h"
 #include "packet_records.h"
+
+// The most characters of a domain that the 2.2 header's fields hold.
+inline constexpr std::size_t DOMAIN_MAX = DOMAIN_SIZE - 1;
+
+// The name of an address's part as the warnings give it: "zone", "net",
+// "node" or "point".
+const char* pkt_address_part_name(AddressPart part) noexcept;
+
+// Whether a domain of `length` characters is cut, where `domains_written`
+// (only the 2.2 header holds a domain).
+bool pkt_domain_is_cut(bool domains_written, std::size_t length) noexcept;
 
 // Where an address text comes from, for the warnings' wording.
 enum class AddressSource {
@@ -37,10 +49,6 @@ void pkt_refuse_header_address(PacketDiagnostics& diagnostics, AddressSource sou
 // header holds a domain), one where its domain is cut in the header.
 void pkt_warn_address(PacketDiagnostics& diagnostics, AddressSource source,
                       const AddressFindings& findings, bool domains_written) noexcept;
-
-// The same for the command line's address `text`, with what its parse found.
-void pkt_warn_command_line_address(PacketDiagnostics& diagnostics, const char* text,
-                                   const AddressFindings& findings, bool domains_written) noexcept;
 
 // The warnings about a message's From or To `text`, split at its first "@"
 // into `split`, whose address part `parsed` or not: its numbers outside

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "ascii_rules.h"
 #include "number_reader.h"
 
 constexpr std::array<const char*, 12> MONTH_NAMES = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -371,15 +372,13 @@ int scan_fields(const char* text, const char* pattern, const Target* targets) no
   return count;
 }
 
-char lower(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // The month (1 is January) that a month word names by its first three
 // letters, or 0.
 std::int32_t month_of_word(const char* word) noexcept {
   for (std::size_t m = 0; m < MONTH_NAMES.size(); ++m) {
     const char* name = MONTH_NAMES[m];
     int i = 0;
-    while (i < 3 && word[i] != '\0' && lower(word[i]) == lower(name[i])) ++i;
+    while (i < 3 && word[i] != '\0' && pkt_ascii_lower(word[i]) == pkt_ascii_lower(name[i])) ++i;
     if (i == 3) return static_cast<std::int32_t>(m + 1);
   }
   return 0;

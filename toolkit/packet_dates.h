@@ -1,5 +1,7 @@
 // Conversion between the type 3 date text (YYYYMMDDHHMMSS) and the two
-// type 2 date texts, through a 32-bit count of seconds since 1970.
+// type 2 date texts, through a 32-bit count of seconds since 1970. The
+// conversions are the toolkit's offer to programs built on it, each kept to
+// its contract by the tests whether or not the two programs here call it.
 #pragma once
 
 #include <array>

@@ -6,16 +6,13 @@
 #include <memory>
 #include <new>
 
+#include "ascii_rules.h"
 #include "header_room.h"
 #include "packet_reader.h"
 #include "stop_request.h"
 #include "type2_reader.h"
 
 namespace {
-
-bool ends_message(const char* text, std::int16_t length) noexcept {
-  return length > 0 && text[length - 1] == '\0';
-}
 
 // Which packets warn of a text that the end of the file cuts short: a type
 // 3 text ends with a NUL, a type 2 text may run to the end of the file.
@@ -43,12 +40,13 @@ bool deliver_message(const PacketHooks& hooks, void* context, FileHandle handle,
                      std::int16_t length, PacketStatus* status, PacketDiagnostics& report,
                      CutTexts cut_texts) noexcept {
   if (hooks.on_message_start(context, packet, message, text, length, status) != 0) return false;
-  while (length == TEXT_CHUNK_SIZE && !ends_message(text, length)) {
+  while (length == TEXT_CHUNK_SIZE && !pkt_chunk_ends_text(text, length)) {
     length = pkt_read_text(handle, text, TEXT_CHUNK_SIZE, status);
     if (*status != PS_OK || length == 0) break;
     if (hooks.on_message_text(context, packet, message, text, length, status) != 0) break;
   }
-  if (!ends_message(text, length)) report_cut_text(report, cut_texts, handle, length, *status);
+  if (!pkt_chunk_ends_text(text, length))
+    report_cut_text(report, cut_texts, handle, length, *status);
   if (hooks.on_message_end != nullptr) hooks.on_message_end(context, packet, message);
   return true;
 }
@@ -82,7 +80,7 @@ void process_messages(const PacketHooks& hooks, void* context, FileHandle handle
     if (*status != PS_OK || !message) return;
     if (hooks.filter_message(context, message.get(), status) != 0) {
       *status = PS_OK;
-      if (!ends_message(text, length) && pkt_skip_message(handle, status) == -1) return;
+      if (!pkt_chunk_ends_text(text, length) && pkt_skip_message(handle, status) == -1) return;
       continue;
     }
     if (length == 0) {  // nothing was left in the file

@@ -71,16 +71,16 @@ class HeaderLines {
 
   // The next line, valid until the next call; false at the end of the file
   // or on a read failure. Inlined where it is called: every header line
-  // passes through it, and the call cost as much as the cut.
+  // passes through it, and a call would cost as much as the cut.
   [[gnu::always_inline]] bool next(std::string_view& line) noexcept {
     if (count_ - used_ < static_cast<std::size_t>(LINE_READ_SIZE)) return next_after_refill(line);
     take_line(line);
     return true;
   }
 
-  // As next, where the line is mostly the empty one that ends a header:
-  // such a line, ended by its CR, costs no scan. (Its first byte is no LF,
-  // so it tells nothing of CR LF ends.)
+  // The next line, where it is mostly the empty one that ends a header: an
+  // empty line ended by its CR costs no scan. (Its first byte is no LF, so
+  // it tells nothing of CR LF ends.)
   [[gnu::always_inline]] bool next_or_empty(std::string_view& line) noexcept {
     if (count_ - used_ < static_cast<std::size_t>(LINE_READ_SIZE) || bytes_[used_] != '\r')
       return next(line);

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-#include "host_file.h"
+#include "header_room.h"
+#include "host_input.h"
 #include "packet_diagnostics.h"
 #include "packet_records.h"
 #include "packet_status.h"
@@ -59,3 +60,32 @@ std::int64_t pkt_skip_message(FileHandle handle, PacketStatus* status) noexcept;
 // PS_READ_ERROR in *status (OUT).
 std::int16_t pkt_read_text(FileHandle handle, char* buffer, std::int16_t size,
                            PacketStatus* status) noexcept;
+
+// The readers that the processing loop calls: a message header read with
+// the room of header_room.h, alone or with the first chunk of its text.
+
+// As pkt_read_msg_header, with room kept in `room` from one header to the
+// next.
+MessageHeaderPtr pkt_read_msg_header_in(FileHandle handle, MessageHeaderPtr previous,
+                                        HeaderRoom& room, PacketStatus* status,
+                                        PacketDiagnostics* diagnostics) noexcept;
+
+// As pkt_read_msg_header_in, then, where a header is returned, the first
+// chunk of its text as pkt_read_text(handle, text, TEXT_CHUNK_SIZE, status)
+// gives it: in `text` (room for TEXT_CHUNK_SIZE bytes), its length in
+// *length (OUT), and the status of that read in *status (OUT). Mostly the
+// bytes that held the header hold the chunk too, and it costs no read of
+// its own. Where `early_end` is given and the packet ends at an empty line
+// (the file read no further), *early_end (OUT) is that line's offset, and
+// the report of what stands behind it is left to the caller
+// (pkt_report_early_end); it stays untouched otherwise.
+MessageHeaderPtr pkt_read_msg_start_in(FileHandle handle, MessageHeaderPtr previous,
+                                       HeaderRoom& room, char* text, std::int16_t* length,
+                                       PacketStatus* status, PacketDiagnostics* diagnostics,
+                                       std::int64_t* early_end = nullptr) noexcept;
+
+// Warns, on `diagnostics` where one is given, of the bytes behind the empty
+// line at `offset` that ended the packet, which it counts: a pipe is read to
+// its end for that, unless a stop is asked for.
+void pkt_report_early_end(FileHandle handle, std::int64_t offset,
+                          PacketDiagnostics* diagnostics) noexcept;

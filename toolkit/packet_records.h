@@ -101,7 +101,9 @@ PacketHeaderPtr pkt_new_header() noexcept;
 MessageHeaderPtr pkt_new_msg_header() noexcept;
 
 // Release a record (which must exist) with all its texts and its list;
-// yield none, which the caller stores in place of the record.
+// yield none, which the caller stores in place of the record. These and
+// pkt_strdup are the toolkit's offer to programs built on it, whether or
+// not the two programs here call them.
 PacketHeaderPtr pkt_free_header(PacketHeaderPtr header) noexcept;
 MessageHeaderPtr pkt_free_msg_header(MessageHeaderPtr header) noexcept;
 

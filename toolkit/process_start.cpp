@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 bool pkt_start_process() noexcept {
   // A closed descriptor is found by its EBADF, which is no failure of the
@@ -29,3 +30,5 @@ bool pkt_start_process() noexcept {
   errno = saved_errno;
   return true;
 }
+
+bool pkt_output_complete() noexcept { return std::fflush(stdout) == 0 && std::ferror(stdout) == 0; }

@@ -62,8 +62,7 @@ const char* pkt_split_id(const char* id, const char* address, std::int32_t* seri
   if (id == nullptr || *id == '\0') return nullptr;
 
   const char* number = nullptr;
-  if (*id == ' ') {
-    // The ID gives only a serial number; the origin is the message's own.
+  if (!pkt_id_names_origin(id)) {
     if (address == nullptr || *address == '\0') return nullptr;
     number = id;
     while (*number == ' ') ++number;

@@ -10,10 +10,6 @@ namespace {
 
 using namespace type2_layout;
 
-std::uint16_t word_at(const unsigned char* bytes, std::size_t offset) noexcept {
-  return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
-}
-
 void copy_domain(const unsigned char* bytes, std::size_t offset, char* domain) noexcept {
   const auto* field = reinterpret_cast<const char*>(bytes + offset);
   const std::size_t length = strnlen(field, Fsc0045::DOMAIN_WIDTH);

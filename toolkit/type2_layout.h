@@ -78,4 +78,9 @@ constexpr std::size_t SUBJECT_WIDTH = 72;
 constexpr std::size_t RECORD_MAX = FIXED_SIZE + TO_USER_WIDTH + FROM_USER_WIDTH + SUBJECT_WIDTH;
 }  // namespace PackedMessage
 
+// The little-endian 16-bit word at `offset` of a record's bytes.
+constexpr std::uint16_t word_at(const unsigned char* bytes, std::size_t offset) noexcept {
+  return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
+}
+
 }  // namespace type2_layout

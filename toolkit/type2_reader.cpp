@@ -9,6 +9,7 @@
 #include <span>
 #include <string_view>
 
+#include "ascii_rules.h"
 #include "byte_words.h"
 #include "control_line_fields.h"
 #include "packet_dates.h"
@@ -26,9 +27,7 @@ constexpr std::size_t SCAN_BLOCK_SIZE = std::size_t{64} * 1024;
 // As much as the first chunk of a text (the type 3 reader's chunk).
 constexpr std::size_t FIRST_LOOK = 4096;
 
-std::uint16_t word_at(const unsigned char* bytes, std::size_t offset) noexcept {
-  return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
-}
+using type2_layout::word_at;
 
 enum class Read { ok, cut_short, too_long, failed };
 
@@ -105,8 +104,7 @@ bool append_line(std::unique_ptr<ExtensionLine>*& slot, std::string_view name,
 
 // Writes the last `digits` hexadecimal digits of `value` and a NUL.
 void put_hex(char* out, unsigned value, int digits) noexcept {
-  static constexpr char HEX[] = "0123456789ABCDEF";
-  for (int i = digits - 1; i >= 0; --i) *out++ = HEX[(value >> (4 * i)) & 0xFu];
+  for (int i = digits - 1; i >= 0; --i) *out++ = pkt_hex_digit(value >> (4 * i));
   *out = '\0';
 }
 
@@ -158,16 +156,6 @@ struct AddressLines {
   std::optional<std::uint16_t> orig_point;  // FMPT
   std::optional<std::uint16_t> dest_point;  // TOPT
 };
-
-// Names compared with the letters A to Z matching a to z, as the converter
-// compares the names of its own address lines, whatever the locale.
-bool same_name(std::string_view a, std::string_view b) noexcept {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
 
 // The zone of "zone:net/node" at the start of `text`, which moves behind it.
 std::optional<std::uint16_t> read_zone_net_node(std::string_view& text) noexcept {
@@ -248,11 +236,11 @@ bool take_control_line(MessageHeader& header, LeadingState& state, AddressLines&
     return store(header.ref, text);
   }
   // The names are looked at first: most control lines are none of these.
-  if (same_name(name, "INTL")) {
+  if (pkt_same_ascii_name(name, "INTL")) {
     read_intl(text, lines);
-  } else if (same_name(name, "FMPT")) {
+  } else if (pkt_same_ascii_name(name, "FMPT")) {
     if (const auto point = read_point(text)) lines.orig_point = point;
-  } else if (same_name(name, "TOPT")) {
+  } else if (pkt_same_ascii_name(name, "TOPT")) {
     if (const auto point = read_point(text)) lines.dest_point = point;
   }
   return append_line(state.slot, name, value);

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host_file.h"
+#include "host_input.h"
 #include "packet_diagnostics.h"
 #include "packet_records.h"
 #include "packet_status.h"

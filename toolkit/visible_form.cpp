@@ -8,12 +8,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "ascii_rules.h"
 #include "byte_words.h"
 #include "utf8_sequences.h"
 
 namespace {
-
-constexpr char HEX[] = "0123456789ABCDEF";
 
 // The hidden characters, as ranges of code points from the first to the
 // last, in order.
@@ -47,12 +46,8 @@ struct Shown {
 };
 
 void put_hex(Shown& shown, unsigned char byte) noexcept {
-  char* at = shown.bytes + shown.size;
-  at[0] = '\\';
-  at[1] = 'x';
-  at[2] = HEX[byte >> 4];
-  at[3] = HEX[byte & 0xF];
-  shown.size += 4;
+  pkt_put_hex_byte(shown.bytes + shown.size, byte);
+  shown.size += HEX_BYTE_FORM_SIZE;
 }
 
 // "<U+XXXX>", with as many digits as the code point needs beyond four.
@@ -63,7 +58,7 @@ void put_mark(Shown& shown, char32_t code) noexcept {
   *at++ = '<';
   *at++ = 'U';
   *at++ = '+';
-  for (int i = digits - 1; i >= 0; --i) *at++ = HEX[(code >> (4 * i)) & 0xF];
+  for (int i = digits - 1; i >= 0; --i) *at++ = pkt_hex_digit(code >> (4 * i));
   *at++ = '>';
   shown.size = static_cast<std::size_t>(at - shown.bytes);
 }
@@ -219,7 +214,6 @@ void pkt_print_visible(std::FILE* stream, std::string_view text, OutputForm form
 }
 
 std::size_t pkt_quote_byte(unsigned char byte, char* out) noexcept {
-  static constexpr char HEX[] = "0123456789ABCDEF";
   if (byte == '"' || byte == '\\') {
     out[0] = '\\';
     out[1] = static_cast<char>(byte);
@@ -229,9 +223,7 @@ std::size_t pkt_quote_byte(unsigned char byte, char* out) noexcept {
     out[0] = static_cast<char>(byte);
     return 1;
   }
-  out[0] = '\\';
-  out[1] = 'x';
-  out[2] = HEX[byte >> 4];
-  out[3] = HEX[byte & 0xFU];
+  static_assert(QUOTED_BYTE_ROOM == HEX_BYTE_FORM_SIZE);
+  pkt_put_hex_byte(out, byte);
   return QUOTED_BYTE_ROOM;
 }

@@ -8,13 +8,12 @@
 #include <iterator>
 #include <new>
 
+#include "ascii_rules.h"
 #include "byte_words.h"
 #include "memory_probe.h"
 #include "utf8_sequences.h"
 
 namespace {
-
-char lower(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 // True for the names of UTF-7 and its IMAP variant (UTF-7, UTF7,
 // UTF-7-IMAP, in either case): iconv reads a name by its letters and
@@ -23,7 +22,7 @@ bool is_utf7(const char* name) noexcept {
   char letters[16];
   std::size_t size = 0;
   for (const char* at = name; *at != '\0'; ++at) {
-    const char c = lower(*at);
+    const char c = pkt_ascii_lower(*at);
     if ((c < 'a' || c > 'z') && (c < '0' || c > '9')) continue;
     if (size == sizeof letters - 1) return false;
     letters[size++] = c;
@@ -33,8 +32,8 @@ bool is_utf7(const char* name) noexcept {
 }
 
 void put_hex(unsigned char byte, std::string& out) {
-  static constexpr char HEX[] = "0123456789ABCDEF";
-  const char shown[] = {'\\', 'x', HEX[byte >> 4], HEX[byte & 0xF]};
+  char shown[HEX_BYTE_FORM_SIZE];
+  pkt_put_hex_byte(shown, byte);
   out.append(shown, sizeof shown);
 }
 
@@ -47,6 +46,39 @@ std::size_t sequence_length(unsigned char lead) noexcept {
   if (lead < 0xC0) return 1;
   if (lead < 0xE0) return 2;
   return lead < 0xF0 ? 3 : 4;
+}
+
+// Converts the `left` bytes at `in` with `conversion`, a buffer at a time,
+// moving both on: what each call of iconv writes goes to
+// `written(bytes, size, from)`, `from` being the input the call began at,
+// and where a call stops at a byte (EILSEQ, or EINVAL for a character that
+// the input ends inside), `stopped(error)` takes it, moving `in` and `left`
+// on behind what it takes. A call that runs out of room only goes on with
+// the next buffer.
+template <typename Written, typename Stopped>
+void convert_all(iconv_t conversion, char*& in, std::size_t& left, Written written,
+                 Stopped stopped) {
+  while (left > 0) {
+    char buffer[1024];
+    char* at = buffer;
+    std::size_t room = sizeof buffer;
+    const char* const from = in;
+    const std::size_t result = iconv(conversion, &in, &left, &at, &room);
+    const int error = errno;
+    written(buffer, static_cast<std::size_t>(at - buffer), from);
+    if (result == static_cast<std::size_t>(-1) && error != E2BIG) stopped(error);
+  }
+}
+
+// What iconv writes into `buffer` to bring `conversion` back to its initial
+// shift state: the count of its bytes, or none where it cannot.
+template <std::size_t N>
+std::optional<std::size_t> write_initial_state(iconv_t conversion, char (&buffer)[N]) noexcept {
+  char* at = buffer;
+  std::size_t room = N;
+  if (iconv(conversion, nullptr, nullptr, &at, &room) == static_cast<std::size_t>(-1))
+    return std::nullopt;
+  return static_cast<std::size_t>(at - buffer);
 }
 
 // The conversion that iconv_open gives, none where it fails (it then gives
@@ -68,7 +100,7 @@ std::optional<iconv_t> open_conversion(const char* to, const char* from) noexcep
 bool charset_is_utf8(const char* name) noexcept {
   const char* rest = name;
   for (const char c : {'u', 't', 'f'})
-    if (lower(*rest++) != c) return false;
+    if (pkt_ascii_lower(*rest++) != c) return false;
   if (*rest == '-') ++rest;
   return std::strcmp(rest, "8") == 0;
 }
@@ -108,12 +140,11 @@ bool CharsetDecoder::decode_alone(unsigned char byte, std::string& out) {
     return true;
   }
   // A byte that gives nothing is held back, or shifts a state.
-  char* const written = at;
-  if (written == buffer) return false;
-  if (iconv(*to_utf8_, nullptr, nullptr, &at, &room) == static_cast<std::size_t>(-1) ||
-      at != written)
-    return false;
-  put_utf8(buffer, static_cast<std::size_t>(written - buffer), 0, out);
+  if (at == buffer) return false;
+  char end[sizeof buffer];
+  const std::optional<std::size_t> end_size = write_initial_state(*to_utf8_, end);
+  if (!end_size || *end_size != 0) return false;
+  put_utf8(buffer, static_cast<std::size_t>(at - buffer), 0, out);
   return true;
 }
 
@@ -147,12 +178,10 @@ void CharsetDecoder::read_single_bytes() {
   std::string together;
   together.reserve(one_by_one.size());
   convert(all, sizeof all, true, together);
-  char buffer[64];
-  char* at = buffer;
-  std::size_t room = sizeof buffer;
-  const bool ended = iconv(*to_utf8_, nullptr, nullptr, &at, &room) != static_cast<std::size_t>(-1);
+  char end[64];
+  const std::optional<std::size_t> end_size = write_initial_state(*to_utf8_, end);
   done();
-  if (ended && at == buffer && together == one_by_one) byte_forms_ = std::move(forms);
+  if (end_size == std::size_t{0} && together == one_by_one) byte_forms_ = std::move(forms);
 }
 
 CharsetDecoder::~CharsetDecoder() {
@@ -204,11 +233,9 @@ bool CharsetDecoder::finish(std::string& out) noexcept {
     convert(carry_, carried, true, out);
     // Back to the initial shift state, writing what a stateful character
     // set asks for to return there.
-    char buffer[64];
-    char* at = buffer;
-    std::size_t room = sizeof buffer;
-    if (iconv(*to_utf8_, nullptr, nullptr, &at, &room) != static_cast<std::size_t>(-1))
-      put_utf8(buffer, static_cast<std::size_t>(at - buffer), text_offset_, out);
+    char end[64];
+    if (const std::optional<std::size_t> end_size = write_initial_state(*to_utf8_, end))
+      put_utf8(end, *end_size, text_offset_, out);
     iconv(*to_utf8_, nullptr, nullptr, nullptr, nullptr);
     text_ended_ = true;
     return true;
@@ -240,19 +267,16 @@ void CharsetDecoder::convert(const char* input, std::size_t size, bool last, std
   const auto offset_of = [this, input](const char* at) {
     return text_offset_ + static_cast<std::uint64_t>(at - input);
   };
-  while (left > 0) {
-    char buffer[1024];
-    char* at = buffer;
-    std::size_t room = sizeof buffer;
-    const std::uint64_t converted_from = offset_of(in);
-    const std::size_t result = iconv(*to_utf8_, &in, &left, &at, &room);
-    const int error = errno;
-    put_utf8(buffer, static_cast<std::size_t>(at - buffer), converted_from, out);
-    if (result != static_cast<std::size_t>(-1) || error == E2BIG) continue;
+  const auto written = [&](const char* bytes, std::size_t count, const char* from) {
+    put_utf8(bytes, count, offset_of(from), out);
+  };
+  const auto stopped = [&](int error) {
     if (error == EINVAL && !last && left < sizeof carry_) {
+      // The start of a character that the next chunk ends.
       std::memcpy(carry_, in, left);
       carry_size_ = left;
-      text_offset_ = offset_of(in + left);
+      in += left;
+      left = 0;
       return;
     }
     // A byte that begins no character, or the start of one that the text
@@ -261,7 +285,8 @@ void CharsetDecoder::convert(const char* input, std::size_t size, bool last, std
     if (resets_after_error_) iconv(*to_utf8_, nullptr, nullptr, nullptr, nullptr);
     ++in;
     --left;
-  }
+  };
+  convert_all(*to_utf8_, in, left, written, stopped);
   text_offset_ = offset_of(in);
 }
 
@@ -303,28 +328,25 @@ void CharsetDecoder::put_target(const char* bytes, std::size_t size, std::string
   char* in = const_cast<char*>(bytes);
   const char* const end = bytes + size;
   std::size_t left = 0;
-  while (in + left < end || left > 0) {
-    if (left == 0) {
-      if (static_cast<unsigned char>(*in) < 0x80) {
-        const std::size_t ascii = pkt_ascii_run(in, static_cast<std::size_t>(end - in));
-        out.append(in, ascii);
-        in += ascii;
-        continue;
-      }
-      left = std::min(TARGET_SLICE, static_cast<std::size_t>(end - in));
-      while (in + left < end && (static_cast<unsigned char>(in[left]) & 0xC0) == 0x80) ++left;
-    }
-    char buffer[1024];
-    char* at = buffer;
-    std::size_t room = sizeof buffer;
-    const std::size_t result = iconv(*from_utf8_, &in, &left, &at, &room);
-    const int error = errno;
-    out.append(buffer, static_cast<std::size_t>(at - buffer));
-    if (result != static_cast<std::size_t>(-1) || error == E2BIG) continue;
+  const auto written = [&out](const char* converted, std::size_t count, const char*) {
+    out.append(converted, count);
+  };
+  const auto stopped = [&](int) {
     // A character that the target cannot hold.
     const std::size_t length = std::min(sequence_length(static_cast<unsigned char>(*in)), left);
     for (std::size_t k = 0; k < length; ++k) put_hex(static_cast<unsigned char>(in[k]), out);
     in += length;
     left -= length;
+  };
+  while (in < end) {
+    if (static_cast<unsigned char>(*in) < 0x80) {
+      const std::size_t ascii = pkt_ascii_run(in, static_cast<std::size_t>(end - in));
+      out.append(in, ascii);
+      in += ascii;
+      continue;
+    }
+    left = std::min(TARGET_SLICE, static_cast<std::size_t>(end - in));
+    while (in + left < end && (static_cast<unsigned char>(in[left]) & 0xC0) == 0x80) ++left;
+    convert_all(*from_utf8_, in, left, written, stopped);
   }
 }

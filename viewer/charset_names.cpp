@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "ascii_rules.h"
+
 namespace {
 
 struct CharsetName {
@@ -21,15 +23,6 @@ constexpr CharsetName CHARSET_NAMES[] = {
     {"ITALIAN", "ISO646-IT"},  {"NORWEIG", "ISO646-NO"},  {"PORTU", "ISO646-PT"},
     {"SPANISH", "ISO646-ES"},  {"SWEDISH", "ISO646-SE"},  {"UK", "ISO646-GB"},
 };
-
-char lower(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-bool same_name(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
 
 // True for the bytes that names of character sets are made of: letters,
 // digits and - _ . : ( ) +. A slash is none of them, as iconv reads what
@@ -52,8 +45,8 @@ std::string_view first_word(std::string_view value) noexcept {
 
 std::optional<CharsetIdentifier> message_charset(const ExtensionLine* lines) noexcept {
   for (const ExtensionLine* line = lines; line != nullptr; line = line->next.get()) {
-    const bool chrs = same_name(line->name, "CHRS");
-    if (!chrs && !same_name(line->name, "CODEPAGE")) continue;
+    const bool chrs = pkt_same_ascii_name(line->name, "CHRS");
+    if (!chrs && !pkt_same_ascii_name(line->name, "CODEPAGE")) continue;
     const std::string_view word = first_word(line->value ? *line->value : std::string_view());
     if (word.empty()) return std::nullopt;
     return CharsetIdentifier{word, !chrs};
@@ -69,7 +62,7 @@ bool iconv_charset_name(const CharsetIdentifier& identifier,
     if (!name_byte(c)) return false;
   if (!identifier.code_page) {
     for (const CharsetName& entry : CHARSET_NAMES)
-      if (same_name(identifier.word, entry.identifier)) found = entry.iconv_name;
+      if (pkt_same_ascii_name(identifier.word, entry.identifier)) found = entry.iconv_name;
   }
   if (prefix.size() + found.size() >= CHARSET_NAME_ROOM) return false;
   std::memcpy(name, prefix.data(), prefix.size());

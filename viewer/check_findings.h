@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "decimal_text.h"
 #include "json_text.h"
 #include "packet_observer.h"
 #include "packet_status.h"
@@ -47,6 +48,15 @@ std::span<const CheckRule> check_rules() noexcept;
 
 // The rule of `id`; nullptr where no rule has it.
 const CheckRule* find_check_rule(std::string_view id) noexcept;
+
+// A number in decimal, as a finding's detail gives it.
+inline std::string finding_number(std::uint64_t value) {
+  char digits[DECIMAL_DIGITS_MAX];
+  return {digits, pkt_write_decimal(value, digits)};
+}
+
+// The rule of `id`, which is one of the rules.
+inline const CheckRule& check_rule(std::string_view id) noexcept { return *find_check_rule(id); }
 
 // The rule of the readers' and the conversion's notes of `kind`.
 const CheckRule& note_rule(PacketNoteKind kind) noexcept;

@@ -8,6 +8,7 @@
 
 #include "address_warnings.h"
 #include "addressed_text.h"
+#include "ascii_rules.h"
 #include "date_warnings.h"
 #include "message_addresses.h"
 #include "message_warnings.h"
@@ -25,13 +26,6 @@ constexpr std::size_t JSON_BYTE_ROOM = 6;
 std::uint32_t message_number(std::int64_t number) noexcept {
   return static_cast<std::uint32_t>(
       std::clamp<std::int64_t>(number, 0, std::numeric_limits<std::uint32_t>::max()));
-}
-
-// The chunk's text: its bytes less the NUL of a chunk that ends the message.
-std::string_view chunk_text(const char* text, std::int16_t length) noexcept {
-  std::size_t size = length > 0 ? static_cast<std::size_t>(length) : 0;
-  if (size > 0 && text[size - 1] == '\0') --size;
-  return std::string_view(text, size);
 }
 
 }  // namespace
@@ -95,7 +89,7 @@ void CheckWriter::end_message() {
 }
 
 void CheckWriter::take_chunk(const char* text, std::int16_t length) {
-  const std::string_view bytes = chunk_text(text, length);
+  const std::string_view bytes = pkt_chunk_text(text, length);
   if (text_checks_) text_checks_->take(bytes, found_);
   if (charset_begun_) charset_.take(bytes.data(), bytes.size());
 }

@@ -3,9 +3,9 @@
 // comes, then closed), so that the memory that a message takes stays
 // bounded however long its text is; and the objects around it are written
 // field by field into one reused line, since building them as values of a
-// JSON library cost about 4 microseconds a message, 10 to 18 times the
-// plain listing's time on the bench's packets. The tests parse every line
-// back with a JSON library.
+// JSON library costs many times the plain listing's time (the figures are
+// in bench/README.md). The tests parse every line back with a JSON
+// library.
 #include "json_lines.h"
 
 #include <cstring>
@@ -13,6 +13,7 @@
 #include <optional>
 #include <string_view>
 
+#include "ascii_rules.h"
 #include "attribute_names.h"
 #include "decimal_text.h"
 #include "json_text.h"
@@ -31,13 +32,6 @@ const char* iso_date(const PacketCalendar& calendar, char (&iso)[ISO_DATE_ROOM])
   pkt_write_calendar(calendar, '-', 'T', iso);
   iso[CALENDAR_TEXT_LENGTH] = '\0';
   return iso;
-}
-
-// The length of a chunk's text without the NUL that ends the message.
-std::size_t text_size(const char* text, std::int16_t length) noexcept {
-  if (text == nullptr || length <= 0) return 0;
-  const auto size = static_cast<std::size_t>(length);
-  return text[size - 1] == '\0' ? size - 1 : size;
 }
 
 // A key of an object as it is written behind a member: ,"name":; and the
@@ -415,7 +409,7 @@ void JsonLines::message_text(char* text, std::int16_t length) noexcept {
 bool JsonLines::put_text(const char* text, std::int16_t length) noexcept {
   if (!in_text_) return true;
   try {
-    const std::size_t size = text_size(text, length);
+    const std::size_t size = pkt_chunk_text(text, length).size();
     keep_raw_text(text, size);
     // A text of a character set of single bytes goes through the JSON forms
     // of its bytes.

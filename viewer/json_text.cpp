@@ -1,13 +1,15 @@
-// Texts escaped for JSON strings. The JSON library's own serializer looks
-// at each byte in turn, about 4 ns a byte: 19 times the plain listing's
-// time on a packet of 64 MiB. Here runs of ASCII that need no escape,
-// nearly all of a text, are found sixteen bytes at a time (pkt_json_stop)
-// and copied whole; every other byte is looked at on its own.
+// Texts escaped for JSON strings. A serializer that looks at each byte in
+// turn, as the JSON library's own does, costs many times the plain
+// listing's time (bench/README.md). Here runs of ASCII that need no
+// escape, nearly all of a text, are found sixteen bytes at a time
+// (pkt_json_stop) and copied whole; every other byte is looked at on its
+// own.
 #include "json_text.h"
 
 #include <bit>
 #include <cstdint>
 
+#include "ascii_rules.h"
 #include "byte_words.h"
 #include "json_line.h"
 #include "utf8_sequences.h"
@@ -15,16 +17,14 @@
 
 namespace {
 
-constexpr char HEX_DIGITS[] = "0123456789abcdef";
-
 template <typename Out>
 void append_u_escape(Out& out, char32_t unit) {
   const char shown[] = {'\\',
                         'u',
-                        HEX_DIGITS[(unit >> 12) & 0xF],
-                        HEX_DIGITS[(unit >> 8) & 0xF],
-                        HEX_DIGITS[(unit >> 4) & 0xF],
-                        HEX_DIGITS[unit & 0xF]};
+                        pkt_hex_digit_lower(unit >> 12),
+                        pkt_hex_digit_lower(unit >> 8),
+                        pkt_hex_digit_lower(unit >> 4),
+                        pkt_hex_digit_lower(unit)};
   out.append(shown, sizeof shown);
 }
 
@@ -65,8 +65,9 @@ std::size_t append_high(Out& out, const unsigned char* at, std::size_t left, Jso
                         std::size_t& undecodable) {
   const int length = pkt_utf8_sequence_length(at, left);
   if (length <= 0) {
-    static constexpr char HEX[] = "0123456789ABCDEF";
-    const char shown[] = {'\\', '\\', 'x', HEX[at[0] >> 4], HEX[at[0] & 0xF]};
+    // The byte's "\xNN", its backslash escaped.
+    char shown[1 + HEX_BYTE_FORM_SIZE] = {'\\'};
+    pkt_put_hex_byte(shown + 1, at[0]);
     out.append(shown, sizeof shown);
     ++undecodable;
     return 1;

@@ -23,9 +23,6 @@ namespace {
 // As a process status, a command line that is not accepted.
 constexpr int USAGE_FAILURE = 255;
 
-// Flushes standard output and tells whether everything reached it.
-bool output_complete() noexcept { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
-
 // The packets that --check checks: those named, or the default one.
 std::span<const char* const> checked_packets(const LumenoCommandLine& command) noexcept {
   static const char* const DEFAULT_PACKETS[] = {DEFAULT_PACKET_NAME};
@@ -45,10 +42,10 @@ int main(int argc, char** argv) {
   switch (command.action) {
     case CommandLineAction::help:
       print_lumeno_help();
-      return output_complete() ? 0 : PS_WRITE_ERROR;
+      return pkt_output_complete() ? 0 : PS_WRITE_ERROR;
     case CommandLineAction::version:
       print_lumeno_version();
-      return output_complete() ? 0 : PS_WRITE_ERROR;
+      return pkt_output_complete() ? 0 : PS_WRITE_ERROR;
     case CommandLineAction::usage_failure:
       return USAGE_FAILURE;
     case CommandLineAction::run:
@@ -108,7 +105,7 @@ int main(int argc, char** argv) {
     status = run_lumeno(form, command.packet_name, diagnostics);
   // A listing that could not be written is no success; the report goes to
   // standard error, since standard output is the broken channel.
-  if (!output_complete()) {
+  if (!pkt_output_complete()) {
     diagnostics.file_failure("standard output", "%s", std::strerror(errno));
     pkt_report_error(stderr, PS_WRITE_ERROR);
     return PS_WRITE_ERROR;

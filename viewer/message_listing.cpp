@@ -5,12 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "ascii_rules.h"
 #include "attribute_names.h"
 #include "decimal_text.h"
 #include "display_line.h"
 #include "header_listing.h"
 #include "message_parties.h"
 #include "node_address.h"
+#include "text_helpers.h"
 #include "text_layout.h"
 
 namespace {
@@ -104,9 +106,8 @@ void list_message_header(Listing& listing, std::int32_t message_number, const Pa
     listing.put("\n**Netmail");
   const char* id = pkt_text(message->id);
   listing.put("\nID:   ");
-  // An ID with a leading blank names no origin: the From text's address
-  // stands in front of it.
-  if (id[0] == ' ') listing.put_field(pkt_after_at(from));
+  // The From text's address stands in front of an ID that names no origin.
+  if (!pkt_id_names_origin(id)) listing.put_field(pkt_after_at(from));
   listing.put_field(id);
   if (message->ref) list_line(listing, "\nRef:  ", *message->ref);
   listing.put('\n');
@@ -123,8 +124,7 @@ void list_chunk(Listing& listing, TextLayout& layout, MessageDecoding* decoding,
     layout.list_chunk(listing, text, length);
     return;
   }
-  const auto size = static_cast<std::size_t>(length);
-  decoding->list_text(listing, text, text[size - 1] == '\0' ? size - 1 : size);
+  decoding->list_text(listing, text, pkt_chunk_text(text, length).size());
 }
 
 // The run's decoding where it decodes the message in hand.

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "control_line_fields.h"
 #include "decimal_text.h"
 #include "type2_layout.h"
 
@@ -51,16 +52,7 @@ CheckedName checked_name(std::string_view written) noexcept {
   return {};
 }
 
-std::uint16_t word_at(const unsigned char* bytes, std::size_t offset) noexcept {
-  return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
-}
-
-const CheckRule& rule(std::string_view id) noexcept { return *find_check_rule(id); }
-
-std::string number(std::uint64_t value) {
-  char digits[DECIMAL_DIGITS_MAX];
-  return {digits, pkt_write_decimal(value, digits)};
-}
+using type2_layout::word_at;
 
 bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 
@@ -72,21 +64,6 @@ bool may_be_checked(char c) noexcept {
 
 bool is_hex_digit(char c) noexcept {
   return is_digit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
-// A decimal number of 0 to 65535 at the start of `text`, which moves behind
-// it; none without digits or above that.
-std::optional<std::uint16_t> take_number(std::string_view& text) noexcept {
-  std::uint32_t value = 0;
-  std::size_t digits = 0;
-  while (digits < text.size() && is_digit(text[digits])) {
-    value = value * 10 + static_cast<std::uint32_t>(text[digits] - '0');
-    if (value > 0xFFFF) return std::nullopt;
-    ++digits;
-  }
-  if (digits == 0) return std::nullopt;
-  text.remove_prefix(digits);
-  return static_cast<std::uint16_t>(value);
 }
 
 bool take_char(std::string_view& text, char c) noexcept {
@@ -107,7 +84,7 @@ void add_quoting(CheckFindings& out, std::uint64_t offset, std::uint32_t message
   append_quoted_bytes(detail, quoted);
   detail += ' ';
   detail += what;
-  add_finding(out, offset, message, field, rule(rule_id), detail);
+  add_finding(out, offset, message, field, check_rule(rule_id), detail);
 }
 
 // "zone:net/node" of FTS-4001 at the start of `text`, which moves behind it.
@@ -117,11 +94,11 @@ struct ZoneNetNode {
 
 std::optional<ZoneNetNode> take_zone_net_node(std::string_view& text) noexcept {
   ZoneNetNode address{};
-  const std::optional<std::uint16_t> zone = take_number(text);
+  const std::optional<std::uint16_t> zone = pkt_take_word(text);
   if (!zone || !take_char(text, ':')) return std::nullopt;
-  const std::optional<std::uint16_t> net = take_number(text);
+  const std::optional<std::uint16_t> net = pkt_take_word(text);
   if (!net || !take_char(text, '/')) return std::nullopt;
-  const std::optional<std::uint16_t> node = take_number(text);
+  const std::optional<std::uint16_t> node = pkt_take_word(text);
   if (!node) return std::nullopt;
   address = {*zone, *net, *node};
   return address;
@@ -180,9 +157,9 @@ std::string net_node_list_fault(std::string_view list) {
     while (end < size && list[end] != ' ') ++end;
     const std::string_view item = list.substr(at, end - at);
     std::string_view rest = item;
-    bool fits = take_number(rest).has_value();
+    bool fits = pkt_take_word(rest).has_value();
     if (fits && take_char(rest, '/')) {
-      fits = take_number(rest).has_value();
+      fits = pkt_take_word(rest).has_value();
       have_net = true;
     } else if (fits && rest.empty() && !have_net) {
       std::string fault = "begins with the node ";
@@ -269,10 +246,10 @@ void MessageTextChecks::finish(CheckFindings& out) {
   const std::uint32_t message = facts_.number;
   // FTS-0004: conference mail carries the Origin line " * Origin: ... (address)".
   if (conference_ && !origin_offset_)
-    add_finding(out, next_offset_, message, "Origin", rule("origin-missing"),
+    add_finding(out, next_offset_, message, "Origin", check_rule("origin-missing"),
                 "the text of conference mail ends without an Origin line");
   if (conference_ && origin_offset_ && origin_readable_ && !origin_address_)
-    add_finding(out, *origin_offset_, message, "Origin", rule("origin-address"),
+    add_finding(out, *origin_offset_, message, "Origin", check_rule("origin-address"),
                 "the last Origin line names no address between its last parentheses");
   // The Origin line (FTS-0004) and the MSGID (FTS-0009) both give the
   // originating system's address; the parts that both give must agree.
@@ -282,10 +259,11 @@ void MessageTextChecks::finish(CheckFindings& out) {
     if ((origin.zone && id.zone && *origin.zone != *id.zone) || origin.net != id.net ||
         origin.node != id.node || origin.point != id.point) {
       const auto text = [](const Address& a) {
-        return (a.zone ? number(*a.zone) + ":" : std::string()) + number(a.net) + "/" +
-               number(a.node) + (a.point != 0 ? "." + number(a.point) : std::string());
+        return (a.zone ? finding_number(*a.zone) + ":" : std::string()) + finding_number(a.net) +
+               "/" + finding_number(a.node) +
+               (a.point != 0 ? "." + finding_number(a.point) : std::string());
       };
-      add_finding(out, *origin_offset_, message, "Origin", rule("origin-msgid"),
+      add_finding(out, *origin_offset_, message, "Origin", check_rule("origin-msgid"),
                   "the Origin line names " + text(origin) + " and the MSGID " + text(id));
     }
   }
@@ -295,9 +273,9 @@ void MessageTextChecks::finish(CheckFindings& out) {
   // differ.
   if (!conference_ && !intl_ && facts_.orig_zone != 0 && facts_.dest_zone != 0 &&
       facts_.orig_zone != facts_.dest_zone)
-    add_finding(out, text_offset_, message, "INTL", rule("intl-missing"),
-                "netmail in a packet from zone " + number(facts_.orig_zone) + " to zone " +
-                    number(facts_.dest_zone) + " has no INTL line");
+    add_finding(out, text_offset_, message, "INTL", check_rule("intl-missing"),
+                "netmail in a packet from zone " + finding_number(facts_.orig_zone) + " to zone " +
+                    finding_number(facts_.dest_zone) + " has no INTL line");
 }
 
 std::optional<MessageTextChecks::Address> MessageTextChecks::read_address(
@@ -306,20 +284,20 @@ std::optional<MessageTextChecks::Address> MessageTextChecks::read_address(
   // "domain#" before the address or "@domain" behind it name its network.
   if (const std::size_t hash = text.find('#'); hash != std::string_view::npos)
     text.remove_prefix(hash + 1);
-  const std::optional<std::uint16_t> first = take_number(text);
+  const std::optional<std::uint16_t> first = pkt_take_word(text);
   if (!first) return std::nullopt;
   std::optional<std::uint16_t> net = first;
   if (take_char(text, ':')) {
     address.zone = first;
-    net = take_number(text);
+    net = pkt_take_word(text);
   }
   if (!net || !take_char(text, '/')) return std::nullopt;
-  const std::optional<std::uint16_t> node = take_number(text);
+  const std::optional<std::uint16_t> node = pkt_take_word(text);
   if (!node) return std::nullopt;
   address.net = *net;
   address.node = *node;
   if (take_char(text, '.')) {
-    const std::optional<std::uint16_t> point = take_number(text);
+    const std::optional<std::uint16_t> point = pkt_take_word(text);
     if (!point) return std::nullopt;
     address.point = *point;
   }
@@ -349,7 +327,7 @@ void MessageTextChecks::check_line(std::string_view line, std::uint64_t offset, 
     if (first)
       conference_ = true;
     else if (leading_)
-      add_finding(out, offset, message, "AREA", rule("area-first"),
+      add_finding(out, offset, message, "AREA", check_rule("area-first"),
                   "the AREA line stands behind the text's first line, which makes the message "
                   "netmail to its readers");
     return;
@@ -440,16 +418,16 @@ void MessageTextChecks::check_control_line(std::string_view line, std::uint64_t 
         (destination->net != facts_.dest_net || destination->node != facts_.dest_node ||
          origin->net != facts_.orig_net || origin->node != facts_.orig_node))
       add_quoting(out, offset, message, name, "intl-record", line,
-                  "disagrees with the record's origin " + number(facts_.orig_net) + "/" +
-                      number(facts_.orig_node) + " and destination " + number(facts_.dest_net) +
-                      "/" + number(facts_.dest_node));
+                  "disagrees with the record's origin " + finding_number(facts_.orig_net) + "/" +
+                      finding_number(facts_.orig_node) + " and destination " +
+                      finding_number(facts_.dest_net) + "/" + finding_number(facts_.dest_node));
     return;
   }
   // FTS-4001: '<SOH>"FMPT <point number>"<CR>', "an unsigned integer in
   // the range 1-65535"; TOPT likewise.
   if (kind == Checked::fmpt || kind == Checked::topt) {
     std::optional<std::uint16_t> point;
-    if (take_char(rest, ' ')) point = take_number(rest);
+    if (take_char(rest, ' ')) point = pkt_take_word(rest);
     if (!point || *point == 0 || !rest.empty())
       add_quoting(out, offset, message, name, "point-form", line,
                   "is not its name, a blank and a point number from 1 to 65535");
@@ -476,7 +454,7 @@ void MessageTextChecks::check_control_line(std::string_view line, std::uint64_t 
                   "is not an identifier of 1 to 8 ASCII characters");
     skip_blanks(rest);
     std::string_view level = rest;
-    const std::optional<std::uint16_t> value = take_number(level);
+    const std::optional<std::uint16_t> value = pkt_take_word(level);
     if (rest.empty())
       add_quoting(out, offset, message, name, "chrs-form", line, "names no level");
     else if (!value || *value < 1 || *value > 4 || !level.empty())

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "ascii_rules.h"
 #include "decimal_text.h"
 
 namespace {
@@ -18,22 +19,12 @@ namespace PackedMessage = type2_layout::PackedMessage;
 
 constexpr std::uint32_t PACKET_HEADER = 0;  // the message number of the packet header
 
-std::uint16_t word_at(const unsigned char* bytes, std::size_t offset) noexcept {
-  return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
-}
-
-const CheckRule& rule(std::string_view id) noexcept { return *find_check_rule(id); }
-
-std::string number(std::uint64_t value) {
-  char digits[DECIMAL_DIGITS_MAX];
-  return {digits, pkt_write_decimal(value, digits)};
-}
+using type2_layout::word_at;
 
 std::string hex_word(std::uint16_t value) {
-  static constexpr char HEX[] = "0123456789ABCDEF";
   std::string text = "0x";
   for (int shift = 12; shift >= 0; shift -= 4)
-    text += HEX[(static_cast<unsigned>(value) >> shift) & 0xFu];
+    text += pkt_hex_digit(static_cast<unsigned>(value) >> shift);
   return text;
 }
 
@@ -70,7 +61,7 @@ void check_capability_copy(const unsigned char* header, Type2Layout layout, Chec
                              "reads " +
                              hex_word(static_cast<std::uint16_t>(high << 8 | low));
   add_finding(out, Fsc0048::capability_copy, PACKET_HEADER, "CWvalidationCopy",
-              rule("capability-copy"), detail);
+              check_rule("capability-copy"), detail);
 }
 
 // FSC-0048's header gives each zone twice: at 34 and 36, where FTS-0001
@@ -86,10 +77,10 @@ void check_zones_twice(const unsigned char* header, CheckFindings& out) {
     const std::uint16_t first = word_at(header, zones.first);
     const std::uint16_t second = word_at(header, zones.second);
     if (first == 0 || second == 0 || first == second) continue;
-    add_finding(out, zones.second, PACKET_HEADER, zones.field, rule("zone-twice"),
-                std::string(zones.field) + " is " + number(first) + " at byte " +
-                    number(zones.first) + " and " + number(second) + " at byte " +
-                    number(zones.second));
+    add_finding(out, zones.second, PACKET_HEADER, zones.field, check_rule("zone-twice"),
+                std::string(zones.field) + " is " + finding_number(first) + " at byte " +
+                    finding_number(zones.first) + " and " + finding_number(second) + " at byte " +
+                    finding_number(zones.second));
   }
 }
 
@@ -103,12 +94,12 @@ void check_aux_net(const unsigned char* header, CheckFindings& out) {
   const std::uint16_t orig_point = word_at(header, Fsc0048::orig_point);
   std::string detail;
   if (orig_point != 0 && (orig_net != Fsc0048::POINT_NET || aux_net == 0))
-    detail = "the origin is point " + number(orig_point) + " with origNet " + number(orig_net) +
-             " and AuxNet " + number(aux_net);
+    detail = "the origin is point " + finding_number(orig_point) + " with origNet " +
+             finding_number(orig_net) + " and AuxNet " + finding_number(aux_net);
   else if (orig_point == 0 && orig_net == Fsc0048::POINT_NET)
-    detail = "origNet is 65535 and AuxNet " + number(aux_net) + ", but origPoint is 0";
+    detail = "origNet is 65535 and AuxNet " + finding_number(aux_net) + ", but origPoint is 0";
   if (!detail.empty())
-    add_finding(out, Common::orig_net, PACKET_HEADER, "origNet", rule("aux-net"), detail);
+    add_finding(out, Common::orig_net, PACKET_HEADER, "origNet", check_rule("aux-net"), detail);
 }
 
 // FTS-0001's packet header: "month 0-11 for Jan-Dec, day 1-31, hour 0-23,
@@ -130,11 +121,11 @@ void check_header_date(const unsigned char* header, CheckFindings& out) {
                              Field{F::second, "second", 0, 59}}) {
     const unsigned value = word_at(header, field.offset);
     if (value >= field.low && value <= field.high) continue;
-    std::string detail = std::string(field.name) + " is " + number(value);
+    std::string detail = std::string(field.name) + " is " + finding_number(value);
     if (field.offset == F::day && month <= 11)
-      detail +=
-          ", which " + std::string(MONTH_NAMES[month]) + " " + number(year) + " does not have";
-    add_finding(out, field.offset, PACKET_HEADER, field.name, rule("header-date"), detail);
+      detail += ", which " + std::string(MONTH_NAMES[month]) + " " + finding_number(year) +
+                " does not have";
+    add_finding(out, field.offset, PACKET_HEADER, field.name, check_rule("header-date"), detail);
   }
 }
 
@@ -149,10 +140,10 @@ void check_password_padding(const unsigned char* header, CheckFindings& out) {
   std::string detail = "the password field ";
   append_quoted_bytes(
       detail, std::string_view(reinterpret_cast<const char*>(password), Common::PASSWORD_WIDTH));
-  detail +=
-      " holds bytes behind the NUL at byte " + number(static_cast<std::uint64_t>(nul - header));
+  detail += " holds bytes behind the NUL at byte " +
+            finding_number(static_cast<std::uint64_t>(nul - header));
   add_finding(out, static_cast<std::uint64_t>(stray - header), PACKET_HEADER, "password",
-              rule("password-padding"), detail);
+              check_rule("password-padding"), detail);
 }
 
 // FSC-0045: bytes 8 to 15 of a type 2.2 header are "Reserved, must be zero".
@@ -166,7 +157,7 @@ void check_reserved_bytes(const unsigned char* header, CheckFindings& out) {
   append_quoted_bytes(
       detail, std::string_view(reinterpret_cast<const char*>(begin), RESERVED_END - RESERVED));
   add_finding(out, static_cast<std::uint64_t>(stray - header), PACKET_HEADER, "reserved",
-              rule("reserved-bytes"), detail);
+              check_rule("reserved-bytes"), detail);
 }
 
 // --- the packed message -----------------------------------------------------
@@ -279,9 +270,9 @@ void check_date_time(std::uint64_t offset, std::uint32_t message, const unsigned
       detail += " hold no NUL";
     } else {
       append_quoted_bytes(detail, date);
-      detail += " has " + number(length) + " characters before its NUL";
+      detail += " has " + finding_number(length) + " characters before its NUL";
     }
-    add_finding(out, at, message, "DateTime", rule("date-length"), detail);
+    add_finding(out, at, message, "DateTime", check_rule("date-length"), detail);
     return;
   }
   const DateReading reading = read_date(date);
@@ -290,13 +281,13 @@ void check_date_time(std::uint64_t offset, std::uint32_t message, const unsigned
   std::string detail;
   append_quoted_bytes(detail, date);
   if (!reading.in_form) {
-    detail += " reads as neither form from its character " + number(reading.stray + 1);
-    add_finding(out, at + reading.stray, message, "DateTime", rule("date-form"), detail);
+    detail += " reads as neither form from its character " + finding_number(reading.stray + 1);
+    add_finding(out, at + reading.stray, message, "DateTime", check_rule("date-form"), detail);
     return;
   }
-  detail += " names day " + number(reading.day) + " of a month of " +
-            number(days_in_month(year, reading.month)) + " days";
-  add_finding(out, at, message, "DateTime", rule("date-calendar"), detail);
+  detail += " names day " + finding_number(reading.day) + " of a month of " +
+            finding_number(days_in_month(year, reading.month)) + " days";
+  add_finding(out, at, message, "DateTime", check_rule("date-calendar"), detail);
 }
 
 }  // namespace
@@ -328,8 +319,8 @@ void check_type2_header(std::span<const unsigned char, TYPE2_HEADER_SIZE> header
   const unsigned char* bytes = header.data();
   // FTS-0001: "PacketType = 02H 00H"; of any other, nothing more is known.
   if (const std::uint16_t type = word_at(bytes, Common::packet_type); type != 2) {
-    add_finding(out, Common::packet_type, PACKET_HEADER, "PacketType", rule("packet-type"),
-                "the packet type word is " + number(type));
+    add_finding(out, Common::packet_type, PACKET_HEADER, "PacketType", check_rule("packet-type"),
+                "the packet type word is " + finding_number(type));
     return;
   }
   const Type2Layout layout = pkt_type2_layout(bytes);
@@ -353,13 +344,13 @@ std::optional<std::uint64_t> check_packed_message(std::uint64_t offset, std::uin
   // FTS-0001: "PakdMessage = 02H 00H (* message type, old type-1 obsolete *)";
   // the record of any other type is not known.
   if (const std::uint16_t type = word_at(fixed, PackedMessage::msg_type); type != 2) {
-    add_finding(out, offset, message, "message type", rule("message-type"),
-                "the type word is " + number(type));
+    add_finding(out, offset, message, "message type", check_rule("message-type"),
+                "the type word is " + finding_number(type));
     return std::nullopt;
   }
   if (record.size() < PACKED_FIXED_SIZE) {
-    add_finding(out, offset, message, "packed message", rule("record-end"),
-                "the file ends at byte " + number(offset + record.size()) +
+    add_finding(out, offset, message, "packed message", check_rule("record-end"),
+                "the file ends at byte " + finding_number(offset + record.size()) +
                     ", inside the record's fixed bytes");
     return std::nullopt;
   }
@@ -380,16 +371,16 @@ std::optional<std::uint64_t> check_packed_message(std::uint64_t offset, std::uin
     const std::uint64_t start = offset + PACKED_FIXED_SIZE + at;
     const std::size_t nul = texts.find('\0', at);
     if (nul == std::string_view::npos) {
-      add_finding(
-          out, start, message, text.field, rule(text.rule),
-          "no NUL is within the " + number(texts.size() - at) + " bytes up to the end of the file");
+      add_finding(out, start, message, text.field, check_rule(text.rule),
+                  "no NUL is within the " + finding_number(texts.size() - at) +
+                      " bytes up to the end of the file");
       return std::nullopt;
     }
     if (nul - at + 1 > text.width) {
       std::string detail;
       append_quoted_bytes(detail, texts.substr(at, nul - at));
-      detail += " takes " + number(nul - at + 1) + " bytes with its NUL";
-      add_finding(out, start, message, text.field, rule(text.rule), detail);
+      detail += " takes " + finding_number(nul - at + 1) + " bytes with its NUL";
+      add_finding(out, start, message, text.field, check_rule(text.rule), detail);
     }
     at = nul + 1;
   }
@@ -398,22 +389,22 @@ std::optional<std::uint64_t> check_packed_message(std::uint64_t offset, std::uin
 
 void check_text_without_nul(std::uint64_t text_offset, std::uint32_t message,
                             std::uint64_t file_size, CheckFindings& out) {
-  add_finding(out, text_offset, message, "text", rule("text-end"),
-              "the file ends at byte " + number(file_size) + " inside the text");
+  add_finding(out, text_offset, message, "text", check_rule("text-end"),
+              "the file ends at byte " + finding_number(file_size) + " inside the text");
 }
 
 void check_packet_end(std::uint64_t offset, std::string_view marker, const BytesBehind& behind,
                       CheckFindings& out) {
   // FTS-0001: "Packet = PacketHeader { PakdMessage } 00H 00H".
   if (marker.size() < 2) {
-    add_finding(out, offset, std::nullopt, "packet end", rule("end-marker"),
-                marker.empty()
-                    ? "the file ends at byte " + number(offset)
-                    : "the file ends at byte " + number(offset + 1) + ", inside the end marker");
+    add_finding(out, offset, std::nullopt, "packet end", check_rule("end-marker"),
+                marker.empty() ? "the file ends at byte " + finding_number(offset)
+                               : "the file ends at byte " + finding_number(offset + 1) +
+                                     ", inside the end marker");
     return;
   }
   if (behind.first_not_zero)
-    add_finding(out, *behind.first_not_zero, std::nullopt, "packet end", rule("behind-end"),
-                number(behind.count) + " bytes follow the end marker at byte " + number(offset) +
-                    ", not all zero");
+    add_finding(out, *behind.first_not_zero, std::nullopt, "packet end", check_rule("behind-end"),
+                finding_number(behind.count) + " bytes follow the end marker at byte " +
+                    finding_number(offset) + ", not all zero");
 }

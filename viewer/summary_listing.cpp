@@ -4,6 +4,7 @@
 #include <new>
 #include <string_view>
 
+#include "ascii_rules.h"
 #include "column_layout.h"
 #include "decimal_text.h"
 #include "listing.h"
@@ -55,18 +56,12 @@ std::string date_of(const MessageHeader& message) {
   return shown;
 }
 
-std::uint64_t text_size(const char* text, std::int16_t length) noexcept {
-  if (text == nullptr || length <= 0) return 0;
-  const auto size = static_cast<std::uint64_t>(length);
-  return text[length - 1] == '\0' ? size - 1 : size;
-}
-
 }  // namespace
 
 void SummaryListing::message_start(std::int32_t number, const PacketHeader& packet,
                                    const MessageHeader& message, char* text,
                                    std::int16_t length) noexcept {
-  text_size_ = text_size(text, length);
+  text_size_ = pkt_chunk_text(text, length).size();
   try {
     line_.clear();
     if (decoding_) decoding_->begin_message(message);
@@ -95,7 +90,7 @@ void SummaryListing::message_start(std::int32_t number, const PacketHeader& pack
 }
 
 void SummaryListing::message_text(char* text, std::int16_t length) noexcept {
-  text_size_ += text_size(text, length);
+  text_size_ += pkt_chunk_text(text, length).size();
 }
 
 void SummaryListing::message_end() noexcept {

@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "ascii_rules.h"
 #include "byte_words.h"
 #include "json_text.h"
 #include "utf8_sequences.h"
@@ -174,8 +175,8 @@ bool TextDecoding::read_utf8_or_cp437(const char* bytes, std::size_t size, bool 
         }
         if (!cp437_table_->decode(bytes + i, 1, out)) return false;
       } else {
-        static constexpr char HEX[] = "0123456789ABCDEF";
-        const char shown[] = {'\\', 'x', HEX[at[i] >> 4], HEX[at[i] & 0xF]};
+        char shown[HEX_BYTE_FORM_SIZE];
+        pkt_put_hex_byte(shown, at[i]);
         out.append(shown, sizeof shown);
         ++unread_;
       }

@@ -52,10 +52,6 @@ class TextDecoding {
   bool keeps_ascii() const noexcept { return !named_chosen_ && carry_size_ == 0; }
   // Ends a text: what was kept of a cut character is shown as \xNN.
   bool finish(std::string& out) noexcept;
-  // A whole text, decoded and ended.
-  bool decode_whole(const std::string& text, std::string& out) noexcept {
-    return decode(text.data(), text.size(), out) && finish(out);
-  }
 
   // Where the character set chosen is one of single bytes, the forms of
   // its bytes as the inside of a JSON string (append_json_text of what they

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ascii_rules.h"
+
 namespace {
 
 // The most of the text that one display line looks at: the width and the
@@ -98,7 +100,7 @@ const char* TextLayout::cut_lines_in(Listing& listing, const char* start, const 
 void TextLayout::list_chunk(Listing& listing, char* text, std::int16_t length) noexcept {
   text[length] = '\0';
   // A chunk holds no NUL but the one that ends the message, if any.
-  const bool ends = text[length - 1] == '\0';
+  const bool ends = pkt_chunk_ends_text(text, length);
   const char* const end = text + length - (ends ? 1 : 0);
   const char* cursor = skip_blanks(text, end);
   if (kept_size_ > 0) {
