@@ -94,4 +94,42 @@ TEST(HostFiles, PeekOfARegularFileGivesAllItAsks) {
   EXPECT_EQ(host_close(input), 0);
 }
 
+// The bytes of a peek stay the input's bytes at the position while only
+// the position moves over them; a peek beyond them that moves the window
+// ends that, even where the same place of the window comes to hold the
+// bytes at a later position. An output has no window.
+TEST(HostFiles, WindowHoldsThePeekedBytesUntilAPeekMovesIt) {
+  TempDir dir;
+  std::string text;
+  for (int i = 0; i < 40000; ++i) text += std::to_string(i % 10000) + ' ';
+  const FileHandle input = host_open_read(dir.write("file", text).c_str());
+  ASSERT_NE(input, NO_FILE);
+  const char* bytes = nullptr;
+  ASSERT_EQ(host_peek(input, 4096, &bytes), 4096);
+  EXPECT_TRUE(host_window_holds(input, 0, bytes, 4096));
+  host_consume(input, 100);
+  EXPECT_TRUE(host_window_holds(input, 100, bytes + 100, 3996));
+  EXPECT_FALSE(host_window_holds(input, 0, bytes, 4096));
+  EXPECT_FALSE(host_window_holds(input, 100, bytes + 100, text.size()));
+  // The window's first read took as much as one read takes; a peek of more
+  // than is left of it moves the bytes at the position to its start.
+  const char* moved = nullptr;
+  ASSERT_EQ(host_peek(input, 65536, &moved), 65536);
+  EXPECT_EQ(std::string(moved, 10), text.substr(100, 10));
+  EXPECT_FALSE(host_window_holds(input, 100, bytes + 100, 3996));
+  EXPECT_TRUE(host_window_holds(input, 100, moved, 65536));
+  host_consume(input, 100);
+  ASSERT_EQ(moved + 100, bytes + 100);
+  EXPECT_FALSE(host_window_holds(input, 100, bytes + 100, 3996));
+  EXPECT_TRUE(host_window_holds(input, 200, moved + 100, 3996));
+  EXPECT_EQ(std::string(moved + 100, 10), text.substr(200, 10));
+  EXPECT_FALSE(host_window_holds(NO_FILE, 200, moved + 100, 0));
+  bool unnameable = false;
+  const FileHandle output = host_create((dir.path() + "/out").c_str(), &unnameable);
+  ASSERT_NE(output, NO_FILE);
+  EXPECT_FALSE(host_window_holds(output, 0, moved, 0));
+  EXPECT_EQ(host_close(output), 0);
+  EXPECT_EQ(host_close(input), 0);
+}
+
 }  // namespace

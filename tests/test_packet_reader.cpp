@@ -470,6 +470,40 @@ TEST_F(PacketFile, FirstChunkReadWithTheHeaderIsTheOneReadAfterIt) {
   }
 }
 
+// The bytes left behind a message read whole serve the next header only
+// while the input holds them at its position: behind a message that the
+// caller passed over itself, or a look far ahead that moved the input's
+// window, the next header is the one at the position.
+TEST_F(PacketFile, HeaderBehindWhatTheCallerReadIsTheOneAtThePosition) {
+  std::string bytes;
+  for (int i = 1; i <= 4; ++i) bytes += message("text " + std::to_string(i));
+  // Longer than the input's first read, so that a look ahead moves the
+  // bytes at the position to the start of the window.
+  bytes += message(std::string(200000, 't'));
+  open(bytes);
+  HeaderRoom room;
+  MessageHeaderPtr record;
+  char buffer[TEXT_CHUNK_SIZE + 1];
+  const auto next_text = [&]() {
+    PacketStatus status = PS_OK;
+    std::int16_t length = 0;
+    record =
+        pkt_read_msg_start_in(handle_, std::move(record), room, buffer, &length, &status, nullptr);
+    return record && length > 0 ? std::string(buffer, static_cast<std::size_t>(length))
+                                : std::string("(none)");
+  };
+  const auto one = static_cast<std::int64_t>(message("text 1").size());
+  EXPECT_EQ(next_text(), std::string("text 1\0", 7));
+  PacketStatus status = PS_OK;
+  EXPECT_EQ(pkt_skip_message(handle_, &status), 2 * one);
+  EXPECT_EQ(next_text(), std::string("text 3\0", 7));
+  const char* ahead = nullptr;
+  ASSERT_EQ(host_peek(handle_, 65536, &ahead), 65536);
+  EXPECT_EQ(next_text(), std::string("text 4\0", 7));
+  EXPECT_EQ(position(), 4 * one);
+  EXPECT_EQ(next_text(), std::string(TEXT_CHUNK_SIZE, 't'));
+}
+
 // Additional lines like the ones the room's elements held before, and
 // ones that differ from them by a byte, a blank or a tab, read through one
 // room, give each header the lines it gives read alone.

@@ -209,6 +209,16 @@ void host_consume(FileHandle handle, std::size_t count) noexcept {
   if (HostFile* file = file_of(handle)) file->position += static_cast<std::int64_t>(count);
 }
 
+bool host_window_holds(FileHandle handle, std::int64_t position, const char* bytes,
+                       std::size_t count) noexcept {
+  const HostFile* file = file_of(handle);
+  // Only an input has a window.
+  if (file == nullptr || file->buffer == nullptr || file->position != position) return false;
+  const auto offset = static_cast<std::size_t>(position - file->window_start);
+  return offset <= file->window_size && file->window_size - offset >= count &&
+         reinterpret_cast<const char*>(file->buffer + offset) == bytes;
+}
+
 std::int64_t host_read(FileHandle handle, void* buffer, std::size_t count) noexcept {
   auto* bytes = static_cast<char*>(buffer);
   std::size_t done = 0;

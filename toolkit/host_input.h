@@ -41,6 +41,14 @@ std::int64_t host_peek(FileHandle handle, std::size_t count, const char** bytes,
 // Moves the position forward over `count` bytes of the last host_peek.
 void host_consume(FileHandle handle, std::size_t count) noexcept;
 
+// Whether `position` is the current position and the `count` bytes at
+// `bytes` are the bytes there, as a host_peek would give them: they are,
+// after a peek that made them available, for as long as no peek, read or
+// look at the end has moved the window (host_consume moves only the
+// position). Asks nothing of the input, and so costs no operation.
+bool host_window_holds(FileHandle handle, std::int64_t position, const char* bytes,
+                       std::size_t count) noexcept;
+
 // The current position, or -1.
 std::int64_t host_tell(FileHandle handle) noexcept;
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <utility>
 
 #include "byte_words.h"
 #include "header_room.h"
@@ -60,7 +61,9 @@ std::size_t bytes_passed(const LineCut& cut, std::size_t read) noexcept {
 // bytes are at hand, pkt_read_line itself reads it. Each
 // line's offset and end are kept for the diagnostics, which are told of
 // the first line seen to end with CR LF. A line's whole reach is readable
-// from its start, whatever its length.
+// from its start, whatever its length. The window may be the one that the
+// message before left (resume, keep): a message mostly lies whole in the
+// window, and the next one behind it.
 class HeaderLines {
  public:
   HeaderLines(FileHandle handle, PacketDiagnostics& diagnostics) noexcept
@@ -111,6 +114,28 @@ class HeaderLines {
     pkt_copy_bytes(buffer, bytes_ + used_, chunk);
     used_ += chunk;
     return chunk;
+  }
+
+  // Takes up the window that the message before left in `kept`, where the
+  // input still holds its bytes at the position; `kept` is emptied either
+  // way. The lines are then cut from it without a new look at the input.
+  void resume(HeaderWindow& kept) noexcept {
+    const HeaderWindow window = std::exchange(kept, HeaderWindow{});
+    if (!host_window_holds(handle_, window.position, window.bytes, window.count)) return;
+    bytes_ = window.bytes;
+    count_ = window.count;
+    base_ = line_base_ = window.position;
+  }
+
+  // Moves the file's position behind the lines and text read, and leaves
+  // the rest of the window in `kept` for the next header where its offset
+  // is known.
+  void keep(HeaderWindow& kept) noexcept {
+    if (base_ >= 0)
+      kept = {bytes_ + used_, count_ - used_, base_ + static_cast<std::int64_t>(used_)};
+    host_consume(handle_, used_);
+    bytes_ = nullptr;
+    count_ = used_ = 0;
   }
 
   // Moves the file's position behind the lines read so far.
@@ -653,6 +678,7 @@ MessageHeaderPtr pkt_read_msg_start_in(FileHandle handle, MessageHeaderPtr previ
     }
     *status = PS_END_OF_PKT;
     HeaderLines lines(handle, report);
+    lines.resume(room.window);
     std::string_view line;
     if (!lines.next(line)) return nullptr;
     if (line.empty()) {
@@ -679,6 +705,7 @@ MessageHeaderPtr pkt_read_msg_start_in(FileHandle handle, MessageHeaderPtr previ
       const std::size_t chunk = lines.take_text(text);
       if (chunk > 0) {
         *length = static_cast<std::int16_t>(chunk);
+        lines.keep(room.window);
         return header;
       }
       lines.settle();

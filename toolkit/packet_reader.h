@@ -75,8 +75,10 @@ MessageHeaderPtr pkt_read_msg_header_in(FileHandle handle, MessageHeaderPtr prev
 // gives it: in `text` (room for TEXT_CHUNK_SIZE bytes), its length in
 // *length (OUT), and the status of that read in *status (OUT). Mostly the
 // bytes that held the header hold the chunk too, and it costs no read of
-// its own. Where `early_end` is given and the packet ends at an empty line
-// (the file read no further), *early_end (OUT) is that line's offset, and
+// its own; the bytes behind such a chunk are kept in `room` for the next
+// header, which is cut from them where the input still holds them at its
+// position. Where `early_end` is given and the packet ends at an empty
+// line (the file read no further), *early_end (OUT) is that line's offset, and
 // the report of what stands behind it is left to the caller
 // (pkt_report_early_end); it stays untouched otherwise.
 MessageHeaderPtr pkt_read_msg_start_in(FileHandle handle, MessageHeaderPtr previous,
