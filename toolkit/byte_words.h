@@ -281,22 +281,22 @@ inline std::uint64_t pkt_visible_stop_bytes(std::uint64_t word) noexcept {
   return (word | ~(low + 0x6060606060606060u) | (low + 0x0101010101010101u)) & BYTE_HIGH_BITS;
 }
 
-// As pkt_visible_stop_bytewise, sixteen bytes a step where the processor
-// allows, the last step over the last sixteen bytes (again over some that
-// passed), and fewer than sixteen bytes eight at a time in the same way:
-// every text bound for a terminal is shown through it, the fields of a
-// header mostly shorter than sixteen bytes. All `count` bytes must be
-// readable; none behind them is read.
-inline std::size_t pkt_visible_stop(const char* bytes, std::size_t count) noexcept {
 #if defined(__SSE2__) && !defined(PACKET_TOOLS_PORTABLE)
+// The offset of the first of the `count` bytes at `bytes` that a scan
+// marks, or `count`: sixteen bytes a step through `block_stops` (the mask of
+// _mm_movemask_epi8, a bit a byte), the last step over the last sixteen
+// bytes (again over some that passed); fewer than sixteen eight at a time
+// in the same way through `word_stops` (the high bit of each byte marked);
+// fewer than eight through `bytewise`. All `count` bytes must be readable;
+// none behind them is read.
+template <typename BlockStops, typename WordStops, typename Bytewise>
+[[gnu::always_inline]] inline std::size_t pkt_first_marked(const char* bytes, std::size_t count,
+                                                           BlockStops block_stops,
+                                                           WordStops word_stops,
+                                                           Bytewise bytewise) noexcept {
   if (count >= 16) {
-    const __m128i space = _mm_set1_epi8(0x20);
-    const __m128i del = _mm_set1_epi8(0x7F);
-    // Compared as signed bytes, 0x80 and above are below the space too.
     const auto stops_at = [&](std::size_t at) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-      return static_cast<unsigned>(_mm_movemask_epi8(
-          _mm_or_si128(_mm_cmplt_epi8(block, space), _mm_cmpeq_epi8(block, del))));
+      return block_stops(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at)));
     };
     std::size_t at = 0;
     for (; at + 16 <= count; at += 16)
@@ -307,12 +307,29 @@ inline std::size_t pkt_visible_stop(const char* bytes, std::size_t count) noexce
     return found != 0 ? count - 16 + static_cast<std::size_t>(std::countr_zero(found)) : count;
   }
   if (count >= 8) {
-    if (const std::uint64_t found = pkt_visible_stop_bytes(pkt_load_le64(bytes)); found != 0)
+    if (const std::uint64_t found = word_stops(pkt_load_le64(bytes)); found != 0)
       return static_cast<std::size_t>(std::countr_zero(found) / 8);
-    const std::uint64_t found = pkt_visible_stop_bytes(pkt_load_le64(bytes + count - 8));
+    const std::uint64_t found = word_stops(pkt_load_le64(bytes + count - 8));
     return found != 0 ? count - 8 + static_cast<std::size_t>(std::countr_zero(found) / 8) : count;
   }
-  return pkt_visible_stop_bytewise(bytes, count);
+  return bytewise(bytes, count);
+}
+#endif
+
+// As pkt_visible_stop_bytewise, through pkt_first_marked where the
+// processor allows: every text bound for a terminal is shown through it,
+// the fields of a header mostly shorter than sixteen bytes.
+inline std::size_t pkt_visible_stop(const char* bytes, std::size_t count) noexcept {
+#if defined(__SSE2__) && !defined(PACKET_TOOLS_PORTABLE)
+  const __m128i space = _mm_set1_epi8(0x20);
+  const __m128i del = _mm_set1_epi8(0x7F);
+  // Compared as signed bytes, 0x80 and above are below the space too.
+  const auto block_stops = [&](__m128i block) {
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(block, space), _mm_cmpeq_epi8(block, del))));
+  };
+  return pkt_first_marked(bytes, count, block_stops, pkt_visible_stop_bytes,
+                          pkt_visible_stop_bytewise);
 #else
   return pkt_visible_stop_bytewise(bytes, count);
 #endif
@@ -343,41 +360,22 @@ inline std::uint64_t pkt_json_stop_bytes(std::uint64_t word) noexcept {
          zeros(word ^ 0x5C5C5C5C5C5C5C5Cu);
 }
 
-// As pkt_json_stop_bytewise, sixteen bytes a step where the processor
-// allows, the last step over the last sixteen bytes, and fewer than sixteen
-// eight at a time in the same way: every text of --json is escaped through
-// it, most of them short. All `count` bytes must be readable; none behind
-// them is read.
+// As pkt_json_stop_bytewise, through pkt_first_marked where the processor
+// allows: every text of --json is escaped through it, most of them short.
 inline std::size_t pkt_json_stop(const char* bytes, std::size_t count) noexcept {
 #if defined(__SSE2__) && !defined(PACKET_TOOLS_PORTABLE)
-  if (count >= 16) {
-    const __m128i space = _mm_set1_epi8(0x20);
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i backslash = _mm_set1_epi8('\\');
-    const __m128i del = _mm_set1_epi8(0x7F);
-    // Compared as signed bytes, 0x80 and above are below the space too.
-    const auto stops_at = [&](std::size_t at) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-      const __m128i stops = _mm_or_si128(
-          _mm_or_si128(_mm_cmplt_epi8(block, space), _mm_cmpeq_epi8(block, del)),
-          _mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)));
-      return static_cast<unsigned>(_mm_movemask_epi8(stops));
-    };
-    std::size_t at = 0;
-    for (; at + 16 <= count; at += 16)
-      if (const unsigned found = stops_at(at); found != 0)
-        return at + static_cast<std::size_t>(std::countr_zero(found));
-    if (at == count) return count;
-    const unsigned found = stops_at(count - 16);
-    return found != 0 ? count - 16 + static_cast<std::size_t>(std::countr_zero(found)) : count;
-  }
-  if (count >= 8) {
-    if (const std::uint64_t found = pkt_json_stop_bytes(pkt_load_le64(bytes)); found != 0)
-      return static_cast<std::size_t>(std::countr_zero(found) / 8);
-    const std::uint64_t found = pkt_json_stop_bytes(pkt_load_le64(bytes + count - 8));
-    return found != 0 ? count - 8 + static_cast<std::size_t>(std::countr_zero(found) / 8) : count;
-  }
-  return pkt_json_stop_bytewise(bytes, count);
+  const __m128i space = _mm_set1_epi8(0x20);
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i del = _mm_set1_epi8(0x7F);
+  // Compared as signed bytes, 0x80 and above are below the space too.
+  const auto block_stops = [&](__m128i block) {
+    const __m128i stops =
+        _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(block, space), _mm_cmpeq_epi8(block, del)),
+                     _mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)));
+    return static_cast<unsigned>(_mm_movemask_epi8(stops));
+  };
+  return pkt_first_marked(bytes, count, block_stops, pkt_json_stop_bytes, pkt_json_stop_bytewise);
 #else
   return pkt_json_stop_bytewise(bytes, count);
 #endif
