@@ -65,17 +65,21 @@ void PacketDiagnostics::report(const char* file_name, bool is_warning, const cha
   errno = saved_errno;
 }
 
-bool PacketDiagnostics::observe(const PacketNote& note, std::int64_t byte,
-                                std::optional<std::int64_t> message, const char* format,
-                                std::va_list arguments) noexcept {
-  if (observer_ == nullptr) return false;
+void PacketDiagnostics::noted(const PacketNote& note, std::int64_t byte,
+                              std::optional<std::int64_t> message, bool is_warning, bool in_message,
+                              const char* format, std::va_list arguments) noexcept {
+  if (observer_ == nullptr) {
+    char prefix[80] = "";
+    if (in_message) message_prefix(prefix);
+    report(file_name_, is_warning, prefix, format, arguments);
+    return;
+  }
   const int saved_errno = errno;
   char text[LINE_ROOM];
   const int used = std::vsnprintf(text, sizeof text, format, arguments);
   const std::size_t size = used < 0 ? 0 : std::min(static_cast<std::size_t>(used), sizeof text - 1);
   observer_->noted(note, byte, message, std::string_view(text, size));
   errno = saved_errno;
-  return true;
 }
 
 void PacketDiagnostics::message_prefix(char (&prefix)[80]) const noexcept {
@@ -96,11 +100,7 @@ void PacketDiagnostics::failure_at(const PacketNote& note, std::int64_t byte,
                                    ...) noexcept {
   std::va_list arguments;
   va_start(arguments, format);
-  if (!observe(note, byte, message, format, arguments)) {
-    va_end(arguments);
-    va_start(arguments, format);
-    report(file_name_, false, "", format, arguments);
-  }
+  noted(note, byte, message, false, false, format, arguments);
   va_end(arguments);
 }
 
@@ -116,11 +116,7 @@ void PacketDiagnostics::warning_at(const PacketNote& note, std::int64_t byte,
                                    ...) noexcept {
   std::va_list arguments;
   va_start(arguments, format);
-  if (!observe(note, byte, message, format, arguments)) {
-    va_end(arguments);
-    va_start(arguments, format);
-    report(file_name_, true, "", format, arguments);
-  }
+  noted(note, byte, message, true, false, format, arguments);
   va_end(arguments);
 }
 
@@ -136,13 +132,7 @@ void PacketDiagnostics::message_warning(const char* format, ...) noexcept {
 void PacketDiagnostics::message_warning(const PacketNote& note, const char* format, ...) noexcept {
   std::va_list arguments;
   va_start(arguments, format);
-  if (!observe(note, progress_->message_offset, progress_->message_number, format, arguments)) {
-    va_end(arguments);
-    va_start(arguments, format);
-    char prefix[80];
-    message_prefix(prefix);
-    report(file_name_, true, prefix, format, arguments);
-  }
+  noted(note, progress_->message_offset, progress_->message_number, true, true, format, arguments);
   va_end(arguments);
 }
 

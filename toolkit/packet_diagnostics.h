@@ -83,9 +83,11 @@ class PacketDiagnostics {
  private:
   void report(const char* file_name, bool is_warning, const char* prefix, const char* format,
               std::va_list arguments) noexcept;
-  // Hands a note's text to the observer; false where there is none.
-  bool observe(const PacketNote& note, std::int64_t byte, std::optional<std::int64_t> message,
-               const char* format, std::va_list arguments) noexcept;
+  // Hands a note's text to the observer, or where the run has none reports
+  // it as report() does, behind the prefix of the message in hand with
+  // `in_message`.
+  void noted(const PacketNote& note, std::int64_t byte, std::optional<std::int64_t> message,
+             bool is_warning, bool in_message, const char* format, std::va_list arguments) noexcept;
   // The prefix "message N at byte B: " of the message in hand.
   void message_prefix(char (&prefix)[80]) const noexcept;
 
