@@ -1,7 +1,7 @@
 // Bytes that a stranger puts into a packet, in every field of a type 3 and
 // of a type 2 message (From, To, Subject, an additional line, the text) and
 // in the packet's file name, through every form of lumeno (the listing,
-// -s, --json) on a pseudo-terminal in a UTF-8 locale and in the C locale,
+// -s, --json, --check) on a pseudo-terminal in a UTF-8 locale and in the C locale,
 // each message undecoded and decoded (CHRS UTF-8): nothing reaches the
 // terminal that it takes as a command or that hides or reorders what it
 // shows, every form shows them alike, and every JSON line is valid JSON and
@@ -385,6 +385,28 @@ TEST_P(HostileBytes, EveryFormOnATerminalShowsThemAsText) {
         // A terminal whose locale is not UTF-8 gets ASCII alone.
         if (locale == Locale::c) expect_ascii(json.output);
         expect_json(json_lines(json.output), h, run);
+
+        // The check's lines each begin with the file's name, shown as the
+        // listing shows it; its JSON names the file as --json does.
+        const TerminalRun check =
+            run_on_terminal(LUMENO, {"--check", file_name(h)}, dir.path(), environment);
+        EXPECT_TRUE(check.exit_status == 9 || check.exit_status == 10) << check.exit_status;
+        expect_safe_for_a_terminal(check.output, locale);
+        const std::string shown_name = FILE_NAME_START + name_shown(h, run) + FILE_NAME_END + ":";
+        std::istringstream check_lines(check.output);
+        int lines = 0;
+        for (std::string line; std::getline(check_lines, line); ++lines)
+          EXPECT_EQ(line.compare(0, shown_name.size(), shown_name), 0) << line;
+        EXPECT_GT(lines, 0);
+        const TerminalRun check_json =
+            run_on_terminal(LUMENO, {"--check", "--json", file_name(h)}, dir.path(), environment);
+        EXPECT_EQ(check_json.exit_status, check.exit_status);
+        expect_safe_for_a_terminal(check_json.output, locale);
+        if (locale == Locale::c) expect_ascii(check_json.output);
+        const std::vector<Json> findings = json_lines(check_json.output);
+        EXPECT_EQ(findings.size(), static_cast<std::size_t>(lines));
+        for (const Json& finding : findings)
+          EXPECT_EQ(finding["file"], FILE_NAME_START + h.json + FILE_NAME_END);
       }
     }
   }
