@@ -355,6 +355,7 @@ class HostileBytes : public ::testing::TestWithParam<Hostile> {};
 // undecoded and decoded.
 TEST_P(HostileBytes, EveryFormOnATerminalShowsThemAsText) {
   const Hostile& h = GetParam();
+  const std::string json_name = FILE_NAME_START + h.json + FILE_NAME_END;
   for (const Format format : {Format::type3, Format::type2}) {
     for (const bool decoded : {false, true}) {
       for (const Locale locale : {Locale::utf8, Locale::c}) {
@@ -392,7 +393,8 @@ TEST_P(HostileBytes, EveryFormOnATerminalShowsThemAsText) {
             run_on_terminal(LUMENO, {"--check", file_name(h)}, dir.path(), environment);
         EXPECT_TRUE(check.exit_status == 9 || check.exit_status == 10) << check.exit_status;
         expect_safe_for_a_terminal(check.output, locale);
-        const std::string shown_name = FILE_NAME_START + name_shown(h, run) + FILE_NAME_END + ":";
+        std::string shown_name = FILE_NAME_START;
+        shown_name.append(name_shown(h, run)).append(FILE_NAME_END).append(":");
         std::istringstream check_lines(check.output);
         int lines = 0;
         for (std::string line; std::getline(check_lines, line); ++lines)
@@ -405,8 +407,7 @@ TEST_P(HostileBytes, EveryFormOnATerminalShowsThemAsText) {
         if (locale == Locale::c) expect_ascii(check_json.output);
         const std::vector<Json> findings = json_lines(check_json.output);
         EXPECT_EQ(findings.size(), static_cast<std::size_t>(lines));
-        for (const Json& finding : findings)
-          EXPECT_EQ(finding["file"], FILE_NAME_START + h.json + FILE_NAME_END);
+        for (const Json& finding : findings) EXPECT_EQ(finding["file"], json_name);
       }
     }
   }
